@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Device and inode of a folder: what makes two paths the same folder.
+struct CFolderIdentity {
+    std::uint64_t m_nDevice = 0;
+    std::uint64_t m_nInode = 0;
+    bool operator==(const CFolderIdentity&) const = default;
+};
+
+// What the size of one listed entry is, as lstat sees it (links are never followed).
+struct CEntryStat {
+    std::uint64_t m_nBytes = 0;
+    bool m_bFolder = false;
+};
+
+// The directory listing that the scan walks. The scan calls it from several threads at
+// once, so an implementation must be thread-safe. Folders are named relative to an open
+// parent, so paths of any length can be walked.
+class CFolderListing {
+public:
+    static constexpr int kNoFolder = -1;
+
+    virtual ~CFolderListing() = default;
+
+    // Opens the folder pszName inside the open folder nParent for listing; with nParent
+    // kNoFolder, pszName is a path and links in it are followed. A child is never opened
+    // through a symbolic link. Returns a handle >= 0, or kNoFolder on failure.
+    virtual int OpenFolder(int nParent, const char* pszName) = 0;
+    // Fills pBuffer with the next entries as struct dirent64 records (the layout that
+    // getdents64 writes, "." and ".." included). Returns the bytes filled, 0 at the end
+    // of the listing, or a negative number on error.
+    virtual long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) = 0;
+    // The size and kind of the entry pszName in the open folder nFolder; false when it is
+    // gone or cannot be examined.
+    virtual bool StatEntry(int nFolder, const char* pszName, CEntryStat& stat) = 0;
+    virtual void CloseFolder(int nFolder) = 0;
+
+    // The mount table in the form of /proc/self/mountinfo ("" when there is none).
+    virtual std::string ReadMountInfo() = 0;
+    // Identity of the folder at an absolute path, following links; false on failure.
+    virtual bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) = 0;
+    // The absolute path with no links, "." or ".."; "" on failure.
+    virtual std::string GetRealPath(const std::string& strPath) = 0;
+};

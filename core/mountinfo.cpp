@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "mountinfo.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The kernel writes space, tab, newline and backslash in paths as \ooo.
+std::string DecodeOctalEscapes(std::string_view field)
+{
+    std::string strDecoded;
+    strDecoded.reserve(field.size());
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const bool bEscape = field[i] == '\\' && i + 3 < field.size();
+        if (bEscape && std::all_of(field.begin() + i + 1, field.begin() + i + 4,
+                                   [](char c) { return c >= '0' && c <= '7'; })) {
+            strDecoded.push_back(static_cast<char>(((field[i + 1] - '0') << 6) |
+                                                   ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
+            i += 3;
+        } else {
+            strDecoded.push_back(field[i]);
+        }
+    }
+    return strDecoded;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line)
+{
+    std::vector<std::string_view> fields;
+    std::size_t nStart = 0;
+    while (nStart < line.size()) {
+        const std::size_t nEnd = std::min(line.find(' ', nStart), line.size());
+        if (nEnd > nStart) {
+            fields.push_back(line.substr(nStart, nEnd - nStart));
+        }
+        nStart = nEnd + 1;
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::vector<CMountPoint> CMountInfo::Parse(std::string_view text)
+{
+    std::vector<CMountPoint> mounts;
+    while (!text.empty()) {
+        const std::size_t nEnd = std::min(text.find('\n'), text.size());
+        const std::vector<std::string_view> fields = SplitFields(text.substr(0, nEnd));
+        text.remove_prefix(std::min(nEnd + 1, text.size()));
+
+        // id parent major:minor root mount-point options [optional...] - type source options
+        const auto itDash = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 5 || itDash == fields.end() || itDash - fields.begin() < 6 ||
+            itDash + 1 == fields.end()) {
+            continue;
+        }
+        mounts.push_back({DecodeOctalEscapes(fields[4]), std::string(itDash[1])});
+    }
+    return mounts;
+}
+
+bool CMountInfo::IsPseudoFileSystem(std::string_view type)
+{
+    static constexpr std::array<std::string_view, 13> s_pseudoTypes = {
+        "proc",     "sysfs",  "devtmpfs", "cgroup",    "cgroup2",   "debugfs", "tracefs",
+        "securityfs", "pstore", "bpf",      "configfs", "fusectl", "efivarfs"};
+    return std::find(s_pseudoTypes.begin(), s_pseudoTypes.end(), type) != s_pseudoTypes.end();
+}

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// One line of /proc/self/mountinfo: where a file system is mounted and of what type.
+struct CMountPoint {
+    std::string m_strPath;  // absolute, with the kernel's octal escapes decoded
+    std::string m_strType;
+};
+
+// The mount table, in the order the kernel lists it (a later mount on the same path
+// covers an earlier one).
+class CMountInfo {
+public:
+    // Reads the text of /proc/self/mountinfo; malformed lines are passed over.
+    static std::vector<CMountPoint> Parse(std::string_view text);
+    // Kernel file systems whose files have no size on disk (proc, sysfs, ...).
+    static bool IsPseudoFileSystem(std::string_view type);
+};

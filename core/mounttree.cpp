@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "mounttree.h"
+
+#include <algorithm>
+
+namespace {
+
+// "/a/b" below "/a" -> "b"; "" when path is not strictly below root.
+std::string_view RelativePath(std::string_view path, std::string_view root)
+{
+    if (root == "/") {
+        return path.size() > 1 && path.front() == '/' ? path.substr(1) : std::string_view();
+    }
+    if (path.size() <= root.size() + 1 || path.substr(0, root.size()) != root ||
+        path[root.size()] != '/') {
+        return {};
+    }
+    return path.substr(root.size() + 1);
+}
+
+std::string JoinPath(const std::string& strFolder, std::string_view name)
+{
+    std::string strPath = strFolder == "/" ? std::string() : strFolder;
+    strPath += '/';
+    strPath += name;
+    return strPath;
+}
+
+}  // namespace
+
+CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountPoint>& mounts,
+                       const GetIdentityFn& getIdentity)
+{
+    if (strRealRoot.empty() || strRealRoot.front() != '/') {
+        return;
+    }
+    bool bAnyMount = false;
+    for (const CMountPoint& mount : mounts) {
+        std::string_view relative = RelativePath(mount.m_strPath, strRealRoot);
+        if (relative.empty()) {
+            continue;
+        }
+        CNode* pNode = &m_root;
+        while (!relative.empty()) {
+            const std::size_t nEnd = std::min(relative.find('/'), relative.size());
+            if (nEnd > 0) {
+                pNode = &pNode->m_children[std::string(relative.substr(0, nEnd))];
+            }
+            relative.remove_prefix(std::min(nEnd + 1, relative.size()));
+        }
+        // Mounts listed later cover earlier ones on the same path.
+        pNode->m_bExcluded = CMountInfo::IsPseudoFileSystem(mount.m_strType);
+        bAnyMount = true;
+    }
+    if (!bAnyMount) {
+        return;
+    }
+
+    // The folders above the scanned one are ancestors too: a bind mount of "/" below it
+    // would lead back into it.
+    std::vector<CFolderIdentity> ancestors;
+    CFolderIdentity identity;
+    if (getIdentity("/", identity)) {
+        ancestors.push_back(identity);
+    }
+    for (std::size_t nEnd = strRealRoot.find('/', 1);; nEnd = strRealRoot.find('/', nEnd + 1)) {
+        if (getIdentity(strRealRoot.substr(0, nEnd), identity)) {
+            ancestors.push_back(identity);
+        }
+        if (nEnd == std::string::npos) {
+            break;
+        }
+    }
+    MarkLoops(m_root, strRealRoot, ancestors, getIdentity);
+}
+
+void CMountTree::MarkLoops(CNode& node, const std::string& strPath,
+                           std::vector<CFolderIdentity>& ancestors,
+                           const GetIdentityFn& getIdentity)
+{
+    for (auto& [strName, child] : node.m_children) {
+        if (child.m_bExcluded) {
+            continue;
+        }
+        const std::string strChildPath = JoinPath(strPath, strName);
+        CFolderIdentity identity;
+        if (!getIdentity(strChildPath, identity)) {
+            continue;
+        }
+        if (std::find(ancestors.begin(), ancestors.end(), identity) != ancestors.end()) {
+            child.m_bExcluded = true;
+            continue;
+        }
+        ancestors.push_back(identity);
+        MarkLoops(child, strChildPath, ancestors, getIdentity);
+        ancestors.pop_back();
+    }
+}
+
+const CMountTree::CNode* CMountTree::FindChild(const CNode* pNode, std::string_view name)
+{
+    if (pNode == nullptr) {
+        return nullptr;
+    }
+    const auto it = pNode->m_children.find(name);
+    return it == pNode->m_children.end() ? nullptr : &it->second;
+}

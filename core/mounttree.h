@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "folderlisting.h"
+#include "mountinfo.h"
+
+// The mount points below one scanned folder as a tree of path components, built once per
+// scan, so that the walk learns without a system call whether a folder it is about to
+// enter is one to leave out. Folders off the tree's paths carry no node at all.
+class CMountTree {
+public:
+    struct CNode {
+        std::map<std::string, CNode, std::less<>> m_children;
+        // A kernel pseudo file system, or a bind mount of one of its own ancestors: it
+        // counts 0 bytes and is not entered.
+        bool m_bExcluded = false;
+    };
+    using GetIdentityFn = std::function<bool(const std::string&, CFolderIdentity&)>;
+
+    // strRealRoot is the scanned folder's real path; getIdentity stats a path.
+    CMountTree(const std::string& strRealRoot, const std::vector<CMountPoint>& mounts,
+               const GetIdentityFn& getIdentity);
+
+    // The node of the scanned folder, or nullptr when no mount point lies below it.
+    const CNode* Root() const { return m_root.m_children.empty() ? nullptr : &m_root; }
+    // The node of child name below pNode, or nullptr (also when pNode is nullptr).
+    static const CNode* FindChild(const CNode* pNode, std::string_view name);
+
+private:
+    void MarkLoops(CNode& node, const std::string& strPath, std::vector<CFolderIdentity>& ancestors,
+                   const GetIdentityFn& getIdentity);
+
+    CNode m_root;
+};

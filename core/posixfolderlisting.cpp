@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+#include "posixfolderlisting.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string_view>
+
+CPosixFolderListing::CPosixFolderListing()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+namespace {
+
+int OpenAt(int nParent, const char* pszName, int nFlags)
+{
+    int nFolder;
+    do {
+        nFolder = openat(nParent, pszName, nFlags);
+    } while (nFolder < 0 && errno == EINTR);
+    return nFolder;
+}
+
+// A path longer than PATH_MAX cannot be opened in one call: walk it a component at a time.
+int OpenLongPath(const char* pszPath)
+{
+    std::string_view path(pszPath);
+    int nFolder = OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (nFolder >= 0 && !path.empty()) {
+        const std::size_t nStart = path.find_first_not_of('/');
+        if (nStart == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(nStart);
+        const std::size_t nEnd = std::min(path.find('/'), path.size());
+        const std::string strComponent(path.substr(0, nEnd));
+        path.remove_prefix(nEnd);
+        const int nChild = OpenAt(nFolder, strComponent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(nFolder);
+        nFolder = nChild;
+    }
+    return nFolder;
+}
+
+}  // namespace
+
+int CPosixFolderListing::OpenFolder(int nParent, const char* pszName)
+{
+    int nFolder;
+    if (nParent != kNoFolder) {
+        nFolder = OpenAt(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+    } else {
+        nFolder = OpenAt(AT_FDCWD, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (nFolder < 0 && errno == ENAMETOOLONG && *pszName != '\0') {
+            nFolder = OpenLongPath(pszName);
+        }
+    }
+    return nFolder < 0 ? kNoFolder : nFolder;
+}
+
+long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSize)
+{
+    ssize_t nRead;
+    do {
+        nRead = getdents64(nFolder, pBuffer, nSize);
+    } while (nRead < 0 && errno == EINTR);
+    return static_cast<long>(nRead);
+}
+
+bool CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat)
+{
+    struct statx st;
+    // The type comes free with the size; DONT_SYNC spares network file systems a round trip.
+    if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE,
+              &st) != 0) {
+        return false;
+    }
+    stat.m_nBytes = st.stx_size;
+    stat.m_bFolder = S_ISDIR(st.stx_mode);
+    return true;
+}
+
+void CPosixFolderListing::CloseFolder(int nFolder)
+{
+    close(nFolder);
+}
+
+std::string CPosixFolderListing::ReadMountInfo()
+{
+    std::ifstream file("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool CPosixFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity)
+{
+    struct stat st;
+    if (::stat(strPath.c_str(), &st) != 0) {
+        return false;
+    }
+    identity.m_nDevice = st.st_dev;
+    identity.m_nInode = st.st_ino;
+    return true;
+}
+
+std::string CPosixFolderListing::GetRealPath(const std::string& strPath)
+{
+    char* pszReal = realpath(strPath.c_str(), nullptr);
+    if (pszReal == nullptr) {
+        return {};
+    }
+    std::string strReal(pszReal);
+    std::free(pszReal);
+    return strReal;
+}

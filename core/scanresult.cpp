@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+#include "scanresult.h"
+
+#include "formatbytecount.h"
+#include "posixfolderlisting.h"
+
+CScanResult::CScanResult()
+    : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_listing(*m_pOwnListing)
+{
+}
+
+CScanResult::CScanResult(CFolderListing& listing) : m_listing(listing) {}
+
+CScanResult::~CScanResult() = default;
+
+CFolderScanner& CScanResult::Scanner()
+{
+    if (!m_pScanner) {
+        m_pScanner = std::make_unique<CFolderScanner>(m_listing);
+    }
+    return *m_pScanner;
+}
+
+CScanProgress& CScanResult::GetScanProgress()
+{
+    return Scanner().GetProgress();
+}
+
+void CScanResult::ScanFolder()
+{
+    m_entries.RemoveAll();
+    Scanner().ScanChildren(m_strFolder, m_entries);
+
+    m_nTotalBytes = 0;
+    for (POSITION pos = m_entries.GetHeadPosition(); pos != 0;) {
+        m_nTotalBytes += m_entries.GetNext(pos).m_nBytes;
+    }
+    ComputeShares();
+    m_nEntryCount = m_entries.GetCount();
+    SetTitle(m_strFolder + " - " + FormatByteCount(m_nTotalBytes) + " Bytes");
+}
+
+// When every child is empty the total is 0 and each share is 0.0, not 0/0.
+void CScanResult::ComputeShares()
+{
+    const double dTotal = static_cast<double>(m_nTotalBytes);
+    m_dMaxPermille = 0.0;
+    for (POSITION pos = m_entries.GetHeadPosition(); pos != 0;) {
+        CUsageEntry& entry = m_entries.GetNext(pos);
+        const double dShare =
+            m_nTotalBytes == 0 ? 0.0 : static_cast<double>(entry.m_nBytes) / dTotal * 1000.0;
+        if (m_dMaxPermille < dShare) {
+            m_dMaxPermille = dShare;
+        }
+        entry.m_dPermille = dShare;
+    }
+}
+
+std::uint64_t CScanResult::FolderBytes(std::string strFolder)
+{
+    return Scanner().FolderBytes(strFolder);
+}

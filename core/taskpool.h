@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A fixed set of worker threads that steal work from each other. A task submitted from a
+// worker goes to the back of that worker's own queue, which it serves last-in first-out
+// (depth first, few folders open at once); an idle worker steals from the front of
+// another's queue, where the oldest and so usually the largest pieces of work wait.
+class CTaskPool {
+public:
+    using Task = std::function<void()>;
+
+    explicit CTaskPool(int nThreads);
+    ~CTaskPool();
+    CTaskPool(const CTaskPool&) = delete;
+    CTaskPool& operator=(const CTaskPool&) = delete;
+
+    void Submit(Task task);
+    // Blocks until every submitted task, and every task they submitted, has finished.
+    void Wait();
+    // As Wait, but gives up after timeout; true when the pool is idle.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    // Whether queued work falls short of keeping every worker busy: a hint that splitting
+    // a piece of work would pay off.
+    bool IsHungry() const;
+    int GetThreadCount() const { return static_cast<int>(m_workers.size()); }
+
+private:
+    struct CWorker {
+        std::mutex m_mutex;
+        std::deque<Task> m_tasks;
+    };
+
+    void RunWorker(std::size_t nIndex);
+    bool TakeTask(std::size_t nIndex, Task& task);
+    void FinishTask();
+
+    std::vector<std::unique_ptr<CWorker>> m_workers;
+    std::vector<std::thread> m_threads;
+    std::atomic<std::size_t> m_nNextQueue{0};  // round robin for tasks from outside the pool
+    std::atomic<long> m_nQueued{0};            // tasks waiting in some queue
+    std::atomic<long> m_nUnfinished{0};        // tasks submitted and not yet finished
+    std::atomic<int> m_nSleeping{0};
+    std::atomic<bool> m_bStopping{false};
+    std::mutex m_mutex;  // guards the sleeps on the two condition variables
+    std::condition_variable m_cvWork;
+    std::condition_variable m_cvIdle;
+};

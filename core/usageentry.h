@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One immediate child of a scanned folder: a plain copyable value.
+struct CUsageEntry {
+    std::string m_strName;       // full path: the folder, one "/" and the child's name
+    std::uint64_t m_nBytes = 0;  // a file's size; a folder's sum over every file below it
+    double m_dPermille = 0.0;    // share of the folder's total; 1000.0 is all of it
+    std::int32_t m_bFolder = 0;  // nonzero for a folder; the scan writes only 0 and 1
+};
