@@ -1,2 +1,15 @@
 // SPDX-License-Identifier: MIT
-int main() { return 0; }
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "reportcommand.h"
+
+int main(int argc, char* argv[]) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (CReportCommand::Handles(args)) {
+        return CReportCommand::Run(args, std::cout, std::cerr);
+    }
+    std::cerr << "brask: this build has no window yet; use --report FOLDER\n";
+    return 2;
+}

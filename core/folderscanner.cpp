@@ -28,23 +28,20 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 
 thread_local std::unique_ptr<char[]> t_pBatch;
 
-char* BatchBuffer()
-{
+char* BatchBuffer() {
     if (!t_pBatch) {
         t_pBatch = std::make_unique<char[]>(kBatchBytes);
     }
     return t_pBatch.get();
 }
 
-bool IsDotOrDotDot(const char* pszName)
-{
+bool IsDotOrDotDot(const char* pszName) {
     return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
 }
 
 // Calls visit(name, d_type) for every record of a getdents64 batch but "." and "..".
 template <typename Visit>
-void ForEachRecord(const char* pBuffer, long nSize, Visit visit)
-{
+void ForEachRecord(const char* pBuffer, long nSize, Visit visit) {
     for (long nOffset = 0; nOffset < nSize;) {
         const auto* pRecord = reinterpret_cast<const dirent64*>(pBuffer + nOffset);
         nOffset += pRecord->d_reclen;
@@ -54,34 +51,29 @@ void ForEachRecord(const char* pBuffer, long nSize, Visit visit)
     }
 }
 
-void AddTo(std::uint64_t* pnSum, std::uint64_t nBytes)
-{
+void AddTo(std::uint64_t* pnSum, std::uint64_t nBytes) {
     std::atomic_ref<std::uint64_t>(*pnSum).fetch_add(nBytes, std::memory_order_relaxed);
 }
 
 }  // namespace
 
-int CFolderScanner::DefaultThreadCount()
-{
+int CFolderScanner::DefaultThreadCount() {
     const int nCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::clamp(4 * nCores, 4, 32);
 }
 
 CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
-    : m_listing(listing), m_pool(nThreads > 0 ? nThreads : DefaultThreadCount())
-{
-}
+    : m_listing(listing), m_pool(nThreads > 0 ? nThreads : DefaultThreadCount()) {}
 
-CMountTree CFolderScanner::BuildMountTree(const std::string& strFolder)
-{
-    return CMountTree(m_listing.GetRealPath(strFolder), CMountInfo::Parse(m_listing.ReadMountInfo()),
+CMountTree CFolderScanner::BuildMountTree(const std::string& strFolder) {
+    return CMountTree(m_listing.GetRealPath(strFolder),
+                      CMountInfo::Parse(m_listing.ReadMountInfo()),
                       [this](const std::string& strPath, CFolderIdentity& identity) {
                           return m_listing.GetFolderIdentity(strPath, identity);
                       });
 }
 
-bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries)
-{
+bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     m_progress.Reset();
     const CMountTree mounts = BuildMountTree(strFolder);
     const int nRoot = m_listing.OpenFolder(CFolderListing::kNoFolder, strFolder.c_str());
@@ -95,8 +87,7 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
     return true;
 }
 
-std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder)
-{
+std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder) {
     m_progress.Reset();
     const CMountTree mounts = BuildMountTree(strFolder);
     std::uint64_t nSum = 0;
@@ -109,8 +100,8 @@ std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder)
 
 // The scanned folder itself is read by one task, so that its entries keep the listing's
 // order; the work on each batch of them is handed on like any other.
-void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix, CUsageEntryList& entries)
-{
+void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix,
+                              CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer();
     std::vector<CUsageEntry*> files;
     long nSize;
@@ -119,10 +110,11 @@ void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix, CUsa
         files.clear();
         ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
             CEntryStat stat;
-            const bool bKnown = nType == DT_UNKNOWN && m_listing.StatEntry(pRoot->m_nHandle, pszName, stat);
+            const bool bKnown =
+                nType == DT_UNKNOWN && m_listing.StatEntry(pRoot->m_nHandle, pszName, stat);
             const bool bFolder = nType == DT_DIR || (bKnown && stat.m_bFolder);
-            CUsageEntry& entry =
-                entries.GetAt(entries.AddTail(CUsageEntry{strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
+            CUsageEntry& entry = entries.GetAt(
+                entries.AddTail(CUsageEntry{strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
             if (bFolder) {
                 const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
                 if (pMounts == nullptr || !pMounts->m_bExcluded) {
@@ -153,8 +145,7 @@ void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix, CUsa
 }
 
 void CFolderScanner::StatRootFiles(CFolder* pRoot, std::size_t nPrefix,
-                                   const std::vector<CUsageEntry*>& files)
-{
+                                   const std::vector<CUsageEntry*>& files) {
     std::uint64_t nBytes = 0;
     for (CUsageEntry* pEntry : files) {
         CEntryStat stat;
@@ -168,8 +159,7 @@ void CFolderScanner::StatRootFiles(CFolder* pRoot, std::size_t nPrefix,
 }
 
 void CFolderScanner::SpawnFolder(CFolder* pParent, const char* pszName, std::uint64_t* pnSum,
-                                 const CMountTree::CNode* pMounts)
-{
+                                 const CMountTree::CNode* pMounts) {
     pParent->m_nRefs.fetch_add(1, std::memory_order_relaxed);
     m_pool.Submit([this, pParent, strName = std::string(pszName), pnSum, pMounts] {
         EnterFolder(pParent, strName, pnSum, pMounts);
@@ -177,8 +167,7 @@ void CFolderScanner::SpawnFolder(CFolder* pParent, const char* pszName, std::uin
 }
 
 void CFolderScanner::EnterFolder(CFolder* pParent, const std::string& strName, std::uint64_t* pnSum,
-                                 const CMountTree::CNode* pMounts)
-{
+                                 const CMountTree::CNode* pMounts) {
     const int nHandle =
         m_progress.IsAbortRequested()
             ? CFolderListing::kNoFolder
@@ -192,8 +181,7 @@ void CFolderScanner::EnterFolder(CFolder* pParent, const std::string& strName, s
     }
 }
 
-void CFolderScanner::ReadFolder(CFolder* pFolder)
-{
+void CFolderScanner::ReadFolder(CFolder* pFolder) {
     char* pBuffer = BatchBuffer();
     long nSize;
     while (!m_progress.IsAbortRequested() &&
@@ -213,8 +201,7 @@ void CFolderScanner::ReadFolder(CFolder* pFolder)
     Release(pFolder);
 }
 
-void CFolderScanner::SumBatch(CFolder* pFolder, const char* pBuffer, long nSize)
-{
+void CFolderScanner::SumBatch(CFolder* pFolder, const char* pBuffer, long nSize) {
     std::uint64_t nBytes = 0;
     std::uint64_t nFiles = 0;
     ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
@@ -240,8 +227,7 @@ void CFolderScanner::SumBatch(CFolder* pFolder, const char* pBuffer, long nSize)
     m_progress.Add(nFiles, nBytes);
 }
 
-void CFolderScanner::Release(CFolder* pFolder)
-{
+void CFolderScanner::Release(CFolder* pFolder) {
     if (pFolder->m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         if (pFolder->m_nHandle != CFolderListing::kNoFolder) {
             m_listing.CloseFolder(pFolder->m_nHandle);

@@ -3,8 +3,7 @@
 
 #include <charconv>
 
-std::string FormatByteCount(std::uint64_t nBytes)
-{
+std::string FormatByteCount(std::uint64_t nBytes) {
     char szDigits[20];
     const auto result = std::to_chars(szDigits, szDigits + sizeof szDigits, nBytes);
     const std::size_t nDigits = static_cast<std::size_t>(result.ptr - szDigits);

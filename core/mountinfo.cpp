@@ -7,16 +7,15 @@
 namespace {
 
 // The kernel writes space, tab, newline and backslash in paths as \ooo.
-std::string DecodeOctalEscapes(std::string_view field)
-{
+std::string DecodeOctalEscapes(std::string_view field) {
     std::string strDecoded;
     strDecoded.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
         const bool bEscape = field[i] == '\\' && i + 3 < field.size();
         if (bEscape && std::all_of(field.begin() + i + 1, field.begin() + i + 4,
                                    [](char c) { return c >= '0' && c <= '7'; })) {
-            strDecoded.push_back(static_cast<char>(((field[i + 1] - '0') << 6) |
-                                                   ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
+            strDecoded.push_back(static_cast<char>(
+                ((field[i + 1] - '0') << 6) | ((field[i + 2] - '0') << 3) | (field[i + 3] - '0')));
             i += 3;
         } else {
             strDecoded.push_back(field[i]);
@@ -25,8 +24,7 @@ std::string DecodeOctalEscapes(std::string_view field)
     return strDecoded;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line)
-{
+std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
     std::size_t nStart = 0;
     while (nStart < line.size()) {
@@ -41,8 +39,7 @@ std::vector<std::string_view> SplitFields(std::string_view line)
 
 }  // namespace
 
-std::vector<CMountPoint> CMountInfo::Parse(std::string_view text)
-{
+std::vector<CMountPoint> CMountInfo::Parse(std::string_view text) {
     std::vector<CMountPoint> mounts;
     while (!text.empty()) {
         const std::size_t nEnd = std::min(text.find('\n'), text.size());
@@ -60,10 +57,9 @@ std::vector<CMountPoint> CMountInfo::Parse(std::string_view text)
     return mounts;
 }
 
-bool CMountInfo::IsPseudoFileSystem(std::string_view type)
-{
+bool CMountInfo::IsPseudoFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 13> s_pseudoTypes = {
-        "proc",     "sysfs",  "devtmpfs", "cgroup",    "cgroup2",   "debugfs", "tracefs",
+        "proc",       "sysfs",  "devtmpfs", "cgroup",   "cgroup2", "debugfs", "tracefs",
         "securityfs", "pstore", "bpf",      "configfs", "fusectl", "efivarfs"};
     return std::find(s_pseudoTypes.begin(), s_pseudoTypes.end(), type) != s_pseudoTypes.end();
 }

@@ -6,8 +6,7 @@
 namespace {
 
 // "/a/b" below "/a" -> "b"; "" when path is not strictly below root.
-std::string_view RelativePath(std::string_view path, std::string_view root)
-{
+std::string_view RelativePath(std::string_view path, std::string_view root) {
     if (root == "/") {
         return path.size() > 1 && path.front() == '/' ? path.substr(1) : std::string_view();
     }
@@ -18,8 +17,7 @@ std::string_view RelativePath(std::string_view path, std::string_view root)
     return path.substr(root.size() + 1);
 }
 
-std::string JoinPath(const std::string& strFolder, std::string_view name)
-{
+std::string JoinPath(const std::string& strFolder, std::string_view name) {
     std::string strPath = strFolder == "/" ? std::string() : strFolder;
     strPath += '/';
     strPath += name;
@@ -29,8 +27,7 @@ std::string JoinPath(const std::string& strFolder, std::string_view name)
 }  // namespace
 
 CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountPoint>& mounts,
-                       const GetIdentityFn& getIdentity)
-{
+                       const GetIdentityFn& getIdentity) {
     if (strRealRoot.empty() || strRealRoot.front() != '/') {
         return;
     }
@@ -76,8 +73,7 @@ CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountP
 
 void CMountTree::MarkLoops(CNode& node, const std::string& strPath,
                            std::vector<CFolderIdentity>& ancestors,
-                           const GetIdentityFn& getIdentity)
-{
+                           const GetIdentityFn& getIdentity) {
     for (auto& [strName, child] : node.m_children) {
         if (child.m_bExcluded) {
             continue;
@@ -97,8 +93,7 @@ void CMountTree::MarkLoops(CNode& node, const std::string& strPath,
     }
 }
 
-const CMountTree::CNode* CMountTree::FindChild(const CNode* pNode, std::string_view name)
-{
+const CMountTree::CNode* CMountTree::FindChild(const CNode* pNode, std::string_view name) {
     if (pNode == nullptr) {
         return nullptr;
     }

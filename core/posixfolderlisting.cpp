@@ -15,8 +15,7 @@
 #include <sstream>
 #include <string_view>
 
-CPosixFolderListing::CPosixFolderListing()
-{
+CPosixFolderListing::CPosixFolderListing() {
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
@@ -26,8 +25,7 @@ CPosixFolderListing::CPosixFolderListing()
 
 namespace {
 
-int OpenAt(int nParent, const char* pszName, int nFlags)
-{
+int OpenAt(int nParent, const char* pszName, int nFlags) {
     int nFolder;
     do {
         nFolder = openat(nParent, pszName, nFlags);
@@ -36,10 +34,10 @@ int OpenAt(int nParent, const char* pszName, int nFlags)
 }
 
 // A path longer than PATH_MAX cannot be opened in one call: walk it a component at a time.
-int OpenLongPath(const char* pszPath)
-{
+int OpenLongPath(const char* pszPath) {
     std::string_view path(pszPath);
-    int nFolder = OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int nFolder =
+        OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (nFolder >= 0 && !path.empty()) {
         const std::size_t nStart = path.find_first_not_of('/');
         if (nStart == std::string_view::npos) {
@@ -49,7 +47,8 @@ int OpenLongPath(const char* pszPath)
         const std::size_t nEnd = std::min(path.find('/'), path.size());
         const std::string strComponent(path.substr(0, nEnd));
         path.remove_prefix(nEnd);
-        const int nChild = OpenAt(nFolder, strComponent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int nChild =
+            OpenAt(nFolder, strComponent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         close(nFolder);
         nFolder = nChild;
     }
@@ -58,8 +57,7 @@ int OpenLongPath(const char* pszPath)
 
 }  // namespace
 
-int CPosixFolderListing::OpenFolder(int nParent, const char* pszName)
-{
+int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
     int nFolder;
     if (nParent != kNoFolder) {
         nFolder = OpenAt(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
@@ -72,8 +70,7 @@ int CPosixFolderListing::OpenFolder(int nParent, const char* pszName)
     return nFolder < 0 ? kNoFolder : nFolder;
 }
 
-long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSize)
-{
+long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) {
     ssize_t nRead;
     do {
         nRead = getdents64(nFolder, pBuffer, nSize);
@@ -81,8 +78,7 @@ long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nS
     return static_cast<long>(nRead);
 }
 
-bool CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat)
-{
+bool CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     struct statx st;
     // The type comes free with the size; DONT_SYNC spares network file systems a round trip.
     if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE,
@@ -94,21 +90,18 @@ bool CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat
     return true;
 }
 
-void CPosixFolderListing::CloseFolder(int nFolder)
-{
+void CPosixFolderListing::CloseFolder(int nFolder) {
     close(nFolder);
 }
 
-std::string CPosixFolderListing::ReadMountInfo()
-{
+std::string CPosixFolderListing::ReadMountInfo() {
     std::ifstream file("/proc/self/mountinfo");
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
 }
 
-bool CPosixFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity)
-{
+bool CPosixFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) {
     struct stat st;
     if (::stat(strPath.c_str(), &st) != 0) {
         return false;
@@ -118,8 +111,7 @@ bool CPosixFolderListing::GetFolderIdentity(const std::string& strPath, CFolderI
     return true;
 }
 
-std::string CPosixFolderListing::GetRealPath(const std::string& strPath)
-{
+std::string CPosixFolderListing::GetRealPath(const std::string& strPath) {
     char* pszReal = realpath(strPath.c_str(), nullptr);
     if (pszReal == nullptr) {
         return {};

@@ -1,1 +1,140 @@
 // SPDX-License-Identifier: MIT
+#include "reportcommand.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "scanresult.h"
+#include "usagereport.h"
+
+const char* const CReportCommand::s_pszVersion = "1.0.0.1";
+
+const char* const CReportCommand::s_pszUsage =
+    "Usage: brask [FOLDER | RESULT-FILE]\n"
+    "       brask --report [--json] [--sort=bytes|name|scan] FOLDER\n"
+    "\n"
+    "Shows how the space inside a folder is divided among its children.\n"
+    "\n"
+    "  --report         print the usage of FOLDER's children instead of opening a window\n"
+    "  --json           with --report: print JSON, entries in listing order\n"
+    "  --sort=ORDER     with --report: bytes (largest first, the default), name or scan\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n";
+
+namespace {
+
+struct CReportOptions {
+    bool m_bJson = false;
+    CUsageReport::ESortOrder m_order = CUsageReport::ESortOrder::Bytes;
+    std::string m_strFolder;
+};
+
+std::optional<CUsageReport::ESortOrder> ParseSortOrder(const std::string& strValue) {
+    if (strValue == "bytes") {
+        return CUsageReport::ESortOrder::Bytes;
+    }
+    if (strValue == "name") {
+        return CUsageReport::ESortOrder::Name;
+    }
+    if (strValue == "scan") {
+        return CUsageReport::ESortOrder::Scan;
+    }
+    return std::nullopt;
+}
+
+// "/data//" is held as "/data"; "/" stays "/".
+std::string WithoutTrailingSlashes(std::string strFolder) {
+    while (strFolder.size() > 1 && strFolder.back() == '/') {
+        strFolder.pop_back();
+    }
+    return strFolder;
+}
+
+// Returns an error message, or "" when the options are complete.
+std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& options) {
+    bool bFolderGiven = false;
+    bool bOptionsEnded = false;
+    for (const std::string& strArg : args) {
+        if (!bOptionsEnded && strArg == "--") {
+            bOptionsEnded = true;
+        } else if (!bOptionsEnded && strArg == "--report") {
+        } else if (!bOptionsEnded && strArg == "--json") {
+            options.m_bJson = true;
+        } else if (!bOptionsEnded && strArg.starts_with("--sort=")) {
+            const auto order = ParseSortOrder(strArg.substr(7));
+            if (!order) {
+                return "invalid sort order '" + strArg.substr(7) + "' (use bytes, name or scan)";
+            }
+            options.m_order = *order;
+        } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
+            return "unknown option '" + strArg + "'";
+        } else if (bFolderGiven) {
+            return "only one folder can be reported";
+        } else {
+            options.m_strFolder = WithoutTrailingSlashes(strArg);
+            bFolderGiven = true;
+        }
+    }
+    return bFolderGiven ? std::string() : "no folder given";
+}
+
+std::string CheckFolder(const std::string& strFolder) {
+    struct stat st;
+    if (::stat(strFolder.c_str(), &st) != 0) {
+        return "cannot report '" + strFolder + "': " + std::strerror(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return "cannot report '" + strFolder + "': Not a directory";
+    }
+    return {};
+}
+
+}  // namespace
+
+bool CReportCommand::Handles(const std::vector<std::string>& args) {
+    for (const std::string& strArg : args) {
+        if (strArg == "--") {
+            return false;
+        }
+        if (strArg == "--report" || strArg == "--help" || strArg == "--version") {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err) {
+    const auto itFirst = std::find_if(args.begin(), args.end(), [](const std::string& strArg) {
+        return strArg == "--help" || strArg == "--version" || strArg == "--";
+    });
+    if (itFirst != args.end() && *itFirst == "--help") {
+        out << s_pszUsage;
+        return 0;
+    }
+    if (itFirst != args.end() && *itFirst == "--version") {
+        out << "brask " << s_pszVersion << '\n';
+        return 0;
+    }
+
+    CReportOptions options;
+    std::string strError = ParseOptions(args, options);
+    if (strError.empty()) {
+        strError = CheckFolder(options.m_strFolder);
+    }
+    if (!strError.empty()) {
+        err << "brask: " << strError << "\nTry 'brask --help' for more information.\n";
+        return 2;
+    }
+
+    CScanResult result;
+    result.m_strFolder = options.m_strFolder;
+    result.ScanFolder();
+    out << (options.m_bJson ? CUsageReport::Json(result)
+                            : CUsageReport::Text(result, options.m_order));
+    return out.good() ? 0 : 1;
+}

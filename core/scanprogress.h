@@ -8,14 +8,12 @@
 // write it; any thread may read it or ask for the stop.
 class CScanProgress {
 public:
-    void Reset()
-    {
+    void Reset() {
         m_nFiles.store(0, std::memory_order_relaxed);
         m_nBytes.store(0, std::memory_order_relaxed);
         m_bAbort.store(false, std::memory_order_relaxed);
     }
-    void Add(std::uint64_t nFiles, std::uint64_t nBytes)
-    {
+    void Add(std::uint64_t nFiles, std::uint64_t nBytes) {
         m_nFiles.fetch_add(nFiles, std::memory_order_relaxed);
         m_nBytes.fetch_add(nBytes, std::memory_order_relaxed);
     }

@@ -5,29 +5,24 @@
 #include "posixfolderlisting.h"
 
 CScanResult::CScanResult()
-    : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_listing(*m_pOwnListing)
-{
-}
+    : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_listing(*m_pOwnListing) {}
 
 CScanResult::CScanResult(CFolderListing& listing) : m_listing(listing) {}
 
 CScanResult::~CScanResult() = default;
 
-CFolderScanner& CScanResult::Scanner()
-{
+CFolderScanner& CScanResult::Scanner() {
     if (!m_pScanner) {
         m_pScanner = std::make_unique<CFolderScanner>(m_listing);
     }
     return *m_pScanner;
 }
 
-CScanProgress& CScanResult::GetScanProgress()
-{
+CScanProgress& CScanResult::GetScanProgress() {
     return Scanner().GetProgress();
 }
 
-void CScanResult::ScanFolder()
-{
+void CScanResult::ScanFolder() {
     m_entries.RemoveAll();
     Scanner().ScanChildren(m_strFolder, m_entries);
 
@@ -41,8 +36,7 @@ void CScanResult::ScanFolder()
 }
 
 // When every child is empty the total is 0 and each share is 0.0, not 0/0.
-void CScanResult::ComputeShares()
-{
+void CScanResult::ComputeShares() {
     const double dTotal = static_cast<double>(m_nTotalBytes);
     m_dMaxPermille = 0.0;
     for (POSITION pos = m_entries.GetHeadPosition(); pos != 0;) {
@@ -56,7 +50,6 @@ void CScanResult::ComputeShares()
     }
 }
 
-std::uint64_t CScanResult::FolderBytes(std::string strFolder)
-{
+std::uint64_t CScanResult::FolderBytes(std::string strFolder) {
     return Scanner().FolderBytes(strFolder);
 }

@@ -9,8 +9,7 @@ thread_local std::size_t t_nWorker = 0;
 
 }  // namespace
 
-CTaskPool::CTaskPool(int nThreads)
-{
+CTaskPool::CTaskPool(int nThreads) {
     const std::size_t nCount = nThreads < 1 ? 1 : static_cast<std::size_t>(nThreads);
     for (std::size_t i = 0; i < nCount; ++i) {
         m_workers.push_back(std::make_unique<CWorker>());
@@ -20,8 +19,7 @@ CTaskPool::CTaskPool(int nThreads)
     }
 }
 
-CTaskPool::~CTaskPool()
-{
+CTaskPool::~CTaskPool() {
     Wait();
     {
         std::lock_guard lock(m_mutex);
@@ -33,12 +31,11 @@ CTaskPool::~CTaskPool()
     }
 }
 
-void CTaskPool::Submit(Task task)
-{
+void CTaskPool::Submit(Task task) {
     m_nUnfinished.fetch_add(1);
-    const std::size_t nQueue = t_pPool == this
-                                   ? t_nWorker
-                                   : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
+    const std::size_t nQueue =
+        t_pPool == this ? t_nWorker
+                        : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
     {
         std::lock_guard lock(m_workers[nQueue]->m_mutex);
         m_workers[nQueue]->m_tasks.push_back(std::move(task));
@@ -52,13 +49,11 @@ void CTaskPool::Submit(Task task)
     }
 }
 
-bool CTaskPool::IsHungry() const
-{
+bool CTaskPool::IsHungry() const {
     return m_nQueued.load(std::memory_order_relaxed) < static_cast<long>(m_workers.size());
 }
 
-bool CTaskPool::TakeTask(std::size_t nIndex, Task& task)
-{
+bool CTaskPool::TakeTask(std::size_t nIndex, Task& task) {
     {
         CWorker& own = *m_workers[nIndex];
         std::lock_guard lock(own.m_mutex);
@@ -82,8 +77,7 @@ bool CTaskPool::TakeTask(std::size_t nIndex, Task& task)
     return false;
 }
 
-void CTaskPool::RunWorker(std::size_t nIndex)
-{
+void CTaskPool::RunWorker(std::size_t nIndex) {
     t_pPool = this;
     t_nWorker = nIndex;
     Task task;
@@ -104,22 +98,19 @@ void CTaskPool::RunWorker(std::size_t nIndex)
     }
 }
 
-void CTaskPool::FinishTask()
-{
+void CTaskPool::FinishTask() {
     if (m_nUnfinished.fetch_sub(1) == 1) {
         std::lock_guard lock(m_mutex);
         m_cvIdle.notify_all();
     }
 }
 
-void CTaskPool::Wait()
-{
+void CTaskPool::Wait() {
     std::unique_lock lock(m_mutex);
     m_cvIdle.wait(lock, [this] { return m_nUnfinished.load() == 0; });
 }
 
-bool CTaskPool::WaitFor(std::chrono::milliseconds timeout)
-{
+bool CTaskPool::WaitFor(std::chrono::milliseconds timeout) {
     std::unique_lock lock(m_mutex);
     return m_cvIdle.wait_for(lock, timeout, [this] { return m_nUnfinished.load() == 0; });
 }

@@ -35,7 +35,9 @@ public:
 
 private:
     POSITION MakePosition(std::size_t nIndex) const;
-    static std::size_t IndexOf(POSITION pos) { return static_cast<std::size_t>(pos & 0xFFFFFFFFu) - 1; }
+    static std::size_t IndexOf(POSITION pos) {
+        return static_cast<std::size_t>(pos & 0xFFFFFFFFu) - 1;
+    }
 
     // A deque never moves its elements on append, so references into it stay valid too.
     std::deque<CUsageEntry> m_entries;

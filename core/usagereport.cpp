@@ -1,1 +1,172 @@
 // SPDX-License-Identifier: MIT
+#include "usagereport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+#include "displayname.h"
+#include "formatbytecount.h"
+#include "formatpercent.h"
+
+namespace {
+
+std::vector<const CUsageEntry*> SortedEntries(const CScanResult& result,
+                                              CUsageReport::ESortOrder order) {
+    std::vector<const CUsageEntry*> entries;
+    entries.reserve(static_cast<std::size_t>(result.m_entries.GetCount()));
+    for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
+        entries.push_back(&result.m_entries.GetNext(pos));
+    }
+    if (order == CUsageReport::ESortOrder::Bytes) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](auto* pA, auto* pB) { return pA->m_nBytes > pB->m_nBytes; });
+    } else if (order == CUsageReport::ESortOrder::Name) {
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](auto* pA, auto* pB) { return pA->m_strName < pB->m_strName; });
+    }
+    return entries;
+}
+
+int BarLength(double dPermille, double dMaxPermille) {
+    const double dLength = CUsageReport::kBarWidth * dPermille / dMaxPermille;
+    return std::isfinite(dLength)
+               ? std::clamp(static_cast<int>(dLength), 0, CUsageReport::kBarWidth)
+               : 0;
+}
+
+// Length in characters of UTF-8 text (each stray byte counts as one), for column padding.
+std::size_t TextWidth(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// A name with a newline or other control character would break the row apart.
+std::string PrintableName(std::string strName) {
+    std::replace_if(
+        strName.begin(), strName.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
+    return strName;
+}
+
+std::string Padded(std::string text, std::size_t nWidth, bool bRight) {
+    const std::size_t nText = TextWidth(text);
+    const std::string strFill(nWidth > nText ? nWidth - nText : 0, ' ');
+    return bRight ? strFill + text : text + strFill;
+}
+
+// Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
+std::size_t Utf8SequenceLength(std::string_view text) {
+    const auto b0 = static_cast<unsigned char>(text[0]);
+    std::size_t nLength;
+    char32_t nMin;
+    if (b0 < 0x80) {
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        nLength = 2, nMin = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        nLength = 3, nMin = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        nLength = 4, nMin = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() < nLength) {
+        return 0;
+    }
+    char32_t nCode = b0 & (0x7F >> nLength);
+    for (std::size_t i = 1; i < nLength; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if ((b & 0xC0) != 0x80) {
+            return 0;
+        }
+        nCode = (nCode << 6) | (b & 0x3F);
+    }
+    const bool bSurrogate = nCode >= 0xD800 && nCode <= 0xDFFF;
+    return nCode < nMin || nCode > 0x10FFFF || bSurrogate ? 0 : nLength;
+}
+
+void AppendHex4(std::string& strOut, unsigned nValue) {
+    static constexpr char s_szHex[] = "0123456789abcdef";
+    strOut += "\\u";
+    for (int nShift = 12; nShift >= 0; nShift -= 4) {
+        strOut += s_szHex[(nValue >> nShift) & 0xF];
+    }
+}
+
+std::string JsonNumber(double dValue) {
+    char szText[64];
+    const auto result = std::to_chars(szText, szText + sizeof szText, dValue);
+    return std::string(szText, result.ptr);
+}
+
+}  // namespace
+
+std::string CUsageReport::JsonString(std::string_view bytes) {
+    std::string strOut = "\"";
+    while (!bytes.empty()) {
+        const unsigned char c = static_cast<unsigned char>(bytes.front());
+        const std::size_t nLength = Utf8SequenceLength(bytes);
+        if (nLength == 0) {
+            AppendHex4(strOut, 0xDC00 + c);
+            bytes.remove_prefix(1);
+            continue;
+        }
+        if (c == '"' || c == '\\') {
+            strOut += '\\';
+            strOut += static_cast<char>(c);
+        } else if (c == '\n') {
+            strOut += "\\n";
+        } else if (c == '\t') {
+            strOut += "\\t";
+        } else if (c < 0x20) {
+            AppendHex4(strOut, c);
+        } else {
+            strOut.append(bytes.substr(0, nLength));
+        }
+        bytes.remove_prefix(nLength);
+    }
+    return strOut + '"';
+}
+
+std::string CUsageReport::Json(const CScanResult& result) {
+    std::string strOut = "{\"folder\": " + JsonString(result.m_strFolder) +
+                         ", \"total\": " + std::to_string(result.m_nTotalBytes) +
+                         ", \"entries\": [";
+    const char* pszSeparator = "";
+    for (const CUsageEntry* pEntry : SortedEntries(result, ESortOrder::Scan)) {
+        strOut += pszSeparator;
+        strOut += "\n  {\"path\": " + JsonString(pEntry->m_strName) +
+                  ", \"bytes\": " + std::to_string(pEntry->m_nBytes) +
+                  ", \"permille\": " + JsonNumber(pEntry->m_dPermille) +
+                  ", \"folder\": " + (pEntry->m_bFolder != 0 ? "true" : "false") + "}";
+        pszSeparator = ",";
+    }
+    return strOut + "\n]}\n";
+}
+
+std::string CUsageReport::Text(const CScanResult& result, ESortOrder order) {
+    const std::vector<const CUsageEntry*> entries = SortedEntries(result, order);
+    std::vector<std::string> names;
+    std::size_t nNameWidth = 0;
+    std::size_t nBytesWidth = 0;
+    for (const CUsageEntry* pEntry : entries) {
+        names.push_back(PrintableName(DisplayName(pEntry->m_strName)));
+        nNameWidth = std::max(nNameWidth, TextWidth(names.back()));
+        nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->m_nBytes).size());
+    }
+
+    std::string strOut = result.GetTitle() + '\n';
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const CUsageEntry& entry = *entries[i];
+        strOut +=
+            Padded(names[i], nNameWidth, false) + "  " +
+            Padded(FormatByteCount(entry.m_nBytes), nBytesWidth, true) + "  " +
+            Padded(FormatPercent(entry.m_dPermille), 7, true) + "  " +
+            std::string(
+                static_cast<std::size_t>(BarLength(entry.m_dPermille, result.m_dMaxPermille)), '#');
+        strOut += '\n';
+    }
+    return strOut;
+}

@@ -1,1 +1,165 @@
 // SPDX-License-Identifier: MIT
+#include "fakefolderlisting.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+std::string ParentOf(const std::string& strPath) {
+    const std::size_t nSlash = strPath.rfind('/');
+    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+}
+
+std::string NameOf(const std::string& strPath) {
+    return strPath.substr(strPath.rfind('/') + 1);
+}
+
+// Appends a record laid out as getdents64 writes it; false when it does not fit.
+bool AppendRecord(char* pBuffer, std::size_t nSize, std::size_t& nUsed, const std::string& strName,
+                  unsigned char nType) {
+    const std::size_t nLength =
+        (offsetof(dirent64, d_name) + strName.size() + 1 + alignof(dirent64) - 1) &
+        ~(alignof(dirent64) - 1);
+    if (nUsed + nLength > nSize) {
+        return false;
+    }
+    auto* pRecord = reinterpret_cast<dirent64*>(pBuffer + nUsed);
+    pRecord->d_ino = 1;
+    pRecord->d_off = 0;
+    pRecord->d_reclen = static_cast<unsigned short>(nLength);
+    pRecord->d_type = nType;
+    std::memcpy(pRecord->d_name, strName.c_str(), strName.size() + 1);
+    nUsed += nLength;
+    return true;
+}
+
+}  // namespace
+
+std::string CFakeFolderListing::ChildPath(const std::string& strFolder,
+                                          const std::string& strName) const {
+    return (strFolder == "/" ? "" : strFolder) + "/" + strName;
+}
+
+CFakeFolderListing::CNode& CFakeFolderListing::Touch(const std::string& strPath, bool bFolder) {
+    const auto it = m_nodes.find(strPath);
+    if (it != m_nodes.end()) {
+        return it->second;
+    }
+    if (strPath != "/") {
+        Touch(ParentOf(strPath), true).m_children.push_back(NameOf(strPath));
+    }
+    CNode& node = m_nodes[strPath];
+    node.m_bFolder = bFolder;
+    node.m_nType = bFolder ? DT_DIR : DT_REG;
+    return node;
+}
+
+void CFakeFolderListing::AddFile(const std::string& strPath, std::uint64_t nBytes,
+                                 unsigned char nType) {
+    CNode& node = Touch(strPath, false);
+    node.m_nBytes = nBytes;
+    node.m_nType = nType;
+}
+
+void CFakeFolderListing::AddFolder(const std::string& strPath) {
+    Touch(strPath, true);
+}
+
+std::uint64_t CFakeFolderListing::ExpectedBytes(const std::string& strPath) const {
+    const auto it = m_nodes.find(strPath);
+    if (it == m_nodes.end() || it->second.m_bUnreadable) {
+        return 0;
+    }
+    if (!it->second.m_bFolder) {
+        return it->second.m_nBytes;
+    }
+    std::uint64_t nSum = 0;
+    for (const std::string& strName : it->second.m_children) {
+        nSum += ExpectedBytes(ChildPath(strPath, strName));
+    }
+    return nSum;
+}
+
+int CFakeFolderListing::OpenFolder(int nParent, const char* pszName) {
+    std::lock_guard lock(m_mutex);
+    std::string strPath = pszName;
+    if (nParent != kNoFolder) {
+        const auto itParent = m_open.find(nParent);
+        if (itParent == m_open.end()) {
+            return kNoFolder;
+        }
+        strPath = ChildPath(itParent->second.m_strPath, pszName);
+    }
+    const auto it = m_nodes.find(strPath);
+    if (it == m_nodes.end() || !it->second.m_bFolder || it->second.m_bUnreadable) {
+        return kNoFolder;
+    }
+    const int nHandle = m_nNextHandle++;
+    m_open[nHandle] = COpenFolder{strPath, 0};
+    const int nOpen = ++m_nOpen;
+    int nMax = m_nMaxOpen.load();
+    while (nOpen > nMax && !m_nMaxOpen.compare_exchange_weak(nMax, nOpen)) {
+    }
+    return nHandle;
+}
+
+long CFakeFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) {
+    std::string strPath;
+    std::size_t nUsed = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        COpenFolder& open = m_open.at(nFolder);
+        strPath = open.m_strPath;
+        const CNode& node = m_nodes.at(strPath);
+        for (int nCount = 0;
+             nCount < m_nEntriesPerBatch && open.m_nNext < node.m_children.size() + 2; ++nCount) {
+            const bool bDots = open.m_nNext < 2;
+            const std::string strName =
+                bDots ? std::string(open.m_nNext + 1, '.') : node.m_children[open.m_nNext - 2];
+            unsigned char nType = bDots ? static_cast<unsigned char>(DT_DIR)
+                                        : m_nodes.at(ChildPath(strPath, strName)).m_nType;
+            if (m_bTypesUnknown) {
+                nType = DT_UNKNOWN;
+            }
+            if (!AppendRecord(pBuffer, nSize, nUsed, strName, nType)) {
+                break;
+            }
+            ++open.m_nNext;
+        }
+    }
+    if (m_readHook && nUsed > 0) {
+        m_readHook(strPath);
+    }
+    return static_cast<long>(nUsed);
+}
+
+bool CFakeFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_nodes.find(ChildPath(m_open.at(nFolder).m_strPath, pszName));
+    if (it == m_nodes.end()) {
+        return false;
+    }
+    stat.m_bFolder = it->second.m_bFolder;
+    stat.m_nBytes = it->second.m_bFolder ? 4096 : it->second.m_nBytes;
+    return true;
+}
+
+void CFakeFolderListing::CloseFolder(int nFolder) {
+    std::lock_guard lock(m_mutex);
+    m_open.erase(nFolder);
+    --m_nOpen;
+}
+
+bool CFakeFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_identities.find(strPath);
+    if (it != m_identities.end()) {
+        identity = it->second;
+        return true;
+    }
+    // Folders without a set identity are all distinct.
+    identity = {1, std::hash<std::string>{}(strPath)};
+    return m_nodes.count(strPath) != 0;
+}

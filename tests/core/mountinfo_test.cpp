@@ -1,1 +1,85 @@
 // SPDX-License-Identifier: MIT
+#include "mountinfo.h"
+
+#include <gtest/gtest.h>
+
+#include "mounttree.h"
+
+namespace {
+
+TEST(MountInfoTest, ParsesPathsAndTypesWithEscapes) {
+    const auto mounts = CMountInfo::Parse(
+        "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+        "35 27 8:1 / /mnt/my\\040disk\\134x rw shared:1 master:2 - ext4 /dev/sda1 rw\n"
+        "garbage line\n"
+        "36 27 0:30 / /media/last rw - vfat /dev/sdb1 rw");
+    ASSERT_EQ(mounts.size(), 3u);
+    EXPECT_EQ(mounts[0].m_strPath, "/proc");
+    EXPECT_EQ(mounts[0].m_strType, "proc");
+    EXPECT_EQ(mounts[1].m_strPath, "/mnt/my disk\\x");
+    EXPECT_EQ(mounts[1].m_strType, "ext4");
+    EXPECT_EQ(mounts[2].m_strPath, "/media/last");
+}
+
+TEST(MountInfoTest, KnowsTheKernelPseudoFileSystems) {
+    for (const char* pszType :
+         {"proc", "sysfs", "devtmpfs", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",
+          "pstore", "bpf", "configfs", "fusectl", "efivarfs"}) {
+        EXPECT_TRUE(CMountInfo::IsPseudoFileSystem(pszType)) << pszType;
+    }
+    for (const char* pszType : {"ext4", "tmpfs", "xfs", "nfs", "fuse.sshfs", "overlay", ""}) {
+        EXPECT_FALSE(CMountInfo::IsPseudoFileSystem(pszType)) << pszType;
+    }
+}
+
+TEST(MountTreeTest, HoldsOnlyMountsBelowTheRootAndTheTopmostMountWins) {
+    const auto mounts = CMountInfo::Parse(
+        "1 0 0:1 / / rw - ext4 a rw\n"
+        "2 1 0:2 / /home/u/proc rw - proc p rw\n"
+        "3 1 0:3 / /home/u/proc rw - tmpfs t rw\n"
+        "4 1 0:4 / /home/u/a/b/sys rw - sysfs s rw\n"
+        "5 1 0:5 / /home/user2 rw - proc p rw\n");
+    const CMountTree tree("/home/u", mounts, [](const std::string&, CFolderIdentity& identity) {
+        static std::uint64_t s_nNext = 0;
+        identity = {1, ++s_nNext};
+        return true;
+    });
+    ASSERT_NE(tree.Root(), nullptr);
+    EXPECT_EQ(tree.Root()->m_children.size(), 2u);  // "proc" and "a", not "user2"
+    const auto* pProc = CMountTree::FindChild(tree.Root(), "proc");
+    ASSERT_NE(pProc, nullptr);
+    EXPECT_FALSE(pProc->m_bExcluded);
+    const auto* pSys = CMountTree::FindChild(
+        CMountTree::FindChild(CMountTree::FindChild(tree.Root(), "a"), "b"), "sys");
+    ASSERT_NE(pSys, nullptr);
+    EXPECT_TRUE(pSys->m_bExcluded);
+    EXPECT_EQ(CMountTree::FindChild(tree.Root(), "user2"), nullptr);
+    EXPECT_EQ(CMountTree::FindChild(nullptr, "a"), nullptr);
+
+    const CMountTree none("/srv", mounts,
+                          [](const std::string&, CFolderIdentity&) { return false; });
+    EXPECT_EQ(none.Root(), nullptr);
+}
+
+TEST(MountTreeTest, ABindMountOfAnAncestorIsALoop) {
+    const auto mounts = CMountInfo::Parse(
+        "1 0 0:1 / / rw - ext4 a rw\n"
+        "2 1 0:1 /srv /srv/data/loop rw - ext4 a rw\n"
+        "3 1 0:1 / /srv/data/root rw - ext4 a rw\n"
+        "4 1 0:9 / /srv/data/other rw - ext4 b rw\n");
+    const CMountTree tree(
+        "/srv/data", mounts, [](const std::string& strPath, CFolderIdentity& identity) {
+            const std::uint64_t nInode = strPath == "/srv/data/loop"   ? 10
+                                         : strPath == "/srv/data/root" ? 2
+                                         : strPath == "/"              ? 2
+                                         : strPath == "/srv"           ? 10
+                                                             : std::hash<std::string>{}(strPath);
+            identity = {1, nInode};
+            return true;
+        });
+    EXPECT_TRUE(CMountTree::FindChild(tree.Root(), "loop")->m_bExcluded);
+    EXPECT_TRUE(CMountTree::FindChild(tree.Root(), "root")->m_bExcluded);
+    EXPECT_FALSE(CMountTree::FindChild(tree.Root(), "other")->m_bExcluded);
+}
+
+}  // namespace

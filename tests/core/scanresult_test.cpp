@@ -1,1 +1,89 @@
 // SPDX-License-Identifier: MIT
+#include "scanresult.h"
+
+#include <gtest/gtest.h>
+
+#include "fakefolderlisting.h"
+
+namespace {
+
+std::vector<CUsageEntry> Entries(const CScanResult& result) {
+    std::vector<CUsageEntry> entries;
+    for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
+        entries.push_back(result.m_entries.GetNext(pos));
+    }
+    return entries;
+}
+
+TEST(ScanResultTest, StartsEmpty) {
+    CFakeFolderListing listing;
+    const CScanResult result(listing);
+    EXPECT_TRUE(result.m_entries.IsEmpty());
+    EXPECT_EQ(result.m_strFolder, "");
+    EXPECT_EQ(result.m_nTotalBytes, 0u);
+    EXPECT_EQ(result.m_nEntryCount, 0);
+    EXPECT_EQ(result.m_dMaxPermille, 0.0);
+}
+
+TEST(ScanResultTest, SharesTotalAndTitle) {
+    const struct {
+        std::vector<std::uint64_t> sizes;
+        std::vector<double> shares;
+        double dMax;
+        const char* pszTitle;
+    } cases[] = {
+        {{}, {}, 0.0, "/data - 0 Bytes"},
+        {{10}, {1000.0}, 1000.0, "/data - 10 Bytes"},
+        {{1, 3}, {250.0, 750.0}, 750.0, "/data - 4 Bytes"},
+        {{0, 0}, {0.0, 0.0}, 0.0, "/data - 0 Bytes"},  // no 0/0
+        {{1234567, 0}, {1000.0, 0.0}, 1000.0, "/data - 1,234,567 Bytes"},
+        // The total wraps modulo 2^64.
+        {{~0ull, 2},
+         {~0ull / 1.0 * 1000.0, 2.0 / 1.0 * 1000.0},
+         ~0ull / 1.0 * 1000.0,
+         "/data - 1 Bytes"},
+    };
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        listing.AddFolder("/data");
+        for (std::size_t i = 0; i < c.sizes.size(); ++i) {
+            listing.AddFile("/data/f" + std::to_string(i), c.sizes[i]);
+        }
+        CScanResult result(listing);
+        result.m_strFolder = "/data";
+        result.ScanFolder();
+
+        const auto entries = Entries(result);
+        ASSERT_EQ(entries.size(), c.sizes.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].m_dPermille, c.shares[i]) << c.pszTitle << " entry " << i;
+        }
+        EXPECT_EQ(result.m_nEntryCount, static_cast<int>(c.sizes.size()));
+        EXPECT_EQ(result.m_dMaxPermille, c.dMax) << c.pszTitle;
+        EXPECT_EQ(result.GetTitle(), c.pszTitle);
+    }
+}
+
+TEST(ScanResultTest, ARescanReplacesEverythingAndAMissingFolderIsEmpty) {
+    CFakeFolderListing listing;
+    listing.AddFile("/data/a", 5);
+    listing.AddFile("/data/sub/b", 15);
+    CScanResult result(listing);
+    result.m_strFolder = "/data";
+    result.ScanFolder();
+    result.ScanFolder();
+    EXPECT_EQ(result.m_nEntryCount, 2);
+    EXPECT_EQ(result.m_nTotalBytes, 20u);
+    EXPECT_EQ(result.m_dMaxPermille, 750.0);
+    EXPECT_EQ(result.FolderBytes("/data/sub"), 15u);
+
+    result.m_strFolder = "/gone";
+    result.ScanFolder();
+    EXPECT_TRUE(result.m_entries.IsEmpty());
+    EXPECT_EQ(result.m_nEntryCount, 0);
+    EXPECT_EQ(result.m_nTotalBytes, 0u);
+    EXPECT_EQ(result.m_dMaxPermille, 0.0);
+    EXPECT_EQ(result.GetTitle(), "/gone - 0 Bytes");
+}
+
+}  // namespace

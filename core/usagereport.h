@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "scanresult.h"
+
+// A scan result as text for a terminal or as JSON for other programs.
+class CUsageReport {
+public:
+    enum class ESortOrder { Bytes, Name, Scan };
+
+    // The title line, then one row per child: name, bytes, per cent and a bar of '#'
+    // scaled to the largest share. Bytes: largest first; Name: by full path, byte order;
+    // Scan: listing order. Equal keys keep listing order.
+    static std::string Text(const CScanResult& result, ESortOrder order);
+    // {"folder": ..., "total": ..., "entries": [{"path", "bytes", "permille", "folder"}]},
+    // entries in listing order.
+    static std::string Json(const CScanResult& result);
+    // A JSON string literal for a byte string. Bytes that are not valid UTF-8 become the
+    // lone surrogates \udc80 to \udcff (byte 0x80 + k -> \udc80 + k), as Python's
+    // "surrogateescape" does, so the exact bytes can be recovered.
+    static std::string JsonString(std::string_view bytes);
+
+    static constexpr int kBarWidth = 30;  // characters of the largest child's bar
+};
