@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Builds everything (installing what is missing) and runs every test: the Release build's
+# tests, then the core tests and the result-file fuzzer under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/ensure-packages.sh
+ensure_packages "${BRASK_BUILD_PACKAGES[@]}" "${BRASK_TEST_PACKAGES[@]}"
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBRASK_SANITIZE=ON -DBRASK_FUZZ=ON
+cmake --build build-asan
+ctest --test-dir build-asan --output-on-failure -j "$jobs"

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Checks `brask --report` against find(1) on a tree with every awkward kind of entry."""
+import json
+import os
+import pwd
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
+
+
+def sparse_file(path, size, dir_fd=None):
+    fd = os.open(path, os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=dir_fd)
+    os.ftruncate(fd, size)
+    os.close(fd)
+
+
+def make_deep_chain(root, min_path_bytes):
+    """A chain of folders made through descriptors, past what one path call can name."""
+    fd = os.open(root, os.O_RDONLY | os.O_DIRECTORY)
+    length, level = len(root), 0
+    while length < min_path_bytes:
+        name = "level-%04d-%s" % (level, "x" * 60)
+        os.mkdir(name, dir_fd=fd)
+        sparse_file("f", 1000 + level, dir_fd=fd)
+        child = os.open(name, os.O_RDONLY | os.O_DIRECTORY, dir_fd=fd)
+        os.close(fd)
+        fd, length, level = child, length + len(name) + 1, level + 1
+    sparse_file("bottom", 12345, dir_fd=fd)
+    os.close(fd)
+
+
+def build_tree(root):
+    os.makedirs(os.path.join(root, "nested/a/b/c"))
+    sparse_file(os.path.join(root, "nested/a/b/c/file"), 5_000_000)
+    sparse_file(os.path.join(root, "nested/a/top"), 17)
+    sparse_file(os.path.join(root, "empty-file"), 0)
+    os.mkdir(os.path.join(root, "empty-folder"))
+    sparse_file(os.path.join(root, ".hidden"), 300)
+    os.makedirs(os.path.join(root, ".hidden-folder/inner"))
+    sparse_file(os.path.join(root, ".hidden-folder/inner/.x"), 4096)
+    for name in ["with space", "new\nline", "-leading", "quote\"and'semi;colon"]:
+        sparse_file(os.path.join(root, name), 11)
+    os.mkdir(os.path.join(root.encode(), b"bad\xe9folder"))
+    sparse_file(os.path.join(root.encode(), b"bad\xe9folder", b"\xff\xfe"), 77)
+    sparse_file(os.path.join(root.encode(), b"latin\xe9"), 5)
+    os.symlink("nested/a/b/c/file", os.path.join(root, "link-to-file"))
+    os.symlink("nested", os.path.join(root, "link-to-folder"))
+    os.makedirs(os.path.join(root, "loops"))
+    os.symlink("self", os.path.join(root, "loops/self"))
+    os.symlink("..", os.path.join(root, "loops/up"))
+    os.makedirs(os.path.join(root, "links"))
+    sparse_file(os.path.join(root, "links/original"), 1_000_000_007)
+    os.link(os.path.join(root, "links/original"), os.path.join(root, "links/hard"))
+    os.mkdir(os.path.join(root, "deep"))
+    make_deep_chain(os.path.join(root, "deep"), 8200)
+    os.makedirs(os.path.join(root, "closed/visible-only-to-root"))
+    sparse_file(os.path.join(root, "closed/secret"), 999)
+    sparse_file(os.path.join(root, "closed/visible-only-to-root/more"), 888)
+    os.chmod(os.path.join(root, "closed"), 0)
+
+
+def find_bytes(path, user):
+    """What find adds up: st_size of every non-folder below path, links not followed."""
+    out = subprocess.run(["find", path, "!", "-type", "d", "-printf", "%s\\n"], stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, **user).stdout
+    return sum(int(line) for line in out.split())
+
+
+def run_brask(args, user={}):
+    return subprocess.run([BRASK] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **user)
+
+
+def json_path(text):
+    return text.encode("utf-8", "surrogateescape")
+
+
+class ReportTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        os.chmod(cls.tmp.name, 0o755)
+        cls.root = os.path.join(cls.tmp.name, "tree")
+        os.mkdir(cls.root)
+        build_tree(cls.root)
+        # Root reads every folder: scan as an unprivileged user so that "closed" stays closed.
+        cls.user = {}
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            cls.user = {"user": nobody.pw_uid, "group": nobody.pw_gid, "extra_groups": []}
+
+    @classmethod
+    def tearDownClass(cls):
+        os.chmod(os.path.join(cls.root, "closed"), 0o755)
+        cls.tmp.cleanup()
+
+    def test_every_child_sums_what_find_adds_up(self):
+        result = run_brask(["--report", "--json", self.root], self.user)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = json.loads(result.stdout)
+        self.assertEqual(report["folder"], self.root)
+
+        listed = [json_path(e["path"]) for e in report["entries"]]
+        root = self.root.encode()
+        self.assertEqual(sorted(listed), sorted(os.path.join(root, n) for n in os.listdir(root)))
+        for entry in report["entries"]:
+            path = json_path(entry["path"])
+            with self.subTest(path=path):
+                self.assertEqual(entry["bytes"], find_bytes(path, self.user))
+                self.assertEqual(entry["folder"], os.path.isdir(path) and not os.path.islink(path))
+        self.assertEqual(report["total"], sum(e["bytes"] for e in report["entries"]))
+        self.assertEqual(report["total"], find_bytes(self.root, self.user))
+        self.assertAlmostEqual(sum(e["permille"] for e in report["entries"]), 1000.0, places=6)
+
+        by_name = {os.path.basename(json_path(e["path"])): e for e in report["entries"]}
+        self.assertEqual(by_name[b"links"]["bytes"], 2 * 1_000_000_007)  # hard links count twice
+        self.assertEqual(by_name[b"closed"]["bytes"], 0)  # unreadable for the scanning user
+        self.assertTrue(by_name[b"closed"]["folder"])
+        self.assertGreater(by_name[b"deep"]["bytes"], 12345)
+
+    def test_text_report_has_the_title_and_one_row_per_child(self):
+        result = run_brask(["--report", "--sort=name", self.root + "//"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.split(b"\n")
+        total = find_bytes(self.root, {})
+        self.assertEqual(lines[0], ("%s - %s Bytes" % (self.root, format(total, ","))).encode())
+        self.assertEqual(len(lines) - 2, len(os.listdir(self.root)))  # a newline ends the last row
+        links_row = next(line for line in lines if line.startswith(b"links "))
+        self.assertRegex(links_row, rb"^links +2,000,000,014 +\d+\.\d %  #*$")
+
+    def test_bad_arguments_exit_with_status_2_and_a_message(self):
+        missing = os.path.join(self.tmp.name, "missing")
+        a_file = os.path.join(self.root, "empty-file")
+        for args in (["--report", missing], ["--report", a_file], ["--report"],
+                     ["--report", "--sort=size", self.root], ["--report", "--bogus", self.root]):
+            with self.subTest(args=args):
+                result = run_brask(args)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(b"brask: ", result.stderr)
+
+    def test_help_and_version(self):
+        version = run_brask(["--version"])
+        self.assertEqual((version.returncode, version.stdout), (0, b"brask 1.0.0.1\n"))
+        usage = run_brask(["--help"])
+        self.assertEqual(usage.returncode, 0)
+        self.assertIn(b"--report", usage.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
