@@ -134,7 +134,11 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
     result.ScanFolder();
-    out << (options.m_bJson ? CUsageReport::Json(result)
-                            : CUsageReport::Text(result, options.m_order));
+    if (options.m_bJson) {
+        CUsageReport::WriteJson(result, out);
+    } else {
+        CUsageReport::WriteText(result, options.m_order, out);
+    }
+    out.flush();
     return out.good() ? 0 : 1;
 }

@@ -130,43 +130,35 @@ std::string CUsageReport::JsonString(std::string_view bytes) {
     return strOut + '"';
 }
 
-std::string CUsageReport::Json(const CScanResult& result) {
-    std::string strOut = "{\"folder\": " + JsonString(result.m_strFolder) +
-                         ", \"total\": " + std::to_string(result.m_nTotalBytes) +
-                         ", \"entries\": [";
+void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
+    out << "{\"folder\": " << JsonString(result.m_strFolder)
+        << ", \"total\": " << result.m_nTotalBytes << ", \"entries\": [";
     const char* pszSeparator = "";
     for (const CUsageEntry* pEntry : SortedEntries(result, ESortOrder::Scan)) {
-        strOut += pszSeparator;
-        strOut += "\n  {\"path\": " + JsonString(pEntry->m_strName) +
-                  ", \"bytes\": " + std::to_string(pEntry->m_nBytes) +
-                  ", \"permille\": " + JsonNumber(pEntry->m_dPermille) +
-                  ", \"folder\": " + (pEntry->m_bFolder != 0 ? "true" : "false") + "}";
+        out << pszSeparator << "\n  {\"path\": " << JsonString(pEntry->m_strName)
+            << ", \"bytes\": " << pEntry->m_nBytes
+            << ", \"permille\": " << JsonNumber(pEntry->m_dPermille)
+            << ", \"folder\": " << (pEntry->m_bFolder != 0 ? "true" : "false") << "}";
         pszSeparator = ",";
     }
-    return strOut + "\n]}\n";
+    out << "\n]}\n";
 }
 
-std::string CUsageReport::Text(const CScanResult& result, ESortOrder order) {
+void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::ostream& out) {
     const std::vector<const CUsageEntry*> entries = SortedEntries(result, order);
-    std::vector<std::string> names;
     std::size_t nNameWidth = 0;
     std::size_t nBytesWidth = 0;
     for (const CUsageEntry* pEntry : entries) {
-        names.push_back(PrintableName(DisplayName(pEntry->m_strName)));
-        nNameWidth = std::max(nNameWidth, TextWidth(names.back()));
+        nNameWidth = std::max(nNameWidth, TextWidth(PrintableName(DisplayName(pEntry->m_strName))));
         nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->m_nBytes).size());
     }
 
-    std::string strOut = result.GetTitle() + '\n';
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const CUsageEntry& entry = *entries[i];
-        strOut +=
-            Padded(names[i], nNameWidth, false) + "  " +
-            Padded(FormatByteCount(entry.m_nBytes), nBytesWidth, true) + "  " +
-            Padded(FormatPercent(entry.m_dPermille), 7, true) + "  " +
-            std::string(
-                static_cast<std::size_t>(BarLength(entry.m_dPermille, result.m_dMaxPermille)), '#');
-        strOut += '\n';
+    out << result.GetTitle() << '\n';
+    for (const CUsageEntry* pEntry : entries) {
+        const int nBar = BarLength(pEntry->m_dPermille, result.m_dMaxPermille);
+        out << Padded(PrintableName(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
+            << Padded(FormatByteCount(pEntry->m_nBytes), nBytesWidth, true) << "  "
+            << Padded(FormatPercent(pEntry->m_dPermille), 7, true) << "  "
+            << std::string(static_cast<std::size_t>(nBar), '#') << '\n';
     }
-    return strOut;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,10 @@ public:
     // The title line, then one row per child: name, bytes, per cent and a bar of '#'
     // scaled to the largest share. Bytes: largest first; Name: by full path, byte order;
     // Scan: listing order. Equal keys keep listing order.
-    static std::string Text(const CScanResult& result, ESortOrder order);
+    static void WriteText(const CScanResult& result, ESortOrder order, std::ostream& out);
     // {"folder": ..., "total": ..., "entries": [{"path", "bytes", "permille", "folder"}]},
     // entries in listing order.
-    static std::string Json(const CScanResult& result);
+    static void WriteJson(const CScanResult& result, std::ostream& out);
     // A JSON string literal for a byte string. Bytes that are not valid UTF-8 become the
     // lone surrogates \udc80 to \udcff (byte 0x80 + k -> \udc80 + k), as Python's
     // "surrogateescape" does, so the exact bytes can be recovered.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "fakefolderlisting.h"
 
 namespace {
@@ -39,10 +41,21 @@ protected:
     }
     CFakeFolderListing m_listing;
     CScanResult m_result{m_listing};
+
+    std::string Json() const {
+        std::ostringstream out;
+        CUsageReport::WriteJson(m_result, out);
+        return out.str();
+    }
+    std::string Text(CUsageReport::ESortOrder order) const {
+        std::ostringstream out;
+        CUsageReport::WriteText(m_result, order, out);
+        return out.str();
+    }
 };
 
 TEST_F(UsageReportFixture, JsonListsEntriesInListingOrder) {
-    EXPECT_EQ(CUsageReport::Json(m_result),
+    EXPECT_EQ(Json(),
               "{\"folder\": \"/d\", \"total\": 5, \"entries\": [\n"
               "  {\"path\": \"/d/b\", \"bytes\": 1, \"permille\": 200, \"folder\": false},\n"
               "  {\"path\": \"/d/c\", \"bytes\": 3, \"permille\": 600, \"folder\": true},\n"
@@ -53,7 +66,7 @@ TEST_F(UsageReportFixture, JsonListsEntriesInListingOrder) {
 TEST_F(UsageReportFixture, TextSortsAndScalesBarsToTheLargestShare) {
     const std::string strBar(CUsageReport::kBarWidth, '#');
     const std::string strThird(CUsageReport::kBarWidth / 3, '#');
-    EXPECT_EQ(CUsageReport::Text(m_result, CUsageReport::ESortOrder::Bytes),
+    EXPECT_EQ(Text(CUsageReport::ESortOrder::Bytes),
               "/d - 5 Bytes\n"
               "c  3   60.0 %  " +
                   strBar +
@@ -63,10 +76,10 @@ TEST_F(UsageReportFixture, TextSortsAndScalesBarsToTheLargestShare) {
                   "\n"
                   "a  1   20.0 %  " +
                   strThird + "\n");
-    const std::string strByName = CUsageReport::Text(m_result, CUsageReport::ESortOrder::Name);
+    const std::string strByName = Text(CUsageReport::ESortOrder::Name);
     EXPECT_LT(strByName.find("\na "), strByName.find("\nb "));
     EXPECT_LT(strByName.find("\nb "), strByName.find("\nc "));
-    const std::string strByScan = CUsageReport::Text(m_result, CUsageReport::ESortOrder::Scan);
+    const std::string strByScan = Text(CUsageReport::ESortOrder::Scan);
     EXPECT_LT(strByScan.find("\nb "), strByScan.find("\nc "));
     EXPECT_LT(strByScan.find("\nc "), strByScan.find("\na "));
 }
