@@ -31,6 +31,7 @@ void BM_ScanFolder(benchmark::State& state) {
     }
     CScanResult result;
     result.m_strFolder = pszTree;
+    result.ScanFolder();  // untimed: these are warm-cache figures, as run_bench.sh's are
     for (auto _ : state) {
         result.ScanFolder();
         benchmark::DoNotOptimize(result.m_nTotalBytes);
@@ -51,6 +52,10 @@ void BM_ScanChildren(benchmark::State& state) {
     const std::string strTree = pszTree;
     CPosixFolderListing listing;
     CFolderScanner scanner(listing, static_cast<int>(state.range(0)));
+    {
+        CUsageEntryList warmUp;
+        scanner.ScanChildren(strTree, warmUp);
+    }
     for (auto _ : state) {
         CUsageEntryList entries;
         if (!scanner.ScanChildren(strTree, entries)) {
