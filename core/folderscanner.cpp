@@ -26,13 +26,15 @@ namespace {
 // Large enough that a folder of a hundred thousand files takes a few dozen reads.
 constexpr std::size_t kBatchBytes = 64 * 1024;
 
-thread_local std::unique_ptr<char[]> t_pBatch;
+// Two per thread: the batch being summed and the one read ahead.
+thread_local std::unique_ptr<char[]> t_pBatches[2];
 
-char* BatchBuffer() {
-    if (!t_pBatch) {
-        t_pBatch = std::make_unique<char[]>(kBatchBytes);
+char* BatchBuffer(int nIndex)
+{
+    if (!t_pBatches[nIndex]) {
+        t_pBatches[nIndex] = std::make_unique<char[]>(kBatchBytes);
     }
-    return t_pBatch.get();
+    return t_pBatches[nIndex].get();
 }
 
 bool IsDotOrDotDot(const char* pszName) {
@@ -102,7 +104,7 @@ std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder) {
 // order; the work on each batch of them is handed on like any other.
 void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix,
                               CUsageEntryList& entries) {
-    char* pBuffer = BatchBuffer();
+    char* pBuffer = BatchBuffer(0);
     std::vector<CUsageEntry*> files;
     long nSize;
     while (!m_progress.IsAbortRequested() &&
@@ -181,22 +183,27 @@ void CFolderScanner::EnterFolder(CFolder* pParent, const std::string& strName, s
     }
 }
 
-void CFolderScanner::ReadFolder(CFolder* pFolder) {
-    char* pBuffer = BatchBuffer();
-    long nSize;
-    while (!m_progress.IsAbortRequested() &&
-           (nSize = m_listing.ReadEntries(pFolder->m_nHandle, pBuffer, kBatchBytes)) > 0) {
-        if (!m_pool.IsHungry()) {
-            SumBatch(pFolder, pBuffer, nSize);
-            continue;
+void CFolderScanner::ReadFolder(CFolder* pFolder)
+{
+    char* pBatch = BatchBuffer(0);
+    char* pNextBatch = BatchBuffer(1);
+    long nSize = m_listing.ReadEntries(pFolder->m_nHandle, pBatch, kBatchBytes);
+    while (nSize > 0 && !m_progress.IsAbortRequested()) {
+        // Reading one batch ahead tells whether this one is the last.
+        const long nNextSize = m_listing.ReadEntries(pFolder->m_nHandle, pNextBatch, kBatchBytes);
+        if (nNextSize > 0 && m_pool.IsHungry()) {
+            // A large folder: let an idle worker take this batch while this task reads on.
+            auto pCopy = std::make_shared<std::vector<char>>(pBatch, pBatch + nSize);
+            pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
+            m_pool.Submit([this, pFolder, pCopy] {
+                SumBatch(pFolder, pCopy->data(), static_cast<long>(pCopy->size()));
+                Release(pFolder);
+            });
+        } else {
+            SumBatch(pFolder, pBatch, nSize);
         }
-        // Idle workers: let one of them take this batch while this task reads the next.
-        auto pCopy = std::make_shared<std::vector<char>>(pBuffer, pBuffer + nSize);
-        pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
-        m_pool.Submit([this, pFolder, pCopy] {
-            SumBatch(pFolder, pCopy->data(), static_cast<long>(pCopy->size()));
-            Release(pFolder);
-        });
+        std::swap(pBatch, pNextBatch);
+        nSize = nNextSize;
     }
     Release(pFolder);
 }

@@ -3,7 +3,7 @@
 
 namespace {
 
-// The index of the worker that runs the calling thread, or npos outside the pool.
+// The pool and worker that the calling thread belongs to, if any.
 thread_local const CTaskPool* t_pPool = nullptr;
 thread_local std::size_t t_nWorker = 0;
 
@@ -31,19 +31,23 @@ CTaskPool::~CTaskPool() {
     }
 }
 
-void CTaskPool::Submit(Task task) {
+void CTaskPool::Submit(Task task)
+{
     m_nUnfinished.fetch_add(1);
+    const bool bFromWorker = t_pPool == this;
     const std::size_t nQueue =
-        t_pPool == this ? t_nWorker
-                        : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
+        bFromWorker ? t_nWorker : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
+    std::size_t nQueued;
     {
         std::lock_guard lock(m_workers[nQueue]->m_mutex);
         m_workers[nQueue]->m_tasks.push_back(std::move(task));
+        nQueued = m_workers[nQueue]->m_tasks.size();
     }
     m_nQueued.fetch_add(1);
-    // A sleeper counts itself before it checks m_nQueued, so either it sees this task or
-    // this sees it sleeping.
-    if (m_nSleeping.load() > 0) {
+    // A worker's single queued task is the one it runs next: waking another thread to
+    // steal it would only move the work to another core. A sleeper counts itself before it
+    // checks m_nQueued, so either it sees this task or this sees it sleeping.
+    if ((!bFromWorker || nQueued > 1) && m_nSleeping.load() > 0) {
         std::lock_guard lock(m_mutex);
         m_cvWork.notify_one();
     }

@@ -95,25 +95,31 @@ void AppendHex4(std::string& strOut, unsigned nValue) {
     }
 }
 
-std::string JsonNumber(double dValue) {
+void AppendNumber(std::string& strOut, auto value) {
     char szText[64];
-    const auto result = std::to_chars(szText, szText + sizeof szText, dValue);
-    return std::string(szText, result.ptr);
+    const auto result = std::to_chars(szText, szText + sizeof szText, value);
+    strOut.append(szText, result.ptr);
 }
 
-}  // namespace
+bool IsPlainAscii(char c) {
+    return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
+}
 
-std::string CUsageReport::JsonString(std::string_view bytes) {
-    std::string strOut = "\"";
+// Appends bytes as the inside of a JSON string literal.
+void AppendJsonText(std::string& strOut, std::string_view bytes) {
     while (!bytes.empty()) {
+        const auto itEnd = std::find_if_not(bytes.begin(), bytes.end(), IsPlainAscii);
+        strOut.append(bytes.begin(), itEnd);
+        bytes.remove_prefix(static_cast<std::size_t>(itEnd - bytes.begin()));
+        if (bytes.empty()) {
+            break;
+        }
         const unsigned char c = static_cast<unsigned char>(bytes.front());
-        const std::size_t nLength = Utf8SequenceLength(bytes);
+        std::size_t nLength = Utf8SequenceLength(bytes);
         if (nLength == 0) {
             AppendHex4(strOut, 0xDC00 + c);
-            bytes.remove_prefix(1);
-            continue;
-        }
-        if (c == '"' || c == '\\') {
+            nLength = 1;
+        } else if (c == '"' || c == '\\') {
             strOut += '\\';
             strOut += static_cast<char>(c);
         } else if (c == '\n') {
@@ -127,21 +133,40 @@ std::string CUsageReport::JsonString(std::string_view bytes) {
         }
         bytes.remove_prefix(nLength);
     }
+}
+
+}  // namespace
+
+std::string CUsageReport::JsonString(std::string_view bytes) {
+    std::string strOut = "\"";
+    AppendJsonText(strOut, bytes);
     return strOut + '"';
 }
 
 void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
-    out << "{\"folder\": " << JsonString(result.m_strFolder)
-        << ", \"total\": " << result.m_nTotalBytes << ", \"entries\": [";
-    const char* pszSeparator = "";
-    for (const CUsageEntry* pEntry : SortedEntries(result, ESortOrder::Scan)) {
-        out << pszSeparator << "\n  {\"path\": " << JsonString(pEntry->m_strName)
-            << ", \"bytes\": " << pEntry->m_nBytes
-            << ", \"permille\": " << JsonNumber(pEntry->m_dPermille)
-            << ", \"folder\": " << (pEntry->m_bFolder != 0 ? "true" : "false") << "}";
-        pszSeparator = ",";
+    // Built in a buffer written out in large pieces: a folder may have 100,000 children.
+    constexpr std::size_t kFlushBytes = 64 * 1024;
+    std::string strBuffer = "{\"folder\": " + JsonString(result.m_strFolder) + ", \"total\": ";
+    AppendNumber(strBuffer, result.m_nTotalBytes);
+    strBuffer += ", \"entries\": [";
+    const char* pszSeparator = "\n  {\"path\": \"";
+    for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
+        const CUsageEntry& entry = result.m_entries.GetNext(pos);
+        strBuffer += pszSeparator;
+        AppendJsonText(strBuffer, entry.m_strName);
+        strBuffer += "\", \"bytes\": ";
+        AppendNumber(strBuffer, entry.m_nBytes);
+        strBuffer += ", \"permille\": ";
+        AppendNumber(strBuffer, entry.m_dPermille);
+        strBuffer += entry.m_bFolder != 0 ? ", \"folder\": true}" : ", \"folder\": false}";
+        pszSeparator = ",\n  {\"path\": \"";
+        if (strBuffer.size() >= kFlushBytes) {
+            out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
+            strBuffer.clear();
+        }
     }
-    out << "\n]}\n";
+    strBuffer += "\n]}\n";
+    out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
 }
 
 void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::ostream& out) {
