@@ -4,6 +4,7 @@
 import json
 import os
 import pwd
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -91,6 +92,10 @@ class ReportTest(unittest.TestCase):
         if os.geteuid() == 0:
             nobody = pwd.getpwnam("nobody")
             cls.user = {"user": nobody.pw_uid, "group": nobody.pw_gid, "extra_groups": []}
+            # The build folder may be closed to other users: run a copy from an open place.
+            global BRASK
+            BRASK = shutil.copy(BRASK, os.path.join(cls.tmp.name, "brask"))
+            os.chmod(BRASK, 0o755)
 
     @classmethod
     def tearDownClass(cls):
