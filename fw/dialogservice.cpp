@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "dialogservice.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+
+#include "resstring.h"
+
+namespace {
+
+CDialogService* s_pService = nullptr;
+
+std::string ToPath(const QString& strPath) {
+    return QFile::encodeName(strPath).toStdString();
+}
+
+}  // namespace
+
+CDialogService& CDialogService::Get() {
+    static CDialogService s_realDialogs;
+    return s_pService ? *s_pService : s_realDialogs;
+}
+
+void CDialogService::Set(CDialogService* pService) {
+    s_pService = pService;
+}
+
+std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle) {
+    const QString strFolder = QFileDialog::getExistingDirectory(pOwner, strTitle);
+    return strFolder.isEmpty() ? std::nullopt : std::optional(ToPath(strFolder));
+}
+
+std::optional<std::string> CDialogService::ChooseOpenFile(QWidget* pOwner, const QString& strTitle,
+                                                          const QStringList& filters) {
+    const QString strFile = QFileDialog::getOpenFileName(pOwner, strTitle, QString(),
+                                                         filters.join(QStringLiteral(";;")));
+    return strFile.isEmpty() ? std::nullopt : std::optional(ToPath(strFile));
+}
+
+std::optional<std::string> CDialogService::ChooseSaveFile(QWidget* pOwner, const QString& strTitle,
+                                                          const QStringList& filters,
+                                                          const std::string& strProposed) {
+    const QString strFile = QFileDialog::getSaveFileName(
+        pOwner, strTitle, QFile::decodeName(QByteArray::fromStdString(strProposed)),
+        filters.join(QStringLiteral(";;")));
+    return strFile.isEmpty() ? std::nullopt : std::optional(ToPath(strFile));
+}
+
+QMessageBox::StandardButton CDialogService::ShowMessage(QWidget* pOwner, const QString& strText,
+                                                        QMessageBox::Icon icon,
+                                                        QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, CResString::Load(AFX_IDS_APP_TITLE), strText, buttons, pOwner);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+int CDialogService::RunModal(QDialog& dialog) {
+    return dialog.exec();
+}
+
+QMessageBox::StandardButton AfxMessageBox(const QString& strText) {
+    return CDialogService::Get().ShowMessage(QApplication::activeWindow(), strText,
+                                             QMessageBox::Warning, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt) {
+    return AfxMessageBox(CResString::Load(nIDPrompt));
+}

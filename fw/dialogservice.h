@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <string>
+
+#include "resource.h"
+
+class QDialog;
+class QWidget;
+
+// Every modal dialog the program shows goes through here, so that tests can put a script
+// in its place and never block on a dialog. Paths are byte strings, as the file system
+// has them.
+class CDialogService {
+public:
+    virtual ~CDialogService() = default;
+
+    // A folder, or nothing when the user cancels.
+    virtual std::optional<std::string> ChooseFolder(QWidget* pOwner, const QString& strTitle);
+    // A file to open, or nothing.
+    virtual std::optional<std::string> ChooseOpenFile(QWidget* pOwner, const QString& strTitle,
+                                                      const QStringList& filters);
+    // A file to save to, starting from strProposed, or nothing.
+    virtual std::optional<std::string> ChooseSaveFile(QWidget* pOwner, const QString& strTitle,
+                                                      const QStringList& filters,
+                                                      const std::string& strProposed);
+    // A message box with the program's caption; returns the button chosen.
+    virtual QMessageBox::StandardButton ShowMessage(QWidget* pOwner, const QString& strText,
+                                                    QMessageBox::Icon icon,
+                                                    QMessageBox::StandardButtons buttons);
+    // Runs a dialog of the program's own (the About box) to its end.
+    virtual int RunModal(QDialog& dialog);
+
+    // The service in use; the real dialogs unless a test has set another.
+    static CDialogService& Get();
+    // Sets the service in use (not owned); nullptr goes back to the real dialogs.
+    static void Set(CDialogService* pService);
+};
+
+// The framework's message box: caption "Brask", warning icon, OK.
+QMessageBox::StandardButton AfxMessageBox(const QString& strText);
+QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt);

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QRect>
+#include <QTreeView>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+// Window style bits of a list control that the program sets.
+constexpr unsigned LVS_REPORT = 0x0001;
+constexpr unsigned LVS_TYPEMASK = 0x0003;
+constexpr unsigned LVS_SINGLESEL = 0x0004;
+constexpr unsigned LVS_SHOWSELALWAYS = 0x0008;
+constexpr unsigned LVS_OWNERDRAWFIXED = 0x0400;
+
+// Column formats.
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+constexpr int LVCFMT_JUSTIFYMASK = 0x0003;
+
+// Row states.
+constexpr unsigned LVIS_FOCUSED = 0x0001;
+constexpr unsigned LVIS_SELECTED = 0x0002;
+constexpr unsigned LVIS_CUT = 0x0004;
+constexpr unsigned LVIS_DROPHILITED = 0x0008;
+
+// GetNextItem flags.
+constexpr unsigned LVNI_FOCUSED = 0x0001;
+constexpr unsigned LVNI_SELECTED = 0x0002;
+
+// Item rectangle kinds.
+constexpr int LVIR_BOUNDS = 0;
+constexpr int LVIR_ICON = 1;
+constexpr int LVIR_LABEL = 2;
+
+// Hit-test results.
+constexpr unsigned LVHT_NOWHERE = 0x0001;
+constexpr unsigned LVHT_ONITEMICON = 0x0002;
+constexpr unsigned LVHT_ONITEMLABEL = 0x0004;
+constexpr unsigned LVHT_ONITEMSTATEICON = 0x0008;
+constexpr unsigned LVHT_ONITEM = LVHT_ONITEMICON | LVHT_ONITEMLABEL | LVHT_ONITEMSTATEICON;
+constexpr unsigned LVHT_BELOW = 0x0010;
+
+using LPARAM = std::uint64_t;  // a row's item data
+
+class CListCtrl;
+
+// The rows and columns of a CListCtrl as Qt's views read them. Rows live in a deque, so
+// inserting at the top is as cheap as at the bottom; a burst of changes reaches the view as
+// one reset, made before the view next looks (see CListCtrl).
+class CListModel : public QAbstractTableModel {
+public:
+    struct CColumn {
+        QString m_strTitle;
+        int m_nFormat = LVCFMT_LEFT;
+        int m_nWidth = 0;
+    };
+    struct CRow {
+        std::vector<QString> m_texts;  // column 0 is the item text
+        int m_nImage = 0;
+        LPARAM m_lParam = 0;
+    };
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int nRole) const override;
+    QVariant headerData(int nSection, Qt::Orientation orientation, int nRole) const override;
+
+private:
+    friend class CListCtrl;
+    std::vector<CColumn> m_columns;
+    std::deque<CRow> m_rows;
+    int m_nShownRows = 0;  // the rows the view knows of; the rest wait for the next reset
+};
+
+// A report-mode list view control: columns with titles, widths and alignments; rows with
+// texts, an image index and item data; single selection, hit testing, sorting by a
+// comparison callback. Row indices count from 0 at the top.
+class CListCtrl : public QTreeView {
+public:
+    explicit CListCtrl(QWidget* pParent = nullptr);
+
+    void ModifyStyle(unsigned nRemove, unsigned nAdd);
+    unsigned GetStyle() const { return m_nStyle; }
+
+    int InsertColumn(int nCol, const QString& strTitle, int nFormat, int nWidth, int nSubItem);
+    bool GetColumn(int nCol, int* pnFormat, int* pnWidth) const;
+    int GetColumnWidth(int nCol) const;
+    int GetColumnCount() const;
+
+    bool DeleteAllItems();
+    // A hint that nItems rows are coming; adds none.
+    void SetItemCount(int nItems);
+    // Returns the index at which the row now stands.
+    int InsertItem(int nItem, const QString& strText, int nImage, LPARAM lParam);
+    bool SetItemText(int nItem, int nSubItem, const QString& strText);
+    QString GetItemText(int nItem, int nSubItem) const;
+    LPARAM GetItemData(int nItem) const;
+    int GetItemCount() const;
+    unsigned GetItemState(int nItem, unsigned nMask) const;
+    bool SetItemState(int nItem, unsigned nState, unsigned nMask);
+    // The next row after nStart (-1: from the top) with the state of nFlags, or -1.
+    int GetNextItem(int nStart, unsigned nFlags) const;
+    // The row's whole area, icon area or first-column label area, in client coordinates.
+    bool GetItemRect(int nItem, QRect& rect, int nCode) const;
+    // The row under point (client coordinates) or -1; *pnFlags gets LVHT_ flags.
+    int HitTest(const QPoint& point, unsigned* pnFlags = nullptr) const;
+
+    // Reorders the rows by a stable merge sort that moves a row of the second run ahead of
+    // the first only when compare(first, second) is positive.
+    using CompareFunc = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    bool SortItems(CompareFunc compare, LPARAM lParamSort);
+
+    // Tells the view about the rows changed since it last looked.
+    void CommitRows();
+
+private:
+    QModelIndex RowIndex(int nItem, int nColumn = 0) const;
+    void ScheduleCommit();
+
+    CListModel m_model;
+    unsigned m_nStyle = 0;
+    bool m_bCommitScheduled = false;
+};

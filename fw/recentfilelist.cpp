@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#include "recentfilelist.h"
+
+#include <QFile>
+#include <QSettings>
+#include <algorithm>
+
+CRecentFileList::CRecentFileList(int nSize, const QString& strSection,
+                                 const QString& strEntryFormat)
+    : m_nSize(nSize), m_strSection(strSection), m_strEntryFormat(strEntryFormat) {}
+
+void CRecentFileList::Add(const std::string& strPath) {
+    std::erase(m_paths, strPath);
+    m_paths.insert(m_paths.begin(), strPath);
+    if (m_paths.size() > static_cast<std::size_t>(m_nSize)) {
+        m_paths.resize(static_cast<std::size_t>(m_nSize));
+    }
+}
+
+void CRecentFileList::Remove(int nIndex) {
+    if (nIndex >= 0 && nIndex < GetSize()) {
+        m_paths.erase(m_paths.begin() + nIndex);
+    }
+}
+
+QString CRecentFileList::AbbreviateName(const QString& strPath, int nMaxChars) {
+    if (strPath.size() <= nMaxChars) {
+        return strPath;
+    }
+    const qsizetype nNameStart = strPath.lastIndexOf(QLatin1Char('/')) + 1;
+    const QString strEllipsis =
+        strPath.startsWith(QLatin1Char('/')) ? QStringLiteral("/...") : QStringLiteral("...");
+    // Drop leading folders one at a time until the rest fits behind the ellipsis.
+    for (qsizetype nCut = strPath.indexOf(QLatin1Char('/'), 1); nCut >= 0 && nCut < nNameStart;
+         nCut = strPath.indexOf(QLatin1Char('/'), nCut + 1)) {
+        const QString strCandidate = strEllipsis + strPath.mid(nCut);
+        if (strCandidate.size() <= nMaxChars) {
+            return strCandidate;
+        }
+    }
+    return strPath.mid(nNameStart);
+}
+
+QString CRecentFileList::GetMenuText(int nIndex, int nMaxChars) const {
+    const QString strPath = QFile::decodeName(QByteArray::fromStdString((*this)[nIndex]));
+    QString strName = AbbreviateName(strPath, nMaxChars);
+    strName.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(strName);
+}
+
+// A path that is not valid UTF-8 is kept as bytes, so it comes back exactly.
+void CRecentFileList::ReadList(QSettings& settings) {
+    m_paths.clear();
+    settings.beginGroup(m_strSection);
+    for (int i = 1; i <= m_nSize; ++i) {
+        const QVariant value = settings.value(m_strEntryFormat.arg(i));
+        const QByteArray path = value.typeId() == QMetaType::QByteArray ? value.toByteArray()
+                                                                        : value.toString().toUtf8();
+        if (!path.isEmpty()) {
+            m_paths.push_back(path.toStdString());
+        }
+    }
+    settings.endGroup();
+}
+
+void CRecentFileList::WriteList(QSettings& settings) const {
+    settings.beginGroup(m_strSection);
+    settings.remove(QString());
+    for (int i = 0; i < GetSize(); ++i) {
+        const QByteArray path = QByteArray::fromStdString(m_paths[static_cast<std::size_t>(i)]);
+        const QString strText = QString::fromUtf8(path);
+        if (strText.toUtf8() == path) {
+            settings.setValue(m_strEntryFormat.arg(i + 1), strText);
+        } else {
+            settings.setValue(m_strEntryFormat.arg(i + 1), path);
+        }
+    }
+    settings.endGroup();
+}

@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+#include "resource.h"
+
+// Texts of the string table as the widgets take them.
+class CResString {
+public:
+    // The whole string nID, or "" when there is none.
+    static QString Load(UINT nID);
+    // A command string's status-bar prompt: the part before "\n".
+    static QString Prompt(UINT nID);
+    // A command string's tooltip: the part after "\n", or "" when it has none.
+    static QString Tooltip(UINT nID);
+    // Field nField (from 0) of a "\n"-separated string such as the document template's.
+    static QString Field(UINT nID, int nField);
+};

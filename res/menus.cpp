@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "menus.h"
+
+namespace {
+
+CMenuItemDef Item(UINT nID, const char* pszText, bool bGrayed = false) {
+    return CMenuItemDef{nID, pszText, bGrayed, {}};
+}
+
+CMenuItemDef Separator() {
+    return CMenuItemDef{};
+}
+
+CMenuItemDef Popup(const char* pszText, std::vector<CMenuItemDef> items) {
+    return CMenuItemDef{0, pszText, false, std::move(items)};
+}
+
+}  // namespace
+
+const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
+    static const std::vector<CMenuItemDef> s_mainMenu = {
+        Popup("ファイル(&F)",
+              {
+                  Item(ID_FILE_NEW, "新規作成(&N)\tCtrl+N"),
+                  Item(ID_FILE_OPEN, "開く...(&O)\tCtrl+O"),
+                  Item(ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"),
+                  Item(ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."),
+                  Separator(),
+                  // Replaced by the recent files; shown grayed while there are none.
+                  Item(ID_FILE_MRU_FILE1, "最近使ったファイル", true),
+                  Separator(),
+                  Item(ID_APP_EXIT, "アプリケーションの終了(&X)"),
+              }),
+        Popup("表示(&V)",
+              {
+                  Item(ID_GO_UP, "1つ上のディレクトリへ(&U)\tCtrl+U"),
+                  Separator(),
+                  Item(ID_VIEW_TOOLBAR, "ツール バー(&T)"),
+                  Item(ID_VIEW_STATUS_BAR, "ステータス バー(&S)"),
+              }),
+        Popup("ヘルプ(&H)",
+              {
+                  Item(ID_HELP_FINDER, "トピックの検索(&H)"),
+                  Separator(),
+                  Item(ID_APP_ABOUT, "バージョン情報(&A)..."),
+              }),
+    };
+    static const std::vector<CMenuItemDef> s_itemMenu = {
+        Popup("Popup",
+              {
+                  Item(ID_ITEM_OPEN, "開く(&O)"),
+                  Item(ID_ITEM_EDIT, "編集"),
+                  Item(ID_ITEM_EXPLORE, "エクスプローラ(&X)"),
+                  Item(ID_ITEM_PRINT, "印刷(&P)"),
+                  Item(ID_ITEM_PROPERTIES, "プロパティ(&R)"),
+              }),
+    };
+    static const std::vector<CMenuItemDef> s_none;
+    return nID == IDR_MAINFRAME ? s_mainMenu : nID == IDR_POPUP_ITEM ? s_itemMenu : s_none;
+}
+
+const std::vector<CAcceleratorDef>& LoadAccelerators() {
+    static const std::vector<CAcceleratorDef> s_accelerators = {
+        {"Shift+F1", ID_CONTEXT_HELP},
+        {"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Ins", ID_EDIT_COPY},
+        {"Shift+Del", ID_EDIT_CUT},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Shift+Ins", ID_EDIT_PASTE},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+S", ID_FILE_SAVE},
+        {"F1", ID_HELP},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE},
+        {"Ctrl+U", ID_GO_UP},
+        {"Ctrl+P", ID_FILE_PRINT},
+    };
+    return s_accelerators;
+}
+
+const std::vector<UINT>& LoadToolBarButtons() {
+    static const std::vector<UINT> s_buttons = {
+        ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
+        ID_GO_UP,    ID_SEPARATOR, ID_APP_ABOUT, ID_CONTEXT_HELP,
+    };
+    return s_buttons;
+}
+
+const std::vector<UINT>& StatusBarIndicators() {
+    static const std::vector<UINT> s_indicators = {ID_SEPARATOR, ID_INDICATOR_CAPS,
+                                                   ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    return s_indicators;
+}

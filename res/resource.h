@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Command, string and resource ids: the numbers under which menus, accelerators, tool bar
+// buttons, texts and handlers meet. Values must stay stable.
+
+using UINT = unsigned int;
+
+// Resources
+constexpr UINT IDR_MAINFRAME = 128;  // main menu, accelerators, icon, tool bar, template string
+constexpr UINT IDR_POPUP_ITEM = 4;   // the item menu of the list
+constexpr UINT IDD_ABOUTBOX = 100;
+
+// Commands of the program
+constexpr UINT ID_GO_UP = 32771;
+constexpr UINT ID_ITEM_OPEN = 32785;
+constexpr UINT ID_ITEM_EDIT = 32786;
+constexpr UINT ID_ITEM_EXPLORE = 32787;
+constexpr UINT ID_ITEM_PRINT = 32788;
+constexpr UINT ID_ITEM_PROPERTIES = 32793;
+
+// Commands of the framework
+constexpr UINT ID_FILE_NEW = 57600;
+constexpr UINT ID_FILE_OPEN = 57601;
+constexpr UINT ID_FILE_CLOSE = 57602;
+constexpr UINT ID_FILE_SAVE = 57603;
+constexpr UINT ID_FILE_SAVE_AS = 57604;
+constexpr UINT ID_FILE_PRINT = 57607;
+constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
+constexpr UINT ID_FILE_MRU_FILE1 = 57616;
+constexpr UINT ID_FILE_MRU_FILE4 = 57619;
+constexpr UINT ID_EDIT_COPY = 57634;
+constexpr UINT ID_EDIT_CUT = 57635;
+constexpr UINT ID_EDIT_PASTE = 57637;
+constexpr UINT ID_EDIT_UNDO = 57643;
+constexpr UINT ID_APP_ABOUT = 57664;
+constexpr UINT ID_APP_EXIT = 57665;
+constexpr UINT ID_HELP_FINDER = 57667;
+constexpr UINT ID_CONTEXT_HELP = 57669;
+constexpr UINT ID_HELP = 57670;
+constexpr UINT ID_DEFAULT_HELP = 57671;
+constexpr UINT ID_NEXT_PANE = 57680;
+constexpr UINT ID_PREV_PANE = 57681;
+constexpr UINT ID_VIEW_TOOLBAR = 59392;
+constexpr UINT ID_VIEW_STATUS_BAR = 59393;
+
+// Status bar panes
+constexpr UINT ID_SEPARATOR = 0;
+constexpr UINT ID_INDICATOR_CAPS = 59137;
+constexpr UINT ID_INDICATOR_NUM = 59138;
+constexpr UINT ID_INDICATOR_SCRL = 59139;
+
+// Strings of the program
+constexpr UINT IDP_OLE_INIT_FAILED = 100;
+constexpr UINT IDS_SHELL_ERROR = 129;
+constexpr UINT IDS_GO_UP = 132;
+
+// Strings of the framework
+constexpr UINT AFX_IDS_APP_TITLE = 57344;
+constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
+constexpr UINT AFX_IDS_HELPMODEMESSAGE = 57346;
+constexpr UINT AFX_IDS_OPENFILE = 61440;
+constexpr UINT AFX_IDS_SAVEFILE = 61441;
+constexpr UINT AFX_IDS_ALLFILTER = 61442;
+constexpr UINT AFX_IDS_UNTITLED = 61443;
+constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
+constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
+constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
+constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
+constexpr UINT AFX_IDP_FAILED_TO_START_PRINT = 61702;
+constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 61704;
+constexpr UINT AFX_IDP_COMMAND_FAILURE = 61705;
+constexpr UINT AFX_IDS_UNREGISTERED = 61707;

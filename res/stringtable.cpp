@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "stringtable.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace {
+
+// Sorted by id for the binary search below.
+constexpr std::pair<UINT, const char*> s_strings[] = {
+    {IDP_OLE_INIT_FAILED, "OLE の初期化に失敗しました。"},
+    {IDR_MAINFRAME, "BRASK\n\nBRASK\nBrask Files (*.bsk)\n.bsk\nBrask.Document\nVornsize.Document"},
+    {IDS_SHELL_ERROR, "エラーです\r\n%08X\r\n%s"},
+    {IDS_GO_UP, "1つ上のディレクトリへ"},
+    {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
+    {AFX_IDS_APP_TITLE, "Brask"},
+    {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},
+    {AFX_IDS_HELPMODEMESSAGE, "ヘルプを使用するオブジェクトを選択"},
+    {ID_FILE_NEW, "新規にファイルを作成\n新規ファイル"},
+    {ID_FILE_OPEN, "既存のファイルを開く\n開く"},
+    {ID_FILE_SAVE, "作業中のファイルを上書きして保存\n保存"},
+    {ID_FILE_SAVE_AS, "作業中のファイルを新しい名前で保存\n名前をつけて保存"},
+    {ID_FILE_PRINT, "印刷\n結果を印刷します"},
+    {ID_FILE_MRU_FILE1, "指定のファイルを開く"},
+    {ID_FILE_MRU_FILE1 + 1, "指定のファイルを開く"},
+    {ID_FILE_MRU_FILE1 + 2, "指定のファイルを開く"},
+    {ID_FILE_MRU_FILE4, "指定のファイルを開く"},
+    {ID_APP_ABOUT, "プログラム情報、バージョン、著作権を表示します。\nバージョン情報"},
+    // A backslash, not a line break, before the last word: the whole text is the prompt.
+    {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\\終了"},
+    {ID_HELP_FINDER, "ヘルプ トピックの一覧\nヘルプ トピック"},
+    {ID_CONTEXT_HELP,
+     "クリックしたボタンやメニュー、ウィンドウについてヘルプを表示します。\nヘルプ"},
+    {ID_HELP, "現在のタスクまたはコマンドのヘルプを表示\nヘルプ"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+    {ID_VIEW_TOOLBAR, "ツール バーの 表示/非表示\nツール バーの表示切り替え"},
+    {ID_VIEW_STATUS_BAR, "ステータス バーの 表示/非表示\nステータス バーの表示切り替え"},
+    {AFX_IDS_OPENFILE, "Open"},
+    {AFX_IDS_SAVEFILE, "Save As"},
+    {AFX_IDS_ALLFILTER, "All Files (*)"},
+    {AFX_IDS_UNTITLED, "Untitled"},
+    {AFX_IDP_FAILED_TO_OPEN_DOC, "Failed to open document."},
+    {AFX_IDP_FAILED_TO_SAVE_DOC, "Failed to save document."},
+    {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?"},
+    {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
+    {AFX_IDP_FAILED_TO_START_PRINT, "Could not start print job."},
+    {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
+    {AFX_IDP_COMMAND_FAILURE, "Command failed."},
+    {AFX_IDS_UNREGISTERED,
+     "System registry entries have been removed and the INI file (if any) was deleted."},
+};
+
+constexpr auto SortedStrings() {
+    std::array<std::pair<UINT, const char*>, std::size(s_strings)> strings{};
+    std::copy(std::begin(s_strings), std::end(s_strings), strings.begin());
+    std::sort(strings.begin(), strings.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    return strings;
+}
+
+constexpr auto s_sortedStrings = SortedStrings();
+
+}  // namespace
+
+const char* LoadResString(UINT nID) {
+    const auto it = std::lower_bound(s_sortedStrings.begin(), s_sortedStrings.end(), nID,
+                                     [](const auto& entry, UINT n) { return entry.first < n; });
+    return it != s_sortedStrings.end() && it->first == nID ? it->second : nullptr;
+}
