@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <QApplication>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "brask.h"
 #include "reportcommand.h"
 
 int main(int argc, char* argv[]) {
@@ -11,6 +13,7 @@ int main(int argc, char* argv[]) {
         std::ios::sync_with_stdio(false);  // a report of a large folder is many lines
         return CReportCommand::Run(args, std::cout, std::cerr);
     }
-    std::cerr << "brask: this build has no window yet; use --report FOLDER\n";
-    return 2;
+    QApplication application(argc, argv);
+    theApp.SetArguments(args);
+    return theApp.Run();
 }

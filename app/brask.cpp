@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "brask.h"
+
+#include <sys/stat.h>
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "braskdoc.h"
+#include "braskview.h"
+#include "dialogservice.h"
+#include "doctemplate.h"
+#include "mainfrm.h"
+
+#ifndef BRASK_COMPANY
+#define BRASK_COMPANY "Brask Project"
+#endif
+
+CBraskApp theApp;
+
+namespace {
+
+bool IsFolder(const std::string& strPath) {
+    struct stat st;
+    return ::stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+CBraskApp::CBraskApp() {
+    OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+}
+
+bool CBraskApp::InitInstance() {
+    SetRegistryKey(QStringLiteral(BRASK_COMPANY));
+    LoadStdProfileSettings(4);
+    CCommandLineInfo info;
+    ParseCommandLine(info, m_args);
+    // A folder on the command line is scanned as if chosen in the folder picker.
+    std::string strStartFolder;
+    if (info.m_nShellCommand == CCommandLineInfo::FileOpen && IsFolder(info.m_strFileName)) {
+        info.m_nShellCommand = CCommandLineInfo::FileNew;
+        strStartFolder = info.m_strFileName;
+    }
+    AddDocTemplate(std::make_unique<CSingleDocTemplate>(
+        IDR_MAINFRAME,
+        [strStartFolder] {
+            auto pDocument = std::make_unique<CBraskDoc>();
+            pDocument->SetStartFolder(strStartFolder);
+            return pDocument;
+        },
+        [] { return std::make_unique<CMainFrame>(); },
+        [] { return std::make_unique<CBraskView>(); }));
+
+    if (!ProcessShellCommand(info)) {
+        return false;
+    }
+    m_pMainWnd->show();
+    return true;
+}
+
+void CBraskApp::OnAppAbout() {
+    CAboutBox dialog(m_pMainWnd);
+    CDialogService::Get().RunModal(dialog);
+}
+
+CAboutBox::CAboutBox(QWidget* pParent) : QDialog(pParent) {
+    setWindowTitle(QStringLiteral("バージョン情報 Brask"));
+    auto* pIcon = new QLabel(this);
+    pIcon->setPixmap(QIcon(QStringLiteral(":/images/brask-32.png")).pixmap(32, 32));
+    auto* pText = new QVBoxLayout;
+    pText->addWidget(new QLabel(QStringLiteral("BRASK Version 1.0.0.1."), this));
+    pText->addWidget(new QLabel(QStringLiteral("Copyright (C) 2026 The Brask developers"), this));
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
+    connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    auto* pLayout = new QHBoxLayout(this);
+    pLayout->addWidget(pIcon, 0, Qt::AlignTop);
+    pLayout->addLayout(pText, 1);
+    pLayout->addWidget(pButtons);
+}

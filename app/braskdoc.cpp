@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "braskdoc.h"
+
+#include <filesystem>
+
+#include "dialogservice.h"
+#include "resultfile.h"
+#include "view.h"
+
+namespace {
+
+// Title of the folder picker.
+const char* const s_pszPickerTitle = "フォルダを選んでください";
+
+}  // namespace
+
+CBraskDoc::CBraskDoc() = default;
+
+void CBraskDoc::SetTitle(const std::string& strTitle) {
+    CScanResult::SetTitle(strTitle);
+    CDocument::SetTitle(strTitle);
+}
+
+void CBraskDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.Write(CResultFile::Store(*this));
+        return;
+    }
+    switch (CResultFile::Load(ar.GetLoadBytes(), *this)) {
+        case CResultFile::EFailure::kNone:
+            break;
+        case CResultFile::EFailure::kEndOfData:
+            ar.ReportFailure(AFX_IDP_FAILED_INVALID_FORMAT);
+            break;
+        case CResultFile::EFailure::kTooLarge:
+            ar.ReportFailure(AFX_IDP_FAILED_TO_OPEN_DOC);
+            break;
+    }
+}
+
+bool CBraskDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return false;
+    }
+    std::string strFolder;
+    if (!m_strStartFolder.empty()) {
+        strFolder = std::exchange(m_strStartFolder, std::string());
+    } else {
+        const auto chosen =
+            CDialogService::Get().ChooseFolder(GetFirstView() ? GetFirstView()->GetWnd() : nullptr,
+                                               QString::fromUtf8(s_pszPickerTitle));
+        if (!chosen) {
+            return false;
+        }
+        strFolder = *chosen;
+    }
+    m_strFolder = NormalizeFolder(strFolder);
+    return true;
+}
+
+std::string CBraskDoc::NormalizeFolder(const std::string& strFolder) {
+    std::error_code error;
+    std::string strNormal = std::filesystem::absolute(std::filesystem::path(strFolder), error)
+                                .lexically_normal()
+                                .native();
+    if (error || strNormal.empty()) {
+        strNormal = strFolder;
+    }
+    while (strNormal.size() > 1 && strNormal.back() == '/') {
+        strNormal.pop_back();
+    }
+    return strNormal;
+}
+
+std::string CBraskDoc::GetDefaultSaveName() const {
+    if (m_strFolder == "/") {
+        return "root";
+    }
+    if (m_strFolder.empty()) {
+        return CDocument::GetDefaultSaveName();
+    }
+    return m_strFolder.substr(m_strFolder.rfind('/') + 1);
+}
+
+void CBraskDoc::GoUp() {
+    const std::size_t nSlash = m_strFolder.rfind('/');
+    if (nSlash != std::string::npos) {
+        m_strFolder.erase(nSlash == 0 ? 1 : nSlash);
+    }
+}
+
+bool CBraskDoc::CanGoUp() const {
+    return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
+}

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: MIT
+#include "commandlineinfo.h"
+
+#include <algorithm>
+#include <cctype>
+
+void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
+    for (const std::string& strArg : args) {
+        ParseParam(strArg);
+    }
+    if (m_nShellCommand == FileNew && !m_strFileName.empty()) {
+        m_nShellCommand = FileOpen;
+    }
+}
+
+void CCommandLineInfo::ParseParam(const std::string& strParam) {
+    if (!m_bOptionsEnded && strParam == "--") {
+        m_bOptionsEnded = true;
+    } else if (!m_bOptionsEnded && strParam.size() > 1 && strParam.front() == '-') {
+        ParseFlag(strParam.substr(strParam.starts_with("--") ? 2 : 1));
+    } else if (m_strFileName.empty()) {
+        m_strFileName = strParam;
+    }
+}
+
+void CCommandLineInfo::ParseFlag(std::string strFlag) {
+    std::transform(strFlag.begin(), strFlag.end(), strFlag.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (strFlag == "register" || strFlag == "regserver") {
+        m_nShellCommand = AppRegister;
+    } else if (strFlag == "unregister" || strFlag == "unregserver") {
+        m_nShellCommand = AppUnregister;
+    }
+}

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "archive.h"
+#include "cmdtarget.h"
+
+class CSingleDocTemplate;
+class CView;
+
+// A document: the data that the views show, with its title, the file it came from and
+// its views. It handles Save (ID_FILE_SAVE) and Save As (ID_FILE_SAVE_AS).
+class CDocument : public CCmdTarget {
+public:
+    CDocument();
+    ~CDocument() override;
+
+    virtual void SetTitle(const std::string& strTitle);
+    const std::string& GetTitle() const { return m_strTitle; }
+    // Sets the file and the title (its name), and adds the file to the recent-file list.
+    virtual void SetPathName(const std::string& strPathName, bool bAddToRecent = true);
+    const std::string& GetPathName() const { return m_strPathName; }
+    void ClearPathName() { m_strPathName.clear(); }
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+
+    void AddView(CView* pView);
+    void RemoveView(CView* pView);
+    CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // Calls OnUpdate of every view but pSender; every one has run when this returns.
+    void UpdateAllViews(CView* pSender, long lHint = 0, void* pHint = nullptr);
+
+    // Clears the file name and the changed flag and calls DeleteContents; true to go on.
+    virtual bool OnNewDocument();
+    // Reads the file through Serialize; reports a failure to the user and returns false.
+    virtual bool OnOpenDocument(const std::string& strPathName);
+    // Writes the file through Serialize, never leaving a half-written file behind.
+    virtual bool OnSaveDocument(const std::string& strPathName);
+    virtual void DeleteContents() {}
+    virtual void Serialize(CArchive& ar);
+    // The name that Save As proposes: the title cut before its first ":", "/" or "\".
+    virtual std::string GetDefaultSaveName() const;
+
+    // Saves to strPathName, or asks for a name when it is empty; true when saved.
+    bool DoSave(const std::string& strPathName);
+
+    void SetDocTemplate(CSingleDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
+    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+
+private:
+    void OnFileSave();
+    void OnFileSaveAs();
+
+    std::string m_strTitle;
+    std::string m_strPathName;
+    bool m_bModified = false;
+    std::vector<CView*> m_views;
+    CSingleDocTemplate* m_pDocTemplate = nullptr;
+};

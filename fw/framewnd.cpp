@@ -1,0 +1,189 @@
+// SPDX-License-Identifier: MIT
+#include "framewnd.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+#include "document.h"
+#include "menus.h"
+#include "recentfilelist.h"
+#include "resstring.h"
+#include "view.h"
+#include "winapp.h"
+
+namespace {
+
+// Characters of a recent file's path shown in the File menu.
+constexpr int kRecentFileChars = 30;
+
+}  // namespace
+
+CFrameWnd::CFrameWnd() {
+    resize(960, 600);  // room for the four columns at their first widths
+}
+
+CFrameWnd::~CFrameWnd() {
+    if (m_pView && m_pView->GetDocument()) {
+        m_pView->GetDocument()->RemoveView(m_pView.get());
+    }
+}
+
+bool CFrameWnd::LoadFrame(UINT nIDResource) {
+    m_strTitle = CResString::Field(nIDResource, 0);
+    setWindowTitle(m_strTitle);
+    setWindowIcon(
+        QIcon::fromTheme(QStringLiteral("brask"), QIcon(QStringLiteral(":/images/brask-48.png"))));
+    BuildMenus(nIDResource);
+    LoadAccelerators();
+    return OnCreate() != -1;
+}
+
+void CFrameWnd::CreateView(std::unique_ptr<CView> pView, CDocument* pDocument) {
+    m_pView = std::move(pView);
+    setCentralWidget(m_pView->Create(this));
+    pDocument->AddView(m_pView.get());
+}
+
+CDocument* CFrameWnd::GetActiveDocument() const {
+    return m_pView ? m_pView->GetDocument() : nullptr;
+}
+
+void CFrameWnd::OnUpdateFrameTitle(bool) {
+    if (CDocument* pDocument = GetActiveDocument()) {
+        UpdateFrameTitleForDocument(QString::fromStdString(pDocument->GetTitle()));
+    }
+}
+
+void CFrameWnd::UpdateFrameTitleForDocument(const QString& strDocName) {
+    const QString strText =
+        strDocName.isEmpty() ? m_strTitle : strDocName + QStringLiteral(" - ") + m_strTitle;
+    if (windowTitle() != strText) {
+        setWindowTitle(strText);
+    }
+}
+
+QAction* CFrameWnd::GetAction(UINT nID) {
+    QAction*& pAction = m_actions[nID];
+    if (pAction == nullptr) {
+        pAction = new QAction(this);
+        pAction->setData(nID);
+        pAction->setStatusTip(CResString::Prompt(nID));
+        pAction->setToolTip(CResString::Tooltip(nID));
+        connect(pAction, &QAction::triggered, this, [this, nID] { RouteCommand(nID); });
+    }
+    return pAction;
+}
+
+bool CFrameWnd::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
+    CView* pView = GetActiveView();
+    CDocument* pDocument = GetActiveDocument();
+    return (pView && pView->OnCmdMsg(nID, pCmdUI)) ||
+           (pDocument && pDocument->OnCmdMsg(nID, pCmdUI)) || CCmdTarget::OnCmdMsg(nID, pCmdUI) ||
+           (AfxGetApp() && AfxGetApp()->OnCmdMsg(nID, pCmdUI));
+}
+
+// A command runs only while its update handler leaves it enabled, also when it comes from
+// an accelerator whose action state is stale.
+void CFrameWnd::RouteCommand(UINT nID) {
+    CCmdUI state(nID);
+    if (OnCmdMsg(nID, &state) && !state.m_bEnabled) {
+        return;
+    }
+    OnCmdMsg(nID, nullptr);
+    UpdateCommandUI();
+}
+
+void CFrameWnd::UpdateCommandUI() {
+    for (const auto& [nID, pAction] : m_actions) {
+        CCmdUI state(nID);
+        if (OnCmdMsg(nID, &state)) {
+            pAction->setEnabled(state.m_bEnabled);
+            if (state.m_nCheck >= 0) {
+                pAction->setCheckable(true);
+                pAction->setChecked(state.m_nCheck != 0);
+            }
+        } else {
+            pAction->setEnabled(!m_bAutoMenuEnable);
+        }
+    }
+}
+
+void CFrameWnd::BuildMenus(UINT nIDResource) {
+    const std::vector<CMenuItemDef>& popups = LoadMenuResource(nIDResource);
+    for (std::size_t i = 0; i < popups.size(); ++i) {
+        QMenu* pMenu = menuBar()->addMenu(QString::fromUtf8(popups[i].m_pszText));
+        FillMenu(pMenu, nIDResource, i);
+        connect(pMenu, &QMenu::aboutToShow, this, [this] {
+            RefreshRecentFiles();
+            UpdateCommandUI();
+        });
+    }
+}
+
+void CFrameWnd::FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup) {
+    for (const CMenuItemDef& item : LoadMenuResource(nIDResource)[nPopup].m_items) {
+        if (item.IsSeparator()) {
+            pMenu->addSeparator();
+            continue;
+        }
+        QAction* pAction = GetAction(item.m_nID);
+        pAction->setText(QString::fromUtf8(item.m_pszText));
+        pMenu->addAction(pAction);
+        if (item.m_nID == ID_FILE_MRU_FILE1) {
+            m_pFileMenu = pMenu;
+            m_strRecentPlaceholder = pAction->text();
+        }
+    }
+}
+
+// The first recent-file item stands in for the list: it shows the placeholder text while the
+// list is empty and is followed by the other entries when it is not.
+void CFrameWnd::RefreshRecentFiles() {
+    CWinApp* pApp = AfxGetApp();
+    if (m_pFileMenu == nullptr || pApp == nullptr) {
+        return;
+    }
+    const CRecentFileList& recent = pApp->GetRecentFileList();
+    QAction* pFirst = GetAction(ID_FILE_MRU_FILE1);
+    for (UINT nID = ID_FILE_MRU_FILE1 + 1; nID <= ID_FILE_MRU_FILE4; ++nID) {
+        m_pFileMenu->removeAction(GetAction(nID));
+    }
+    if (recent.GetSize() == 0) {
+        pFirst->setText(m_strRecentPlaceholder);
+        return;
+    }
+    QAction* pBefore = m_pFileMenu->actions().value(m_pFileMenu->actions().indexOf(pFirst) + 1);
+    for (int i = 0; i < recent.GetSize(); ++i) {
+        QAction* pAction = GetAction(ID_FILE_MRU_FILE1 + static_cast<UINT>(i));
+        pAction->setText(recent.GetMenuText(i, kRecentFileChars));
+        if (i > 0) {
+            m_pFileMenu->insertAction(pBefore, pAction);
+        }
+    }
+}
+
+void CFrameWnd::LoadAccelerators() {
+    std::map<UINT, QList<QKeySequence>> keys;
+    for (const CAcceleratorDef& accelerator : ::LoadAccelerators()) {
+        keys[accelerator.m_nID].append(QKeySequence(QString::fromLatin1(accelerator.m_pszKey)));
+    }
+    for (const auto& [nID, sequences] : keys) {
+        QAction* pAction = GetAction(nID);
+        pAction->setShortcuts(sequences);
+        pAction->setShortcutContext(Qt::WindowShortcut);
+        addAction(pAction);  // keys work even for commands that no menu shows
+    }
+}
+
+void CFrameWnd::AddControlBar(UINT nID, QWidget* pBar) {
+    OnCommand(nID, [pBar] { pBar->setVisible(!pBar->isVisible()); });
+    OnUpdateCommand(nID, [this, pBar](CCmdUI* pCmdUI) {
+        // isVisible is false while the frame itself is hidden; ask about the bar alone.
+        pCmdUI->SetCheck(pBar->isVisibleTo(this) ? 1 : 0);
+    });
+}
+
+void CFrameWnd::closeEvent(QCloseEvent* pEvent) {
+    pEvent->accept();
+}

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+#include "statusbar.h"
+
+#include <QLabel>
+#include <QTimer>
+
+#include "framewnd.h"
+#include "keylockstate.h"
+#include "resstring.h"
+
+namespace {
+
+// How often the lock keys are read: often enough to follow a key press.
+constexpr int kLockPollMs = 250;
+
+}  // namespace
+
+bool CStatusBar::Create(CFrameWnd* pParent, UINT nID) {
+    setObjectName(QStringLiteral("StatusBar%1").arg(nID));
+    pParent->setStatusBar(this);
+    pParent->AddControlBar(nID, this);
+    return true;
+}
+
+bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
+    m_indicators = indicators;
+    for (UINT nID : indicators) {
+        auto* pPane = new QLabel(this);
+        if (nID == ID_SEPARATOR) {
+            pPane->setText(CResString::Load(AFX_IDS_IDLEMESSAGE));
+            addWidget(pPane, 1);  // hidden while a prompt is shown, like Qt's status tips
+        } else {
+            pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +
+                                   8);
+            pPane->setFrameShape(QFrame::Panel);
+            pPane->setFrameShadow(QFrame::Sunken);
+            addPermanentWidget(pPane);
+        }
+        m_panes.push_back(pPane);
+    }
+    m_pTimer = new QTimer(this);
+    connect(m_pTimer, &QTimer::timeout, this, [this] { UpdateIndicators(); });
+    m_pTimer->start(kLockPollMs);
+    UpdateIndicators();
+    return true;
+}
+
+void CStatusBar::SetIdleText(const QString& strText) {
+    if (!m_panes.empty()) {
+        m_panes.front()->setText(strText);
+    }
+}
+
+QString CStatusBar::GetPaneText(int nIndex) const {
+    if (nIndex == 0 && !currentMessage().isEmpty()) {
+        return currentMessage();
+    }
+    return nIndex >= 0 && nIndex < GetPaneCount()
+               ? m_panes[static_cast<std::size_t>(nIndex)]->text()
+               : QString();
+}
+
+void CStatusBar::UpdateIndicators() {
+    const CKeyLockState state = CKeyLockState::Read();
+    for (std::size_t i = 0; i < m_indicators.size(); ++i) {
+        bool bOn = false;
+        switch (m_indicators[i]) {
+            case ID_INDICATOR_CAPS:
+                bOn = state.m_bCapsLock;
+                break;
+            case ID_INDICATOR_NUM:
+                bOn = state.m_bNumLock;
+                break;
+            case ID_INDICATOR_SCRL:
+                bOn = state.m_bScrollLock;
+                break;
+            default:
+                continue;
+        }
+        m_panes[i]->setText(bOn ? CResString::Load(m_indicators[i]) : QString());
+    }
+}

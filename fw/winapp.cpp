@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "winapp.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include "dialogservice.h"
+#include "doctemplate.h"
+#include "document.h"
+#include "framewnd.h"
+#include "resstring.h"
+
+namespace {
+
+CWinApp* s_pApp = nullptr;
+
+}  // namespace
+
+CWinApp* AfxGetApp() {
+    return s_pApp;
+}
+
+CWinApp::CWinApp()
+    : m_recentFiles(4, QStringLiteral("Recent File List"), QStringLiteral("File%1")) {
+    s_pApp = this;
+    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4,
+                   [this](UINT nID) { OnOpenRecentFile(nID); });
+    OnUpdateCommand(ID_FILE_MRU_FILE1,
+                    [this](CCmdUI* pCmdUI) { pCmdUI->Enable(m_recentFiles.GetSize() > 0); });
+    OnCommand(ID_APP_EXIT, [this] { OnAppExit(); });
+}
+
+CWinApp::~CWinApp() {
+    m_pDocTemplate.reset();
+    if (s_pApp == this) {
+        s_pApp = nullptr;
+    }
+}
+
+int CWinApp::Run() {
+    int nStatus = 0;
+    if (InitInstance()) {
+        nStatus = QApplication::exec();
+    }
+    ExitInstance();
+    return nStatus;
+}
+
+int CWinApp::ExitInstance() {
+    if (m_bWriteRecentList && m_pSettings) {
+        m_recentFiles.WriteList(*m_pSettings);
+        m_pSettings->sync();
+    }
+    m_pDocTemplate.reset();
+    return 0;
+}
+
+void CWinApp::SetRegistryKey(const QString& strCompany) {
+    m_strCompany = strCompany;
+    m_pSettings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                              strCompany + QStringLiteral("/brask"),
+                                              CResString::Load(AFX_IDS_APP_TITLE));
+}
+
+QSettings& CWinApp::GetSettings() {
+    if (!m_pSettings) {
+        SetRegistryKey(QStringLiteral("Brask"));
+    }
+    return *m_pSettings;
+}
+
+void CWinApp::LoadStdProfileSettings(int nMaxRecent) {
+    m_recentFiles =
+        CRecentFileList(nMaxRecent, QStringLiteral("Recent File List"), QStringLiteral("File%1"));
+    m_recentFiles.ReadList(GetSettings());
+}
+
+void CWinApp::AddToRecentFileList(const std::string& strPathName) {
+    m_recentFiles.Add(strPathName);
+}
+
+void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
+    m_pDocTemplate = std::move(pTemplate);
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args) {
+    info.ParseCommandLine(args);
+}
+
+bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    switch (info.m_nShellCommand) {
+        case CCommandLineInfo::FileNew:
+            return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;
+        case CCommandLineInfo::FileOpen:
+            return OpenDocumentFile(info.m_strFileName) != nullptr;
+        case CCommandLineInfo::AppRegister:
+            m_bWriteRecentList = false;
+            return false;
+        case CCommandLineInfo::AppUnregister:
+            m_bWriteRecentList = false;
+            Unregister();
+            AfxMessageBox(AFX_IDS_UNREGISTERED);
+            return false;
+    }
+    return false;
+}
+
+void CWinApp::Unregister() {
+    QSettings& settings = GetSettings();
+    const QString strFile = settings.fileName();
+    settings.clear();
+    settings.sync();
+    QFile::remove(strFile);
+    QDir().rmdir(QFileInfo(strFile).absolutePath());  // only when empty
+}
+
+void CWinApp::OnFileNew() {
+    m_pDocTemplate->OpenDocumentFile(std::nullopt);
+}
+
+void CWinApp::OnFileOpen() {
+    const auto strFile = CDialogService::Get().ChooseOpenFile(
+        m_pMainWnd, CResString::Load(AFX_IDS_OPENFILE), CSingleDocTemplate::GetFilters());
+    if (strFile) {
+        OpenDocumentFile(*strFile);
+    }
+}
+
+CDocument* CWinApp::OpenDocumentFile(const std::string& strPathName) {
+    return m_pDocTemplate->OpenDocumentFile(strPathName);
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+    const int nIndex = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    if (nIndex >= m_recentFiles.GetSize()) {
+        return;
+    }
+    const std::string strPath = m_recentFiles[nIndex];
+    if (OpenDocumentFile(strPath) == nullptr) {
+        m_recentFiles.Remove(nIndex);  // it could not be read: do not offer it again
+    }
+}
+
+void CWinApp::OnAppExit() {
+    if (m_pMainWnd) {
+        m_pMainWnd->close();
+    } else {
+        QApplication::quit();
+    }
+}

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cmdtarget.h"
+#include "commandlineinfo.h"
+#include "recentfilelist.h"
+
+class CDocument;
+class CFrameWnd;
+class CSingleDocTemplate;
+
+// The application object: the settings store, the recent-file list, the document template,
+// the command line, and the commands New, Open, the recent files and Exit.
+class CWinApp : public CCmdTarget {
+public:
+    CWinApp();
+    ~CWinApp() override;
+
+    // Sets up the program; false ends it.
+    virtual bool InitInstance() { return true; }
+    // Writes the recent-file list back, unless the command line asked otherwise.
+    virtual int ExitInstance();
+    // InitInstance, the event loop, ExitInstance; returns the exit status.
+    int Run();
+
+    // The settings store: organisation "COMPANY/brask", application "Brask".
+    void SetRegistryKey(const QString& strCompany);
+    QSettings& GetSettings();
+    // Reads a recent-file list of nMaxRecent entries from the settings store.
+    void LoadStdProfileSettings(int nMaxRecent);
+    void AddToRecentFileList(const std::string& strPathName);
+    const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
+
+    void AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate);
+    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+
+    void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
+    // Carries out the command line; false ends the program.
+    virtual bool ProcessShellCommand(CCommandLineInfo& info);
+
+    // New: a new document in the one template.
+    void OnFileNew();
+    // Open: asks for a result file and opens it.
+    void OnFileOpen();
+    CDocument* OpenDocumentFile(const std::string& strPathName);
+
+    CFrameWnd* m_pMainWnd = nullptr;
+
+protected:
+    // Removes the settings store: the application's section, then the "brask" folder if
+    // nothing else is left in it.
+    void Unregister();
+
+    bool m_bWriteRecentList = true;
+
+private:
+    void OnOpenRecentFile(UINT nID);
+    void OnAppExit();
+
+    QString m_strCompany;
+    std::unique_ptr<QSettings> m_pSettings;
+    CRecentFileList m_recentFiles;
+    std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
+};
+
+// The one application object.
+CWinApp* AfxGetApp();
