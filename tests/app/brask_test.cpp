@@ -1,0 +1,329 @@
+// SPDX-License-Identifier: MIT
+// The application's flows, headless, with every dialog answered by a script.
+#include <QAction>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QtTest>
+#include <fstream>
+
+#include "brask.h"
+#include "braskdoc.h"
+#include "braskview.h"
+#include "doctemplate.h"
+#include "fakedialogs.h"
+#include "mainfrm.h"
+#include "resultfile.h"
+
+namespace {
+
+void WriteFile(const QString& strPath, std::size_t nBytes) {
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.resize(static_cast<qint64>(nBytes));
+}
+
+std::string ReadBytes(const std::string& strPath) {
+    std::ifstream file(strPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteBytes(const std::string& strPath, const std::string& bytes) {
+    std::ofstream(strPath, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+class BraskAppTest : public QObject {
+    Q_OBJECT
+
+private:
+    CMainFrame* Frame() const { return static_cast<CMainFrame*>(theApp.m_pMainWnd); }
+    CBraskDoc* Document() const { return static_cast<CBraskDoc*>(Frame()->GetActiveDocument()); }
+    CBraskView* View() const { return static_cast<CBraskView*>(Frame()->GetActiveView()); }
+    CListCtrl& List() const { return View()->GetListCtrl(); }
+
+    bool Start(std::vector<std::string> args) {
+        theApp.SetArguments(std::move(args));
+        return theApp.InitInstance();
+    }
+    // Keys reach the shortcuts of the active window only.
+    void Activate() const {
+        QApplication::setActiveWindow(Frame());
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+    }
+    std::string Folder(const char* pszRelative = "") const {
+        return (m_tree.path() + QLatin1String(pszRelative)).toStdString();
+    }
+    std::string ResultFile(const char* pszName) const {
+        return m_files.filePath(QString::fromLatin1(pszName)).toStdString();
+    }
+    // A result file whose folder is strFolder and whose entries are long out of date.
+    std::string StaleResultFile(const char* pszName, const std::string& strFolder) {
+        CScanResult stale;
+        stale.m_strFolder = strFolder;
+        stale.m_nTotalBytes = 12345;
+        stale.m_entries.AddTail(CUsageEntry{strFolder + "/gone", 12345, 1000.0, 0});
+        const std::string strPath = ResultFile(pszName);
+        WriteBytes(strPath, CResultFile::Store(stale));
+        return strPath;
+    }
+    // Every row's item data names a live entry, and the rows are the entries in reverse.
+    void VerifyRowsMatchDocument() const {
+        const CUsageEntryList& entries = Document()->m_entries;
+        QCOMPARE(List().GetItemCount(), entries.GetCount());
+        int nRow = List().GetItemCount();
+        for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
+            const POSITION posEntry = pos;
+            entries.GetNext(pos);
+            QCOMPARE(List().GetItemData(--nRow), posEntry);
+        }
+    }
+
+    QTemporaryDir m_tree;
+    QTemporaryDir m_files;
+    QTemporaryDir m_settings;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        CDialogService::Set(&m_dialogs);
+        QDir(m_tree.path()).mkpath(QStringLiteral("sub/deeper"));
+        WriteFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
+        WriteFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
+        WriteFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
+    }
+
+    void init() { m_dialogs = CFakeDialogs(); }
+
+    void cleanup() { theApp.ExitInstance(); }
+
+    void aFolderOnTheCommandLineIsShownWithItsTotalInTheTitle() {
+        QVERIFY(Start({Folder()}));
+        QVERIFY(m_dialogs.m_folderTitles.isEmpty());
+        QCOMPARE(Frame()->windowTitle(),
+                 QString::fromStdString(Folder()) + " - 1,234,600 Bytes - BRASK");
+        QCOMPARE(List().GetItemCount(), 2);
+        VerifyRowsMatchDocument();
+        QCOMPARE(List().GetColumnCount(), 4);
+        const int nSub = List().GetItemText(0, 0) == "sub" ? 0 : 1;
+        QCOMPARE(List().GetItemText(nSub, 1), QStringLiteral("1,234,590"));
+        QCOMPARE(List().GetItemText(nSub, 2), QStringLiteral("100.0 %"));
+    }
+
+    void upFollowsTheTitleAndIsDisabledAtTheRoot() {
+        QVERIFY(Start({Folder("/sub/deeper")}));
+        Activate();
+        QTest::keyClick(Frame(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QVERIFY(Frame()->windowTitle().startsWith(QString::fromStdString(Folder("/sub")) +
+                                                  " - 1,234,590 Bytes"));
+        VerifyRowsMatchDocument();
+
+        Document()->m_strFolder = std::string(1, '/');
+        Document()->UpdateAllViews(nullptr);
+        QVERIFY(!Frame()->GetAction(ID_GO_UP)->isEnabled());
+        Frame()->RouteCommand(ID_GO_UP);
+        QTest::keyClick(Frame(), Qt::Key_U, Qt::ControlModifier);
+        QCOMPARE(Document()->m_strFolder, std::string("/"));
+    }
+
+    void cancellingTheFirstPickerEndsTheProgram() {
+        QVERIFY(!Start({}));
+        QCOMPARE(m_dialogs.m_folderTitles, QStringList{QStringLiteral("フォルダを選んでください")});
+        QVERIFY(theApp.m_pMainWnd == nullptr);
+    }
+
+    void aNewFolderIsScannedOnceAndACancelChangesNothing() {
+        m_dialogs.m_folders = {Folder("/sub")};
+        QVERIFY(Start({}));
+        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        CScanProgress& progress = Document()->GetScanProgress();
+        VerifyRowsMatchDocument();
+
+        m_dialogs.m_folders = {Folder()};
+        const std::uint64_t nFilesBefore = progress.GetFiles();
+        Frame()->RouteCommand(ID_FILE_NEW);
+        // One scan of the folder: its two files, counted once.
+        QCOMPARE(progress.GetFiles(), std::uint64_t(3));
+        QVERIFY(nFilesBefore != progress.GetFiles());
+        Frame()->RouteCommand(ID_FILE_NEW);  // cancelled
+        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(List().GetItemCount(), 2);
+    }
+
+    void openingAResultFileRescansItsFolderAndSaveRewritesIt() {
+        QVERIFY(Start({Folder()}));
+        const std::string strFile = StaleResultFile("stale.bsk", Folder("/sub"));
+        QVERIFY(theApp.OpenDocumentFile(strFile) != nullptr);
+        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(1234590));
+        QVERIFY(Frame()->windowTitle().startsWith(QString::fromStdString(Folder("/sub")) +
+                                                  " - 1,234,590"));
+        VerifyRowsMatchDocument();
+
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QVERIFY(m_dialogs.m_proposedNames.empty());  // saved where it came from
+        QCOMPARE(ReadBytes(strFile), CResultFile::Store(*Document()));
+        std::size_t nExpected = 4 + 1 + Folder("/sub").size() + 8;
+        for (POSITION pos = Document()->m_entries.GetHeadPosition(); pos != 0;) {
+            nExpected += 1 + Document()->m_entries.GetNext(pos).m_strName.size() + 8 + 8 + 4;
+        }
+        QCOMPARE(ReadBytes(strFile).size(), nExpected);
+    }
+
+    void saveAsProposesTheFolderNameAndAddsTheExtension() {
+        QVERIFY(Start({Folder("/sub")}));
+        m_dialogs.m_saveFiles = {ResultFile("chosen")};
+        Frame()->RouteCommand(ID_FILE_SAVE);  // no file yet: asks for a name
+        QCOMPARE(m_dialogs.m_proposedNames, std::vector<std::string>{"sub.bsk"});
+        const std::string strSaved = ResultFile("chosen.bsk");
+        QCOMPARE(Document()->GetPathName(), strSaved);
+        QVERIFY(theApp.OpenDocumentFile(strSaved) != nullptr);
+        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+
+        Document()->m_strFolder = std::string(1, '/');
+        m_dialogs.m_saveFiles = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(m_dialogs.m_proposedNames.back(), std::string("root.bsk"));
+    }
+
+    void aFailedLoadReportsItsKindAndNeverKeepsStaleRows_data() {
+        QTest::addColumn<int>("cut");
+        QTest::addColumn<bool>("oversize");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cut in a record") << 3 << false << "Unexpected file format.";
+        QTest::newRow("cut in the count") << 10000 << false << "Unexpected file format.";
+        QTest::newRow("64-bit length") << 0 << true << "Failed to open document.";
+    }
+    void aFailedLoadReportsItsKindAndNeverKeepsStaleRows() {
+        QFETCH(int, cut);
+        QFETCH(bool, oversize);
+        QFETCH(QString, message);
+        QVERIFY(Start({Folder()}));
+        std::string bytes = ReadBytes(StaleResultFile("broken.bsk", Folder("/sub")));
+        if (oversize) {
+            bytes = std::string(
+                "\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x80\x00\x00\x00\x00", 19);
+        } else {
+            bytes.resize(bytes.size() > static_cast<std::size_t>(cut)
+                             ? bytes.size() - static_cast<std::size_t>(cut)
+                             : 2);
+        }
+        WriteBytes(ResultFile("broken.bsk"), bytes);
+
+        QVERIFY(theApp.OpenDocumentFile(ResultFile("broken.bsk")) == nullptr);
+        QCOMPARE(m_dialogs.m_messages, QStringList{message});
+        QCOMPARE(m_dialogs.m_folderTitles.size(), 1);  // the picker follows, and was cancelled
+        VerifyRowsMatchDocument();
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            QVERIFY(Document()->m_entries.Find(List().GetItemData(nRow)) != nullptr);
+        }
+    }
+
+    void anEmptyFileChangesNothing() {
+        QVERIFY(Start({Folder("/sub")}));
+        WriteBytes(ResultFile("empty.bsk"), std::string());
+        QVERIFY(theApp.OpenDocumentFile(ResultFile("empty.bsk")) != nullptr);
+        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    void theRecentFileListKeepsTheLastFourAndUnregisterRemovesIt() {
+        QVERIFY(Start({Folder()}));
+        for (const char* pszName : {"r1.bsk", "r2.bsk", "r3.bsk", "r4.bsk", "r5.bsk"}) {
+            QVERIFY(theApp.OpenDocumentFile(StaleResultFile(pszName, Folder())) != nullptr);
+        }
+        QMenu* pFileMenu = Frame()->menuBar()->actions().at(0)->menu();
+        emit pFileMenu->aboutToShow();
+        QStringList shown;
+        for (UINT nID = ID_FILE_MRU_FILE1; nID <= ID_FILE_MRU_FILE4; ++nID) {
+            QVERIFY(pFileMenu->actions().contains(Frame()->GetAction(nID)));
+            shown << Frame()->GetAction(nID)->text();
+        }
+        QVERIFY(shown[0].startsWith("&1 ") && shown[0].endsWith("r5.bsk"));
+        QVERIFY(shown[3].startsWith("&4 ") && shown[3].endsWith("r2.bsk"));
+        theApp.ExitInstance();
+
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Brask Project/brask",
+                           "Brask");
+        QCOMPARE(settings.value("Recent File List/File1").toString().toStdString(),
+                 ResultFile("r5.bsk"));
+        QCOMPARE(settings.value("Recent File List/File4").toString().toStdString(),
+                 ResultFile("r2.bsk"));
+
+        QVERIFY(!Start({"-Unregister"}));
+        QCOMPARE(m_dialogs.m_messages.back(),
+                 QStringLiteral("System registry entries have been removed and the INI file (if "
+                                "any) was deleted."));
+        theApp.ExitInstance();
+        QVERIFY(!QFile::exists(settings.fileName()));
+
+        QVERIFY(Start({Folder()}));
+        emit Frame()->menuBar()->actions().at(0)->menu()->aboutToShow();
+        QCOMPARE(Frame()->GetAction(ID_FILE_MRU_FILE1)->text(),
+                 QStringLiteral("最近使ったファイル"));
+        QVERIFY(!Frame()->GetAction(ID_FILE_MRU_FILE1)->isEnabled());
+    }
+
+    void menusToolBarAndStatusBarCarryTheirTexts() {
+        QVERIFY(Start({Folder()}));
+        QStringList titles;
+        for (QAction* pMenu : Frame()->menuBar()->actions()) {
+            titles << pMenu->text();
+        }
+        QCOMPARE(titles, (QStringList{"ファイル(&F)", "表示(&V)", "ヘルプ(&H)"}));
+        QCOMPARE(Frame()->GetAction(ID_FILE_NEW)->text(), QStringLiteral("新規作成(&N)\tCtrl+N"));
+        QCOMPARE(Frame()->GetAction(ID_APP_EXIT)->statusTip(),
+                 QStringLiteral("アプリケーションを終了し、ファイルの保存を指示\\終了"));
+        QCOMPARE(Frame()->GetAction(ID_GO_UP)->statusTip(), QStringLiteral("1つ上のﾃﾞｨﾚｸﾄﾘへ"));
+        QCOMPARE(Frame()->GetAction(ID_FILE_SAVE)->toolTip(), QStringLiteral("保存"));
+
+        QList<UINT> buttons;
+        for (QAction* pAction : Frame()->GetToolBar().actions()) {
+            buttons << (pAction->isSeparator() ? ID_SEPARATOR : pAction->data().toUInt());
+        }
+        QCOMPARE(buttons, (QList<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
+                                       ID_GO_UP, ID_SEPARATOR, ID_APP_ABOUT, ID_CONTEXT_HELP}));
+
+        CStatusBar& status = Frame()->GetStatusBar();
+        QCOMPARE(status.GetPaneCount(), 4);
+        QCOMPARE(status.GetPaneText(0),
+                 QStringLiteral("ヘルプを表示するには F1 キーを押してください。"));
+        QWidget* pButton = Frame()->GetToolBar().widgetForAction(Frame()->GetAction(ID_FILE_OPEN));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(pButton, &enter);
+        QCOMPARE(status.GetPaneText(0), QStringLiteral("既存のファイルを開く"));
+    }
+
+    void commandsReachViewDocumentFrameAndApplication() {
+        QVERIFY(Start({Folder("/sub")}));
+        Activate();
+        Frame()->RouteCommand(ID_APP_ABOUT);  // application
+        QCOMPARE(m_dialogs.m_dialogTitles, QStringList{QStringLiteral("バージョン情報 Brask")});
+        Frame()->RouteCommand(ID_VIEW_STATUS_BAR);  // frame
+        QVERIFY(!Frame()->GetStatusBar().isVisible());
+        QVERIFY(!Frame()->GetAction(ID_VIEW_STATUS_BAR)->isChecked());
+        Frame()->RouteCommand(ID_VIEW_STATUS_BAR);
+        QVERIFY(Frame()->GetAction(ID_VIEW_STATUS_BAR)->isChecked());
+        m_dialogs.m_saveFiles = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);  // document
+        QCOMPARE(m_dialogs.m_proposedNames.size(), std::size_t(1));
+        Frame()->RouteCommand(ID_GO_UP);  // view
+        QCOMPARE(Document()->m_strFolder, Folder());
+
+        // Keys of commands that nobody handles are taken and change nothing.
+        for (QKeySequence::StandardKey key :
+             {QKeySequence::Copy, QKeySequence::Paste, QKeySequence::Undo}) {
+            QTest::keySequence(Frame(), key);
+        }
+        QTest::keyClick(Frame(), Qt::Key_F6);
+        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(List().GetItemCount(), 2);
+    }
+};
+
+QTEST_MAIN(BraskAppTest)
+#include "brask_test.moc"
