@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Brask in a real window under Xvfb, driven with xdotool: title, keys and the folder picker."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
+
+
+def grouped(number):
+    return format(number, ",")
+
+
+def find_bytes(path):
+    out = subprocess.run(["find", path, "!", "-type", "d", "-printf", "%s\\n"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+    return sum(int(line) for line in out.split())
+
+
+class Display:
+    """A private X server for the test's windows."""
+
+    def __enter__(self):
+        read_fd, write_fd = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+                                        "-nolisten", "tcp"], pass_fds=[write_fd],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+        self.env.pop("WAYLAND_DISPLAY", None)
+        return self
+
+    def __exit__(self, *exc):
+        self.server.terminate()
+        self.server.wait()
+
+    def xdotool(self, *args, check=True):
+        return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True, check=check).stdout.strip()
+
+    def wait_for_window(self, pattern, timeout=60):
+        end = time.time() + timeout
+        while time.time() < end:
+            found = self.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
+            if found:
+                return found.split()[0]
+            time.sleep(0.1)
+        raise AssertionError("no window matching %r" % pattern)
+
+    def window_name(self, window):
+        return self.xdotool("getwindowname", window)
+
+    def wait_for_name(self, window, expected, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end and self.window_name(window) != expected:
+            time.sleep(0.1)
+        self.assert_equal(self.window_name(window), expected)
+
+    def press(self, window, keys):
+        """Keys through XTEST to the focused window: Qt ignores keys sent to a window directly."""
+        self.xdotool("windowfocus", "--sync", window, check=False)
+        self.xdotool("key", "--clearmodifiers", keys)
+
+    @staticmethod
+    def assert_equal(actual, expected):
+        if actual != expected:
+            raise AssertionError("%r != %r" % (actual, expected))
+
+
+class WindowTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.config = os.path.join(cls.tmp.name, "config")
+        cls.tree = os.path.join(cls.tmp.name, "tree")
+        os.makedirs(os.path.join(cls.tree, "sub", "deeper"))
+        for relative, size in [("a.txt", 1000), ("sub/b", 234567), ("sub/deeper/c", 7)]:
+            with open(os.path.join(cls.tree, relative), "wb") as f:
+                f.truncate(size)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def start(self, display, *args):
+        env = dict(display.env, XDG_CONFIG_HOME=self.config)
+        return subprocess.Popen([BRASK, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def test_title_follows_the_folder_and_ctrl_u(self):
+        with Display() as display:
+            brask = self.start(display, os.path.join(self.tree, "sub", "deeper"))
+            try:
+                window = display.wait_for_window("BRASK$")
+                deeper = os.path.join(self.tree, "sub", "deeper")
+                display.wait_for_name(window, "%s - 7 Bytes - BRASK" % deeper)
+                display.press(window, "ctrl+u")
+                sub = os.path.join(self.tree, "sub")
+                display.wait_for_name(window, "%s - %s Bytes - BRASK" % (sub, grouped(find_bytes(sub))))
+                display.press(window, "ctrl+u")
+                display.wait_for_name(window, "%s - 235,574 Bytes - BRASK" % self.tree)
+            finally:
+                brask.terminate()
+                brask.wait()
+
+    def test_up_does_nothing_at_the_root(self):
+        with Display() as display:
+            brask = self.start(display, "/")
+            try:
+                window = display.wait_for_window(r"^/ - [0-9,]+ Bytes - BRASK$", timeout=300)
+                title = display.window_name(window)
+                display.press(window, "ctrl+u")
+                time.sleep(1)
+                self.assertEqual(display.window_name(window), title)
+                self.assertIsNone(brask.poll())
+            finally:
+                brask.terminate()
+                brask.wait()
+
+    def test_cancelling_the_first_picker_ends_the_program(self):
+        with Display() as display:
+            brask = self.start(display)
+            picker = display.wait_for_window("フォルダを選んでください")
+            display.press(picker, "Escape")
+            self.assertEqual(brask.wait(timeout=30), 0)
+            self.assertEqual(display.xdotool("search", "--name", "BRASK", check=False), "")
+
+
+if __name__ == "__main__":
+    if not shutil.which("Xvfb") or not shutil.which("xdotool"):
+        print("Xvfb or xdotool missing: install xvfb and xdotool")
+        sys.exit(1)
+    unittest.main(verbosity=2)
