@@ -70,16 +70,25 @@ public:
     QVariant data(const QModelIndex& index, int nRole) const override;
     QVariant headerData(int nSection, Qt::Orientation orientation, int nRole) const override;
 
+    // How many times data() has run; lets tests check that only the rows on screen are read.
+    std::uint64_t DataCallCount() const { return m_nDataCalls; }
+
 private:
     friend class CListCtrl;
     std::vector<CColumn> m_columns;
     std::deque<CRow> m_rows;
     int m_nShownRows = 0;  // the rows the view knows of; the rest wait for the next reset
+    mutable std::uint64_t m_nDataCalls = 0;
 };
 
 // A report-mode list view control: columns with titles, widths and alignments; rows with
 // texts, an image index and item data; single selection, hit testing, sorting by a
-// comparison callback. Row indices count from 0 at the top.
+// comparison callback. Row indices count from 0 at the top. "Client coordinates" are those
+// of the viewport, the area below the header where the rows are drawn.
+//
+// Changes to the rows reach the view in one model reset per burst: queued at the first change,
+// and made at once by every read of what the view shows (states, rectangles, hit tests), so
+// callers never see the view behind the rows. Reads of texts and item data are always current.
 class CListCtrl : public QTreeView {
 public:
     explicit CListCtrl(QWidget* pParent = nullptr);
@@ -105,13 +114,17 @@ public:
     bool SetItemState(int nItem, unsigned nState, unsigned nMask);
     // The next row after nStart (-1: from the top) with the state of nFlags, or -1.
     int GetNextItem(int nStart, unsigned nFlags) const;
-    // The row's whole area, icon area or first-column label area, in client coordinates.
+    // The row's whole area (column 0's left to the last column's right), icon area (no image
+    // lists: zero wide at the row's left) or first-column label area, in client coordinates;
+    // false for a row that does not exist.
     bool GetItemRect(int nItem, QRect& rect, int nCode) const;
-    // The row under point (client coordinates) or -1; *pnFlags gets LVHT_ flags.
+    // The row under point (client coordinates, any column) or -1; *pnFlags gets
+    // LVHT_ONITEMLABEL on a row, else LVHT_NOWHERE, with LVHT_BELOW below the last row.
     int HitTest(const QPoint& point, unsigned* pnFlags = nullptr) const;
 
     // Reorders the rows by a stable merge sort that moves a row of the second run ahead of
-    // the first only when compare(first, second) is positive.
+    // the first only when compare(first, second) is positive. The focused and selected rows
+    // stay focused and selected where they move to.
     using CompareFunc = int (*)(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     bool SortItems(CompareFunc compare, LPARAM lParamSort);
 
@@ -121,6 +134,7 @@ public:
 private:
     QModelIndex RowIndex(int nItem, int nColumn = 0) const;
     void ScheduleCommit();
+    void CommitRowsBeforeReading() const;
 
     CListModel m_model;
     unsigned m_nStyle = 0;
