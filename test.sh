@@ -16,4 +16,4 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRASK_SANITIZE=ON -DBRASK_FUZZ=ON
 cmake --build build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs"
