@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application's flows, headless, with every dialog answered by a script.
 #include <QAction>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -108,6 +109,17 @@ private slots:
         QCOMPARE(List().GetItemCount(), 2);
         VerifyRowsMatchDocument();
         QCOMPARE(List().GetColumnCount(), 4);
+        Activate();
+        const QList<int> widths = {250, 120, 60, 400};
+        for (int nCol = 0; nCol < 4; ++nCol) {
+            QCOMPARE(List().GetColumnWidth(nCol), widths[nCol]);
+        }
+        // A width the user dragged stays through later updates.
+        List().header()->resizeSection(0, 300);
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+        QCOMPARE(List().GetColumnWidth(0), 300);
+        QCOMPARE(List().GetColumnWidth(3), 400);
         const int nSub = List().GetItemText(0, 0) == "sub" ? 0 : 1;
         QCOMPARE(List().GetItemText(nSub, 1), QStringLiteral("1,234,590"));
         QCOMPARE(List().GetItemText(nSub, 2), QStringLiteral("100.0 %"));
