@@ -32,8 +32,11 @@ CFrameWnd::~CFrameWnd() {
 bool CFrameWnd::LoadFrame(UINT nIDResource) {
     m_strTitle = CResString::Field(nIDResource, 0);
     setWindowTitle(m_strTitle);
-    setWindowIcon(
-        QIcon::fromTheme(QStringLiteral("brask"), QIcon(QStringLiteral(":/images/brask-48.png"))));
+    QIcon icon;
+    for (int nSize : {16, 32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/images/brask-%1.png").arg(nSize));
+    }
+    setWindowIcon(icon);
     BuildMenus(nIDResource);
     LoadAccelerators();
     return OnCreate() != -1;
