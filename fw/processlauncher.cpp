@@ -1,0 +1,162 @@
+// SPDX-License-Identifier: MIT
+#include "processlauncher.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+CProcessLauncher* s_pLauncher = nullptr;
+
+// How long Capture waits for a query program before giving up on it.
+constexpr auto kCaptureTimeout = std::chrono::seconds(5);
+
+std::vector<char*> MakeArgv(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& strArg : argv) {
+        args.push_back(const_cast<char*>(strArg.c_str()));
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+// The spawn set-up both ways of starting share: standard input from /dev/null, so a child
+// never reads the terminal we may have been started from, and default signal dispositions
+// and an empty signal mask, so it does not inherit what the program ignores or blocks.
+class CSpawnSetup {
+public:
+    explicit CSpawnSetup(short nExtraFlags) {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawnattr_init(&m_attr);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&m_attr, &none);
+        sigset_t all;
+        sigfillset(&all);
+        posix_spawnattr_setsigdefault(&m_attr, &all);
+        posix_spawnattr_setflags(&m_attr, static_cast<short>(POSIX_SPAWN_SETSIGMASK |
+                                                             POSIX_SPAWN_SETSIGDEF | nExtraFlags));
+    }
+    ~CSpawnSetup() {
+        posix_spawnattr_destroy(&m_attr);
+        posix_spawn_file_actions_destroy(&m_actions);
+    }
+    CSpawnSetup(const CSpawnSetup&) = delete;
+    CSpawnSetup& operator=(const CSpawnSetup&) = delete;
+
+    posix_spawn_file_actions_t* Actions() { return &m_actions; }
+
+    // posix_spawnp's own result: 0, or the errno value of the failed start. glibc reports
+    // a failed exec here too, so a missing program comes back as ENOENT.
+    int Spawn(pid_t& pid, const std::vector<std::string>& argv) {
+        std::vector<char*> args = MakeArgv(argv);
+        return posix_spawnp(&pid, args[0], &m_actions, &m_attr, args.data(), environ);
+    }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+    posix_spawnattr_t m_attr;
+};
+
+pid_t WaitFor(pid_t pid, int* pStatus) {
+    pid_t nResult;
+    do {
+        nResult = waitpid(pid, pStatus, 0);
+    } while (nResult < 0 && errno == EINTR);
+    return nResult;
+}
+
+}  // namespace
+
+CProcessLauncher& CProcessLauncher::Get() {
+    static CProcessLauncher s_realLauncher;
+    return s_pLauncher ? *s_pLauncher : s_realLauncher;
+}
+
+void CProcessLauncher::Set(CProcessLauncher* pLauncher) {
+    s_pLauncher = pLauncher;
+}
+
+bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError) {
+    if (argv.empty()) {
+        nError = EINVAL;
+        return false;
+    }
+    // A session of its own, so that a hang-up of the terminal we run in does not end the
+    // editor or file manager the user opened.
+    CSpawnSetup setup(POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    nError = setup.Spawn(pid, argv);
+    if (nError != 0) {
+        return false;
+    }
+    // The child may outlive us or run for hours; a thread of its own reaps it whenever it
+    // ends, so it never lingers as a zombie and the user interface never waits for it.
+    std::thread([pid] { WaitFor(pid, nullptr); }).detach();
+    return true;
+}
+
+std::optional<std::string> CProcessLauncher::Capture(const std::vector<std::string>& argv) {
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        return std::nullopt;
+    }
+    CSpawnSetup setup(0);
+    posix_spawn_file_actions_adddup2(setup.Actions(), fds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int nSpawnError = setup.Spawn(pid, argv);
+    close(fds[1]);
+    if (nSpawnError != 0) {
+        close(fds[0]);
+        return std::nullopt;
+    }
+
+    std::string strOutput;
+    bool bTimedOut = false;
+    const auto deadline = std::chrono::steady_clock::now() + kCaptureTimeout;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd pfd{fds[0], POLLIN, 0};
+        const int nReady = left.count() > 0 ? poll(&pfd, 1, static_cast<int>(left.count())) : 0;
+        if (nReady < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nReady <= 0) {
+            bTimedOut = true;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t nRead = read(fds[0], buffer, sizeof buffer);
+        if (nRead < 0 && errno == EINTR) {
+            continue;
+        }
+        if (nRead <= 0) {
+            break;
+        }
+        strOutput.append(buffer, static_cast<std::size_t>(nRead));
+    }
+    close(fds[0]);
+    if (bTimedOut) {
+        kill(pid, SIGKILL);
+    }
+    int nStatus = 0;
+    if (WaitFor(pid, &nStatus) != pid || bTimedOut || !WIFEXITED(nStatus) ||
+        WEXITSTATUS(nStatus) != 0) {
+        return std::nullopt;
+    }
+    return strOutput;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// Starts other programs, never through a shell: argv goes to the program byte for byte,
+// so a path is always one argument of its own whatever it holds. Tests put a recording
+// launcher in its place and so never start a real application.
+class CProcessLauncher {
+public:
+    virtual ~CProcessLauncher() = default;
+
+    // Starts argv[0], looked up in PATH, with exactly these arguments, and does not wait for
+    // it. False with nError set to the errno value when it cannot be started (ENOENT: no
+    // such program); nError is 0 when it was.
+    virtual bool Start(const std::vector<std::string>& argv, int& nError);
+    // Runs argv to its end and gives what it wrote to its standard output; nothing when it
+    // cannot be started, exits other than with 0 or has not ended after a few seconds.
+    virtual std::optional<std::string> Capture(const std::vector<std::string>& argv);
+
+    // The launcher in use; the real one unless a test has set another.
+    static CProcessLauncher& Get();
+    // Sets the launcher in use (not owned); nullptr goes back to the real one.
+    static void Set(CProcessLauncher* pLauncher);
+};

@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+#include "shellexecute.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "desktopentry.h"
+#include "dialogservice.h"
+#include "processlauncher.h"
+#include "propertiesdialog.h"
+
+namespace {
+
+CShellResult Started() {
+    return {true, 0};
+}
+
+CShellResult Failed(int nError) {
+    return {false, nError};
+}
+
+CShellResult Launch(const std::vector<std::string>& argv) {
+    int nError = 0;
+    return CProcessLauncher::Get().Start(argv, nError) ? Started() : Failed(nError);
+}
+
+// xdg-open and the applications read an argument beginning with "-" as an option and
+// xdg-open one like "https:x" as an address; "./" keeps a relative path a path. xdg-open
+// knows no "--", so this is the only safe way to hand it such a name. Absolute paths, the
+// ones the program has, go as they are.
+std::string PathArgument(const std::string& strPath) {
+    return strPath.starts_with('/') ? strPath : "./" + strPath;
+}
+
+// The item's own status (a link as itself), or nothing with nError set to lstat's errno
+// value: ENOENT for a missing item.
+std::optional<struct stat> Status(const std::string& strPath, int& nError) {
+    struct stat status;
+    if (lstat(strPath.c_str(), &status) != 0) {
+        nError = errno;
+        return std::nullopt;
+    }
+    return status;
+}
+
+bool IsFolder(const std::string& strPath) {
+    struct stat status;
+    return stat(strPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The command line of the default text editor for strArgument, or nothing when the
+// desktop names none we can start.
+std::vector<std::string> EditorCommand(const std::string& strArgument) {
+    const std::optional<std::string> strAnswer =
+        CProcessLauncher::Get().Capture({"xdg-mime", "query", "default", "text/plain"});
+    if (!strAnswer) {
+        return {};
+    }
+    // The answer is the desktop file id on a line of its own.
+    std::string strId = strAnswer->substr(0, strAnswer->find('\n'));
+    while (!strId.empty() && (strId.back() == '\r' || strId.back() == ' ')) {
+        strId.pop_back();
+    }
+    const std::optional<std::string> strFile = CDesktopEntry::FindApplication(strId);
+    const std::optional<std::string> strExec =
+        strFile ? CDesktopEntry::ReadExec(*strFile) : std::nullopt;
+    return strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
+}
+
+// The text glibc's strerror_r gives, whichever of its two forms the headers declare.
+[[maybe_unused]] const char* StrErrorResult(int nResult, const char* pszBuffer) {
+    return nResult == 0 ? pszBuffer : nullptr;
+}
+[[maybe_unused]] const char* StrErrorResult(const char* pszText, const char*) {
+    return pszText;
+}
+
+}  // namespace
+
+CShellResult CShellExecute::Execute(const std::string& strPath, std::string_view strVerb,
+                                    QWidget* pOwner) {
+    if (strVerb == "Open") {
+        return Open(strPath);
+    }
+    if (strVerb == "Edit") {
+        return Edit(strPath);
+    }
+    if (strVerb == "explore") {
+        return Explore(strPath);
+    }
+    if (strVerb == "print") {
+        return Print(strPath);
+    }
+    if (strVerb == "properties") {
+        return Properties(strPath, pOwner);
+    }
+    return Failed(EINVAL);
+}
+
+CShellResult CShellExecute::Open(const std::string& strPath) {
+    int nError = 0;
+    if (!Status(strPath, nError)) {
+        return Failed(nError);
+    }
+    return Launch({"xdg-open", PathArgument(strPath)});
+}
+
+CShellResult CShellExecute::Edit(const std::string& strPath) {
+    int nError = 0;
+    if (!Status(strPath, nError)) {
+        return Failed(nError);
+    }
+    if (IsFolder(strPath)) {
+        return Failed(EISDIR);
+    }
+    std::vector<std::string> argv = EditorCommand(PathArgument(strPath));
+    if (argv.empty()) {
+        argv = {"xdg-open", PathArgument(strPath)};
+    }
+    return Launch(argv);
+}
+
+CShellResult CShellExecute::Explore(const std::string& strPath) {
+    int nError = 0;
+    if (!Status(strPath, nError)) {
+        return Failed(nError);
+    }
+    if (!IsFolder(strPath)) {
+        return Failed(ENOTDIR);
+    }
+    return Launch({"xdg-open", PathArgument(strPath)});
+}
+
+CShellResult CShellExecute::Print(const std::string& strPath) {
+    int nError = 0;
+    if (!Status(strPath, nError)) {
+        return Failed(nError);
+    }
+    if (IsFolder(strPath)) {
+        return Failed(EISDIR);
+    }
+    return Launch({"lp", "--", strPath});
+}
+
+CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwner) {
+    int nError = 0;
+    const std::optional<struct stat> status = Status(strPath, nError);
+    if (!status) {
+        return Failed(nError);
+    }
+    CPropertiesDialog dialog(strPath, *status, pOwner);
+    CDialogService::Get().RunModal(dialog);
+    return Started();
+}
+
+QString CShellExecute::ErrorText(int nError) {
+    char buffer[256] = "";
+    const char* pszText = StrErrorResult(strerror_r(nError, buffer, sizeof buffer), buffer);
+    return QString::fromLocal8Bit(pszText ? pszText : buffer);
+}

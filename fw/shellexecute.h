@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+// How a shell verb went: started, or the errno value of why not.
+struct CShellResult {
+    bool m_bStarted = false;
+    int m_nError = 0;  // 0 when started
+};
+
+// The desktop's actions on an item, never through a shell: every program is started with
+// the path as one argument of its own, byte for byte (a relative one behind "./", so that it
+// never passes for an option), through CProcessLauncher, and is not waited for. Before anything
+// starts the item must be there (lstat); when it is not, the verb fails with lstat's errno value,
+// ENOENT for a missing one.
+class CShellExecute {
+public:
+    // Carries out a verb, written exactly so: "Open", "Edit", "explore", "print" or
+    // "properties" (the one that uses pOwner). Any other verb fails with EINVAL.
+    static CShellResult Execute(const std::string& strPath, std::string_view strVerb,
+                                QWidget* pOwner = nullptr);
+
+    // The default application for the item: xdg-open PATH.
+    static CShellResult Open(const std::string& strPath);
+    // The default application for text/plain, as xdg-mime names it and its desktop entry's
+    // Exec line gives it; xdg-open PATH when there is none. A folder fails with EISDIR.
+    static CShellResult Edit(const std::string& strPath);
+    // The folder in the file manager: xdg-open FOLDER. Anything but a folder (or a link to
+    // one) fails with ENOTDIR.
+    static CShellResult Explore(const std::string& strPath);
+    // The file to the print spooler: lp -- PATH. A folder fails with EISDIR.
+    static CShellResult Print(const std::string& strPath);
+    // The properties dialog of the item, owned by pOwner, run through CDialogService.
+    static CShellResult Properties(const std::string& strPath, QWidget* pOwner);
+
+    // The system's text for an errno value: 2 -> "No such file or directory".
+    // Safe to call from any thread.
+    static QString ErrorText(int nError);
+};

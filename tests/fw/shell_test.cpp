@@ -1,0 +1,586 @@
+// SPDX-License-Identifier: MIT
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <ctime>
+#include <map>
+#include <optional>
+
+#include "desktopentry.h"
+#include "dialogservice.h"
+#include "formatbytecount.h"
+#include "processlauncher.h"
+#include "shellexecute.h"
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+// Records what would be started and starts nothing.
+class CRecordingLauncher : public CProcessLauncher {
+public:
+    bool Start(const Argv& argv, int& nError) override {
+        m_started.push_back(argv);
+        nError = m_nStartError;
+        return m_nStartError == 0;
+    }
+    std::optional<std::string> Capture(const Argv& argv) override {
+        m_captured.push_back(argv);
+        return m_strCaptureOutput;
+    }
+
+    std::vector<Argv> m_started;
+    std::vector<Argv> m_captured;
+    int m_nStartError = 0;                          // what Start fails with, 0 for success
+    std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
+};
+
+// Keeps the dialog's value labels instead of showing it.
+class CRecordingDialogs : public CDialogService {
+public:
+    int RunModal(QDialog& dialog) override {
+        ++m_nRuns;
+        m_pOwner = dialog.parentWidget();
+        for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+            if (!pLabel->objectName().isEmpty()) {
+                m_labels[pLabel->objectName()] = pLabel->text();
+                m_formats[pLabel->objectName()] = pLabel->textFormat();
+            }
+        }
+        return QDialog::Rejected;
+    }
+
+    int m_nRuns = 0;
+    QWidget* m_pOwner = nullptr;
+    std::map<QString, QString> m_labels;
+    std::map<QString, Qt::TextFormat> m_formats;
+};
+
+std::string Bytes(const QString& str) {
+    return QFile::encodeName(str).toStdString();
+}
+
+Argv ToArgv(const QByteArrayList& list) {
+    Argv argv;
+    for (const QByteArray& arg : list) {
+        argv.push_back(arg.toStdString());
+    }
+    return argv;
+}
+
+// Creates a file with exactly these name bytes (QFile would go through a QString).
+void MakeFile(const std::string& strPath, const std::string& strContent = {}) {
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, strPath.c_str());
+    QCOMPARE(::write(fd, strContent.data(), strContent.size()),
+             static_cast<ssize_t>(strContent.size()));
+    ::close(fd);
+}
+
+void MakeExecutable(const std::string& strPath, const std::string& strScript) {
+    MakeFile(strPath, strScript);
+    QCOMPARE(::chmod(strPath.c_str(), 0755), 0);
+}
+
+// A script that writes its arguments, one a line, to the file "name.args" next to it; the
+// rename makes the file appear only once it is whole.
+std::string ArgumentWriter() {
+    return "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+}
+
+QByteArray ReadAll(const std::string& strPath) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(strPath)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Names that a shell, an option parser or a text decoder would get wrong.
+const std::vector<std::pair<const char*, std::string>>& AwkwardNames() {
+    static const std::vector<std::pair<const char*, std::string>> names = {
+        {"spaces", "my file  with spaces.txt"},
+        {"quotes", "it's \"quoted\".txt"},
+        {"semicolon", "a;rm -rf x.txt"},
+        {"command substitution", "$(touch pwned) `id`.txt"},
+        {"leading dash", "-rf.txt"},
+        {"not UTF-8", "latin\xe9\xff.txt"},
+        {"percent codes", "100%f %U %%.txt"},
+    };
+    return names;
+}
+
+const char* const kEnvNames[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "HOME", "PATH"};
+
+// An argument list as C would write it, bytes outside printable ASCII escaped.
+QByteArray Quoted(const Argv& argv) {
+    QByteArray text = "{";
+    for (const std::string& strArg : argv) {
+        text += text.size() > 1 ? ", \"" : "\"";
+        for (const unsigned char c : strArg) {
+            text += c >= 0x20 && c < 0x7f && c != '"' && c != '\\'
+                        ? QByteArray(1, static_cast<char>(c))
+                        : "\\x" + QByteArray::number(c, 16).rightJustified(2, '0');
+        }
+        text += '"';
+    }
+    return text + "}";
+}
+
+}  // namespace
+
+// Failures show the argument lists themselves.
+namespace QTest {
+template <>
+char* toString(const Argv& argv) {
+    return qstrdup(Quoted(argv).constData());
+}
+template <>
+char* toString(const std::vector<Argv>& commands) {
+    QByteArray text;
+    for (const Argv& argv : commands) {
+        text += (text.isEmpty() ? "" : " ") + Quoted(argv);
+    }
+    return qstrdup(("[" + text + "]").constData());
+}
+}  // namespace QTest
+
+class ShellTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    CRecordingLauncher m_launcher;
+    CRecordingDialogs m_dialogs;
+    std::map<std::string, std::optional<QByteArray>> m_savedEnv;
+
+    std::string Path(const char* pszName) const { return Bytes(m_dir.path()) + "/" + pszName; }
+
+private slots:
+    void initTestCase() {
+        // The system's texts are compared in English, the dialog's times in UTC.
+        std::setlocale(LC_MESSAGES, "C");
+        qputenv("TZ", "UTC");
+        tzset();
+        QVERIFY(m_dir.isValid());
+        for (const char* pszName : kEnvNames) {
+            m_savedEnv[pszName] =
+                qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt;
+        }
+    }
+
+    void init() {
+        m_launcher = CRecordingLauncher();
+        m_dialogs = CRecordingDialogs();
+        CProcessLauncher::Set(&m_launcher);
+        CDialogService::Set(&m_dialogs);
+        // Never the machine's own applications: empty data folders unless a test fills them.
+        QDir(m_dir.path()).mkpath(QStringLiteral("xdg-home"));
+        QDir(m_dir.path()).mkpath(QStringLiteral("xdg-dirs"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg-home"))));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir.filePath(QStringLiteral("xdg-dirs"))));
+        MakeFile(Path("file.txt"), "text");
+        QDir(m_dir.path()).mkpath(QStringLiteral("folder"));
+    }
+
+    void cleanup() {
+        CProcessLauncher::Set(nullptr);
+        CDialogService::Set(nullptr);
+        for (const auto& [strName, value] : m_savedEnv) {
+            if (value) {
+                qputenv(strName.c_str(), *value);
+            } else {
+                qunsetenv(strName.c_str());
+            }
+        }
+    }
+
+    void eachVerbStartsExactlyItsCommand_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArrayList>("expected");  // "PATH" stands for the item's path
+        QTest::newRow("Open a file")
+            << QByteArray("Open") << QByteArray("file.txt") << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("Open a folder")
+            << QByteArray("Open") << QByteArray("folder") << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("Edit without an editor")
+            << QByteArray("Edit") << QByteArray("file.txt") << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("explore a folder")
+            << QByteArray("explore") << QByteArray("folder") << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("print a file")
+            << QByteArray("print") << QByteArray("file.txt") << QByteArrayList{"lp", "--", "PATH"};
+    }
+    void eachVerbStartsExactlyItsCommand() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArrayList, expected);
+        const std::string strPath = Path(name.constData());
+        const CShellResult result = CShellExecute::Execute(strPath, verb.toStdString());
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(result.m_nError, 0);
+        Argv argv = ToArgv(expected);
+        std::replace(argv.begin(), argv.end(), std::string("PATH"), strPath);
+        QCOMPARE(m_launcher.m_started, std::vector<Argv>{argv});
+    }
+
+    void verbsThatDoNotFitTheItemStartNothing_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("error");
+        QTest::newRow("explore a file")
+            << QByteArray("explore") << QByteArray("file.txt") << ENOTDIR;
+        QTest::newRow("print a folder") << QByteArray("print") << QByteArray("folder") << EISDIR;
+        QTest::newRow("Edit a folder") << QByteArray("Edit") << QByteArray("folder") << EISDIR;
+        QTest::newRow("lower-case open") << QByteArray("open") << QByteArray("file.txt") << EINVAL;
+        QTest::newRow("upper-case Print")
+            << QByteArray("Print") << QByteArray("file.txt") << EINVAL;
+    }
+    void verbsThatDoNotFitTheItemStartNothing() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, name);
+        QFETCH(int, error);
+        const CShellResult result =
+            CShellExecute::Execute(Path(name.constData()), verb.toStdString());
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, error);
+        QVERIFY(m_launcher.m_started.empty());
+        QCOMPARE(m_dialogs.m_nRuns, 0);
+    }
+
+    void theLinkToAFolderCanBeExplored() {
+        const std::string strLink = Path("link-to-folder");
+        QCOMPARE(::symlink(Path("folder").c_str(), strLink.c_str()), 0);
+        const CShellResult result = CShellExecute::Explore(strLink);
+        ::unlink(strLink.c_str());
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(m_launcher.m_started, (std::vector<Argv>{{"xdg-open", strLink}}));
+    }
+
+    void aMissingPathFailsWithENOENTAndStartsNothing_data() {
+        QTest::addColumn<QByteArray>("verb");
+        for (const char* pszVerb : {"Open", "Edit", "explore", "print", "properties"}) {
+            QTest::newRow(pszVerb) << QByteArray(pszVerb);
+        }
+    }
+    void aMissingPathFailsWithENOENTAndStartsNothing() {
+        QFETCH(QByteArray, verb);
+        const CShellResult result =
+            CShellExecute::Execute(Path("no such file"), verb.toStdString(), nullptr);
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, 2);
+        QCOMPARE(CShellExecute::ErrorText(result.m_nError),
+                 QStringLiteral("No such file or directory"));
+        QVERIFY(m_launcher.m_started.empty());
+        QVERIFY(m_launcher.m_captured.empty());
+        QCOMPARE(m_dialogs.m_nRuns, 0);
+    }
+
+    void aFailedStartGivesTheLaunchersError() {
+        m_launcher.m_nStartError = ENOENT;
+        const CShellResult result = CShellExecute::Print(Path("file.txt"));
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, ENOENT);
+        QCOMPARE(m_launcher.m_started.size(), std::size_t(1));
+    }
+
+    void errorTextIsTheSystemsText_data() {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2") << 2 << QStringLiteral("No such file or directory");
+        QTest::newRow("13") << 13 << QStringLiteral("Permission denied");
+        QTest::newRow("21") << 21 << QStringLiteral("Is a directory");
+        QTest::newRow("unknown") << 99999 << QStringLiteral("Unknown error 99999");
+    }
+    void errorTextIsTheSystemsText() {
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(CShellExecute::ErrorText(error), text);
+    }
+
+    void thePathIsOneUnchangedArgument_data() {
+        QTest::addColumn<QByteArray>("name");
+        for (const auto& [pszRow, strName] : AwkwardNames()) {
+            QTest::newRow(pszRow) << QByteArray::fromStdString(strName);
+        }
+    }
+    void thePathIsOneUnchangedArgument() {
+        QFETCH(QByteArray, name);
+        const std::string strPath = Path(name.constData());
+        MakeFile(strPath);
+        QVERIFY(CShellExecute::Open(strPath).m_bStarted);
+        QVERIFY(CShellExecute::Edit(strPath).m_bStarted);
+        QVERIFY(CShellExecute::Print(strPath).m_bStarted);
+        ::unlink(strPath.c_str());
+        const std::vector<Argv> expected = {
+            {"xdg-open", strPath}, {"xdg-open", strPath}, {"lp", "--", strPath}};
+        QCOMPARE(m_launcher.m_started, expected);
+    }
+
+    void aRelativePathNeverPassesForAnOption() {
+        const QString strOld = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        MakeFile("-n.txt");
+        const bool bOpened = CShellExecute::Open("-n.txt").m_bStarted;
+        const bool bPrinted = CShellExecute::Print("-n.txt").m_bStarted;
+        ::unlink("-n.txt");
+        QDir::setCurrent(strOld);
+        QVERIFY(bOpened);
+        QVERIFY(bPrinted);
+        QCOMPARE(m_launcher.m_started,
+                 (std::vector<Argv>{{"xdg-open", "./-n.txt"}, {"lp", "--", "-n.txt"}}));
+    }
+
+    void execLinesExpandForOneFile_data() {
+        QTest::addColumn<QByteArray>("exec");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArrayList>("expected");
+        const QByteArray p = "/home/a/notes.txt";
+        QTest::newRow("%U") << QByteArray("gedit %U") << p << QByteArrayList{"gedit", p};
+        QTest::newRow("%f with options")
+            << QByteArray("kate -b\t--new %f") << p << QByteArrayList{"kate", "-b", "--new", p};
+        QTest::newRow("%F") << QByteArray("ed %F") << p << QByteArrayList{"ed", p};
+        QTest::newRow("%u") << QByteArray("ed %u") << p << QByteArrayList{"ed", p};
+        QTest::newRow("quoted program") << QByteArray("\"/opt/My Editor/bin/ed\" --x %f") << p
+                                        << QByteArrayList{"/opt/My Editor/bin/ed", "--x", p};
+        QTest::newRow("escapes in quotes")
+            << QByteArray("ed \"say \\\"hi\\\"\" \"\\$HOME\" \"a\\\\b\" \"\\`id\\`\" %f") << p
+            << QByteArrayList{"ed", "say \"hi\"", "$HOME", "a\\b", "`id`", p};
+        QTest::newRow("empty quoted argument")
+            << QByteArray("ed \"\" %f") << p << QByteArrayList{"ed", "", p};
+        QTest::newRow("%% is a percent sign")
+            << QByteArray("ed --zoom=100%% %f") << p << QByteArrayList{"ed", "--zoom=100%", p};
+        QTest::newRow("dropped codes")
+            << QByteArray("ed %i %c %k %d %D %n %N %v %m %f") << p << QByteArrayList{"ed", p};
+        QTest::newRow("code inside an argument")
+            << QByteArray("ed --file=%f") << p << QByteArrayList{"ed", "--file=" + p};
+        QTest::newRow("no file code: path added")
+            << QByteArray("ed --new-window") << p << QByteArrayList{"ed", "--new-window", p};
+        QTest::newRow("blanks between")
+            << QByteArray("  ed   %f  ") << p << QByteArrayList{"ed", p};
+        const QByteArray awkward = "/t/a \"b\" %f $(x);`y` \\ %%";
+        QTest::newRow("path never looked into")
+            << QByteArray("ed %f") << awkward << QByteArrayList{"ed", awkward};
+        QTest::newRow("unclosed quote") << QByteArray("ed \"a %f") << p << QByteArrayList{};
+        QTest::newRow("nothing") << QByteArray("   ") << p << QByteArrayList{};
+        QTest::newRow("program from the path") << QByteArray("%f --x") << p << QByteArrayList{};
+        QTest::newRow("program from the path after a dropped code")
+            << QByteArray("%i %U") << p << QByteArrayList{};
+    }
+    void execLinesExpandForOneFile() {
+        QFETCH(QByteArray, exec);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArrayList, expected);
+        QCOMPARE(CDesktopEntry::ExpandExec(exec.toStdString(), path.toStdString()),
+                 ToArgv(expected));
+    }
+
+    void readsTheExecOfTheDesktopEntryGroupOnly() {
+        const std::string strFile = Path("entry.desktop");
+        MakeFile(strFile,
+                 "[Desktop Action new-window]\nExec=other %f\n"
+                 "# Exec=commented %f\n"
+                 "[Desktop Entry]\nName=Editor\nExec[de]=localised %f\nTryExec=ed\n"
+                 "Exec = ed\\s--x \"a\\\\\\\\b\" %f\n"
+                 "[Desktop Action private]\nExec=private %f\n");
+        QCOMPARE(CDesktopEntry::ReadExec(strFile),
+                 std::optional<std::string>("ed --x \"a\\\\b\" %f"));
+        QCOMPARE(CDesktopEntry::ExpandExec(*CDesktopEntry::ReadExec(strFile), "/p"),
+                 (Argv{"ed", "--x", "a\\b", "/p"}));
+
+        MakeFile(strFile, "[Desktop Action x]\nExec=other %f\n[Desktop Entry]\nName=None\n");
+        QCOMPARE(CDesktopEntry::ReadExec(strFile), std::nullopt);
+        QCOMPARE(CDesktopEntry::ReadExec(Path("missing.desktop")), std::nullopt);
+    }
+
+    void editFindsTheTextEditorThroughTheDataFolders_data() {
+        QTest::addColumn<QByteArray>("answer");        // xdg-mime's output
+        QTest::addColumn<QByteArray>("homeEntry");     // Exec in XDG_DATA_HOME
+        QTest::addColumn<QByteArray>("dirsEntry");     // Exec in the 2nd data dir
+        QTest::addColumn<QByteArrayList>("expected");  // "PATH": the item's path
+        QTest::newRow("in a data dir")
+            << QByteArray("brask-editor.desktop\n") << QByteArray() << QByteArray("dirs-ed %U")
+            << QByteArrayList{"dirs-ed", "PATH"};
+        QTest::newRow("the home folder first")
+            << QByteArray("brask-editor.desktop\n") << QByteArray("home-ed --new %f")
+            << QByteArray("dirs-ed %U") << QByteArrayList{"home-ed", "--new", "PATH"};
+        QTest::newRow("no answer") << QByteArray() << QByteArray() << QByteArray("dirs-ed %U")
+                                   << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("unknown id")
+            << QByteArray("other.desktop\n") << QByteArray() << QByteArray("dirs-ed %U")
+            << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("id leading out of the folder")
+            << QByteArray("../xdg-dirs2/applications/brask-editor.desktop\n") << QByteArray()
+            << QByteArray("dirs-ed %U") << QByteArrayList{"xdg-open", "PATH"};
+        QTest::newRow("entry without a valid Exec")
+            << QByteArray("brask-editor.desktop\n") << QByteArray() << QByteArray("\"dirs-ed %U")
+            << QByteArrayList{"xdg-open", "PATH"};
+    }
+    void editFindsTheTextEditorThroughTheDataFolders() {
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, homeEntry);
+        QFETCH(QByteArray, dirsEntry);
+        QFETCH(QByteArrayList, expected);
+        QTemporaryDir data;
+        for (const char* pszDir :
+             {"home/applications", "dirs1/applications", "dirs2/applications"}) {
+            QVERIFY(QDir(data.path()).mkpath(QString::fromLatin1(pszDir)));
+        }
+        const std::string strData = Bytes(data.path());
+        const auto writeEntry = [&](const char* pszDir, const QByteArray& exec) {
+            if (!exec.isEmpty()) {
+                MakeFile(strData + "/" + pszDir + "/applications/brask-editor.desktop",
+                         "[Desktop Entry]\nType=Application\nExec=" + exec.toStdString() + "\n");
+            }
+        };
+        writeEntry("home", homeEntry);
+        writeEntry("dirs2", dirsEntry);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(strData + "/home"));
+        qputenv("XDG_DATA_DIRS",
+                QByteArray::fromStdString(strData + "/dirs1:" + strData + "/dirs2"));
+        if (!answer.isEmpty()) {
+            m_launcher.m_strCaptureOutput = answer.toStdString();
+        }
+
+        const std::string strPath = Path("file.txt");
+        QVERIFY(CShellExecute::Edit(strPath).m_bStarted);
+        Argv argv = ToArgv(expected);
+        std::replace(argv.begin(), argv.end(), std::string("PATH"), strPath);
+        QCOMPARE(m_launcher.m_captured,
+                 (std::vector<Argv>{{"xdg-mime", "query", "default", "text/plain"}}));
+        QCOMPARE(m_launcher.m_started, std::vector<Argv>{argv});
+    }
+
+    void withoutXdgDataHomeTheHomeFolderIsSearched() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral(".local/share/applications")));
+        MakeFile(Bytes(home.path()) + "/.local/share/applications/brask-editor.desktop",
+                 "[Desktop Entry]\nExec=home-ed %f\n");
+        qunsetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        m_launcher.m_strCaptureOutput = "brask-editor.desktop\n";
+        const std::string strPath = Path("file.txt");
+        QVERIFY(CShellExecute::Edit(strPath).m_bStarted);
+        QCOMPARE(m_launcher.m_started, (std::vector<Argv>{{"home-ed", strPath}}));
+    }
+
+    void propertiesShowsPathSizeTypeAndTimes_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 bytes")
+                              << QStringLiteral("File");
+        QTest::newRow("folder") << QByteArray("folder") << QString() << QStringLiteral("Folder");
+        QTest::newRow("symbolic link")
+            << QByteArray("link") << QStringLiteral("8 bytes") << QStringLiteral("Symbolic link");
+        QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 bytes")
+                              << QStringLiteral("Other");
+    }
+    void propertiesShowsPathSizeTypeAndTimes() {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, size);
+        QFETCH(QString, type);
+        const std::string strPath = Path(name.constData());
+        if (type == QStringLiteral("File")) {
+            MakeFile(strPath);
+            QVERIFY(QFile::resize(QFile::decodeName(strPath.c_str()), 1234567));
+        } else if (type == QStringLiteral("Symbolic link")) {
+            QCOMPARE(::symlink("file.txt", strPath.c_str()), 0);  // 8 bytes of target
+        } else if (type == QStringLiteral("Other")) {
+            QCOMPARE(::mkfifo(strPath.c_str(), 0600), 0);
+        }
+        // 1000000000 s after the epoch: 2001-09-09 01:46:40 UTC; 2000000000 s: 2033-05-18.
+        const timespec times[2] = {{2000000000, 0}, {1000000000, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, strPath.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        struct stat status;
+        QCOMPARE(::lstat(strPath.c_str(), &status), 0);
+
+        QWidget owner;
+        const CShellResult result = CShellExecute::Execute(strPath, "properties", &owner);
+        if (type != QStringLiteral("Folder")) {
+            ::unlink(strPath.c_str());
+        }
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(m_dialogs.m_nRuns, 1);
+        QCOMPARE(m_dialogs.m_pOwner, &owner);
+        QVERIFY(m_launcher.m_started.empty());
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("path")], QFile::decodeName(strPath.c_str()));
+        QCOMPARE(m_dialogs.m_formats[QStringLiteral("path")], Qt::PlainText);
+        // A folder's own size depends on the file system.
+        if (size.isEmpty()) {
+            size = QString::fromStdString(
+                       FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
+                   QStringLiteral(" bytes");
+        }
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], size);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], type);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("modified")],
+                 QStringLiteral("2001-09-09 01:46:40"));
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("accessed")],
+                 QStringLiteral("2033-05-18 03:33:20"));
+        QVERIFY(!m_dialogs.m_labels[QStringLiteral("changed")].isEmpty());
+    }
+
+    // The real launcher, with stand-ins for the desktop's programs first in PATH.
+    void realLauncherHandsTheProgramExactlyThePath() {
+        CProcessLauncher::Set(nullptr);
+        const std::string strBin = Path("bin");
+        QVERIFY(QDir().mkpath(QFile::decodeName(strBin.c_str())));
+        MakeExecutable(strBin + "/xdg-open", ArgumentWriter());
+        qputenv("PATH", QByteArray::fromStdString(strBin + ":") + m_savedEnv["PATH"].value_or(""));
+
+        const std::string strPath = Path("it's a \"file\"; $(touch x) \xe9.txt");
+        MakeFile(strPath);
+        const CShellResult result = CShellExecute::Open(strPath);
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(result.m_nError, 0);
+        const std::string strArgs = strBin + "/xdg-open.args";
+        QTRY_VERIFY_WITH_TIMEOUT(::access(strArgs.c_str(), F_OK) == 0, 20000);
+        QCOMPARE(ReadAll(strArgs), QByteArray::fromStdString(strPath + "\n"));
+        ::unlink(strPath.c_str());
+    }
+
+    void realLauncherRunsTheEditorTheDesktopNames() {
+        CProcessLauncher::Set(nullptr);
+        const std::string strBin = Path("bin-edit");
+        QVERIFY(QDir().mkpath(QFile::decodeName(strBin.c_str())));
+        MakeExecutable(strBin + "/xdg-mime",
+                       "#!/bin/sh\n[ \"$*\" = 'query default text/plain' ] && "
+                       "echo brask-test-editor.desktop\n");
+        MakeExecutable(strBin + "/editor", ArgumentWriter());
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("xdg-home/applications")));
+        MakeFile(Path("xdg-home/applications/brask-test-editor.desktop"),
+                 "[Desktop Entry]\nExec=\"" + strBin + "/editor\" --new %U\n");
+        qputenv("PATH", QByteArray::fromStdString(strBin + ":") + m_savedEnv["PATH"].value_or(""));
+
+        const std::string strPath = Path("a; b \xff.txt");
+        MakeFile(strPath);
+        QVERIFY(CShellExecute::Edit(strPath).m_bStarted);
+        const std::string strArgs = strBin + "/editor.args";
+        QTRY_VERIFY_WITH_TIMEOUT(::access(strArgs.c_str(), F_OK) == 0, 20000);
+        QCOMPARE(ReadAll(strArgs), QByteArray::fromStdString("--new\n" + strPath + "\n"));
+        ::unlink(strPath.c_str());
+    }
+
+    void realLauncherReportsAMissingProgramAsENOENT() {
+        CProcessLauncher::Set(nullptr);
+        QTemporaryDir emptyBin;
+        qputenv("PATH", QFile::encodeName(emptyBin.path()));
+        const CShellResult result = CShellExecute::Print(Path("file.txt"));
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, ENOENT);
+        QCOMPARE(CShellExecute::ErrorText(result.m_nError),
+                 QStringLiteral("No such file or directory"));
+        // Without xdg-mime the editor falls back to xdg-open, missing as well.
+        QCOMPARE(CShellExecute::Edit(Path("file.txt")).m_nError, ENOENT);
+    }
+};
+
+QTEST_MAIN(ShellTest)
+#include "shell_test.moc"
