@@ -1,10 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "braskview.h"
 
+#include <QMenu>
+#include <cstdio>
+#include <cstring>
+
 #include "braskdoc.h"
+#include "dialogservice.h"
 #include "displayname.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
+#include "framewnd.h"
+#include "menus.h"
+#include "shellexecute.h"
+#include "stringtable.h"
+#include "usagebar.h"
 #include "waitcursor.h"
 
 bool CBraskView::s_bSortAscending = true;
@@ -27,6 +37,11 @@ QString FromBytes(const std::string& strBytes) {
 CBraskView::CBraskView() {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
     OnUpdateCommand(ID_GO_UP, [this](CCmdUI* pCmdUI) { OnUpdateGoUp(pCmdUI); });
+    OnCommand(ID_ITEM_OPEN, [this] { OnItemOpen(); });
+    OnCommand(ID_ITEM_EDIT, [this] { OnItemEdit(); });
+    OnCommand(ID_ITEM_EXPLORE, [this] { OnItemExplore(); });
+    OnCommand(ID_ITEM_PRINT, [this] { OnItemPrint(); });
+    OnCommand(ID_ITEM_PROPERTIES, [this] { OnItemProperties(); });
 }
 
 CBraskDoc* CBraskView::GetDocument() const {
@@ -87,4 +102,175 @@ void CBraskView::OnGoUp() {
 
 void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetDocument() && GetDocument()->CanGoUp());
+}
+
+void CBraskView::PrepareRowText(int, LPARAM lParam, CDC& dc) {
+    if (const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam)) {
+        dc.SetTextColor(pEntry->m_bFolder ? RGB(0, 0, 0) : RGB(0, 0, 255));
+    }
+}
+
+void CBraskView::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
+    CListViewEx::DrawItem(nItem, dc, rcItem);
+    DrawUsageBar(nItem, GetListCtrl().GetItemData(nItem), dc);
+}
+
+// A row whose entry is gone (a load that failed part-way) gets no bar.
+void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
+    const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam);
+    QRect rcGraph;
+    if (pEntry == nullptr || !GetListCtrl().GetItemRect(nItem, rcGraph, LVIR_LABEL)) {
+        return;
+    }
+    int nLeft = rcGraph.left();
+    for (int nColumn = 0; nColumn < 3; ++nColumn) {
+        nLeft += GetListCtrl().GetColumnWidth(nColumn);
+    }
+    const int cxGraph = UsageBarWidth(GetListCtrl().GetColumnWidth(3), pEntry->m_dPermille,
+                                      GetDocument()->m_dMaxPermille);
+    rcGraph = QRect(nLeft, rcGraph.top(), cxGraph, rcGraph.height());
+    dc.FillSolidRect(rcGraph, RGB(255, 255, 0));
+    dc.DrawEdge(rcGraph, BDR_RAISEDOUTER, BF_RECT);
+}
+
+void CBraskView::OnColumnClick(int nColumn) {
+    s_pSortDoc = GetDocument();
+    const int nKind = nColumn == 0 ? 0 : 1;
+    if (s_nSortColumn != nColumn) {
+        s_bSortAscending = true;
+    } else if (s_nSortKind == nKind) {
+        s_bSortAscending = !s_bSortAscending;
+    }
+    GetListCtrl().SortItems(nKind == 0 ? CompareByName : CompareByBytes, 0);
+    s_nSortKind = nKind;
+    s_nSortColumn = nColumn;
+}
+
+int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {
+    const CUsageEntry* pA = s_pSortDoc->m_entries.Find(lParam1);
+    const CUsageEntry* pB = s_pSortDoc->m_entries.Find(lParam2);
+    if (pA == nullptr || pB == nullptr) {
+        return 0;
+    }
+    const int nOrder = std::strcmp(pA->m_strName.c_str(), pB->m_strName.c_str());
+    const int nSign = (nOrder > 0) - (nOrder < 0);
+    return s_bSortAscending ? nSign : -nSign;
+}
+
+int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
+    const CUsageEntry* pA = s_pSortDoc->m_entries.Find(lParam1);
+    const CUsageEntry* pB = s_pSortDoc->m_entries.Find(lParam2);
+    if (pA == nullptr || pB == nullptr) {
+        return 0;
+    }
+    return s_bSortAscending ? (pA->m_nBytes > pB->m_nBytes ? 1 : 0)
+                            : (pA->m_nBytes < pB->m_nBytes ? 1 : 0);
+}
+
+const CUsageEntry* CBraskView::HitEntry(const QPoint& point) const {
+    unsigned nFlags = 0;
+    const int nItem = GetListCtrl().HitTest(point, &nFlags);
+    if (nItem < 0 || (nFlags & LVHT_ONITEM) == 0) {
+        return nullptr;
+    }
+    return GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem));
+}
+
+void CBraskView::OnLButtonDown(const QPoint& point) {
+    if (const CUsageEntry* pEntry = HitEntry(point)) {
+        m_entryClicked = *pEntry;
+    }
+}
+
+void CBraskView::OnLButtonDblClk(const QPoint& point) {
+    const CUsageEntry* pEntry = HitEntry(point);
+    if (pEntry == nullptr) {
+        return;
+    }
+    const CUsageEntry entry = *pEntry;
+    if (entry.m_bFolder) {
+        EnterFolder(entry.m_strName);
+    } else {
+        ShellOpen(entry.m_strName);
+    }
+}
+
+void CBraskView::OnRButtonDown(const QPoint& point) {
+    const CUsageEntry* pEntry = HitEntry(point);
+    if (pEntry == nullptr) {
+        return;
+    }
+    const bool bFolder = pEntry->m_bFolder != 0;
+    m_entryClicked = *pEntry;
+
+    QMenu menu(GetWnd());
+    for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
+        QAction* pAction = menu.addAction(QString::fromUtf8(item.m_pszText));
+        pAction->setData(item.m_nID);
+        const bool bEnabled = item.m_nID == ID_ITEM_OPEN || item.m_nID == ID_ITEM_PROPERTIES ||
+                              (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
+        pAction->setEnabled(bEnabled);
+    }
+    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, QCursor::pos());
+    if (pChosen != nullptr && pChosen->isEnabled()) {
+        auto* pFrame = dynamic_cast<CFrameWnd*>(GetWnd()->window());
+        if (pFrame != nullptr) {
+            pFrame->RouteCommand(pChosen->data().toUInt());
+        } else {
+            OnCmdMsg(pChosen->data().toUInt(), nullptr);
+        }
+    }
+}
+
+void CBraskView::EnterFolder(const std::string& strFolder) {
+    GetDocument()->m_strFolder = strFolder;
+    GetDocument()->UpdateAllViews(nullptr);
+}
+
+void CBraskView::OnItemOpen() {
+    if (m_entryClicked.m_bFolder) {
+        EnterFolder(m_entryClicked.m_strName);
+    } else {
+        ShellOpen(m_entryClicked.m_strName);
+    }
+}
+
+void CBraskView::ShellOpen(std::string strPath) {
+    RunShellVerb("Open", strPath, nullptr);
+}
+
+void CBraskView::ShellEdit(std::string strPath) {
+    RunShellVerb("Edit", strPath, nullptr);
+}
+
+void CBraskView::ShellExplore(std::string strPath) {
+    RunShellVerb("explore", strPath, nullptr);
+}
+
+void CBraskView::ShellPrint(std::string strPath) {
+    RunShellVerb("print", strPath, nullptr);
+}
+
+void CBraskView::ShellProperties(std::string strPath) {
+    RunShellVerb("properties", strPath, GetWnd());
+}
+
+// A failure to start the verb is shown in the message box; the view waits for nothing else.
+void CBraskView::RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner) {
+    const CShellResult result = CShellExecute::Execute(strPath, pszVerb, pOwner);
+    if (!result.m_bStarted) {
+        AfxMessageBox(ShellErrorText(result.m_nError));
+    }
+}
+
+QString CBraskView::ShellErrorText(int nError) {
+    const QByteArray systemText = CShellExecute::ErrorText(nError).toUtf8();
+    const char* pszFormat = LoadResString(IDS_SHELL_ERROR);
+    const int nLength =
+        std::snprintf(nullptr, 0, pszFormat, static_cast<unsigned>(nError), systemText.constData());
+    std::string strMessage(static_cast<std::size_t>(std::max(nLength, 0)) + 1, '\0');
+    std::snprintf(strMessage.data(), strMessage.size(), pszFormat, static_cast<unsigned>(nError),
+                  systemText.constData());
+    strMessage.pop_back();
+    return QString::fromUtf8(strMessage);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "listvwex.h"
 #include "usageentry.h"
 
@@ -17,6 +19,34 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, long lHint, void* pHint) override;
 
+    // The row as the base draws it, its texts black for a folder and blue for a file, then
+    // the usage bar in the fourth column.
+    void DrawItem(int nItem, CDC& dc, const QRect& rcItem) override;
+
+    // Sorting by a header click: column 0 by path, the others by bytes; the same column
+    // again reverses the order.
+    void OnColumnClick(int nColumn) override;
+    static int CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    // Answers 1 (after) or 0 (not after) only, so that equal counts keep their order.
+    static int CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+
+    void OnLButtonDown(const QPoint& point) override;
+    void OnLButtonDblClk(const QPoint& point) override;
+    void OnRButtonDown(const QPoint& point) override;
+
+    // The desktop's verbs on a path; a failure is shown with the system's text.
+    void ShellOpen(std::string strPath);
+    void ShellEdit(std::string strPath);
+    void ShellExplore(std::string strPath);
+    void ShellPrint(std::string strPath);
+    void ShellProperties(std::string strPath);
+    // "エラーです", the error number as eight hexadecimal digits and the system's text for it,
+    // on three lines.
+    static QString ShellErrorText(int nError);
+
+    // The entry under the last click on a row: what the item commands act on.
+    const CUsageEntry& GetEntryClicked() const { return m_entryClicked; }
+
     // Sort state of the column headers, shared by every view.
     static bool s_bSortAscending;
     static int s_nSortKind;  // -1 none, 0 by name, 1 by bytes
@@ -24,8 +54,15 @@ public:
     static CBraskDoc* s_pSortDoc;
 
 protected:
+    void PrepareRowText(int nItem, LPARAM lParam, CDC& dc) override;
+
     void OnGoUp();
     void OnUpdateGoUp(CCmdUI* pCmdUI);
+    void OnItemOpen();
+    void OnItemEdit() { ShellEdit(m_entryClicked.m_strName); }
+    void OnItemExplore() { ShellExplore(m_entryClicked.m_strName); }
+    void OnItemPrint() { ShellPrint(m_entryClicked.m_strName); }
+    void OnItemProperties() { ShellProperties(m_entryClicked.m_strName); }
 
     bool m_bColumnsInserted = false;
     CUsageEntry m_entryClicked;  // the entry under the last click on a row
@@ -33,4 +70,9 @@ protected:
 private:
     void InsertColumns();
     void FillRows();
+    void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
+    // The entry of the row under point, or nullptr for no row.
+    const CUsageEntry* HitEntry(const QPoint& point) const;
+    void EnterFolder(const std::string& strFolder);
+    void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
 };

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 
 #include "resstring.h"
 
@@ -57,6 +58,10 @@ QMessageBox::StandardButton CDialogService::ShowMessage(QWidget* pOwner, const Q
 
 int CDialogService::RunModal(QDialog& dialog) {
     return dialog.exec();
+}
+
+QAction* CDialogService::TrackPopupMenu(QMenu& menu, const QPoint& position) {
+    return menu.exec(position);
 }
 
 QMessageBox::StandardButton AfxMessageBox(const QString& strText) {

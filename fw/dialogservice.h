@@ -9,7 +9,10 @@
 
 #include "resource.h"
 
+class QAction;
 class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 // Every modal dialog the program shows goes through here, so that tests can put a script
@@ -34,6 +37,8 @@ public:
                                                     QMessageBox::StandardButtons buttons);
     // Runs a dialog of the program's own (the About box) to its end.
     virtual int RunModal(QDialog& dialog);
+    // Shows menu at a screen position; returns the action chosen, or nullptr.
+    virtual QAction* TrackPopupMenu(QMenu& menu, const QPoint& position);
 
     // The service in use; the real dialogs unless a test has set another.
     static CDialogService& Get();

@@ -27,6 +27,9 @@ CFrameWnd::~CFrameWnd() {
     if (m_pView && m_pView->GetDocument()) {
         m_pView->GetDocument()->RemoveView(m_pView.get());
     }
+    // The view's window calls back into the view until it is gone: it goes first.
+    delete takeCentralWidget();
+    m_pView.reset();
 }
 
 bool CFrameWnd::LoadFrame(UINT nIDResource) {

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "listctrl.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QMouseEvent>
+
 #include <algorithm>
 #include <utility>
+#include "dc.h"
+#include "imagelist.h"
 
 namespace {
 
@@ -129,6 +134,11 @@ CListCtrl::CListCtrl(QWidget* pParent) : QTreeView(pParent) {
     pHeader->setSectionsClickable(true);
     pHeader->setStretchLastSection(false);
     pHeader->setSectionResizeMode(QHeaderView::Interactive);
+    connect(pHeader, &QHeaderView::sectionClicked, this, [this](int nColumn) {
+        if (m_pOwner != nullptr) {
+            m_pOwner->OnColumnClick(nColumn);
+        }
+    });
     ModifyStyle(0, 0);
 }
 
@@ -342,10 +352,10 @@ bool CListCtrl::GetItemRect(int nItem, QRect& rect, int nCode) const {
             return true;
         }
         case LVIR_ICON:
-            rect = QRect(label.left(), label.top(), 0, label.height());
+            rect = QRect(label.left(), label.top(), SmallIconWidth(), label.height());
             return true;
         case LVIR_LABEL:
-            rect = label;
+            rect = label.adjusted(SmallIconWidth(), 0, 0, 0);
             return true;
         default:
             return false;
@@ -444,4 +454,67 @@ void CListCtrl::CommitRowsBeforeReading() const {
     // The view is a cache of the rows: bringing it up to date changes nothing that the
     // control holds, so readers that are const may do it.
     const_cast<CListCtrl*>(this)->CommitRows();
+}
+
+int CListCtrl::SmallIconWidth() const {
+    return m_pSmallImages ? m_pSmallImages->GetImageSize().width() : 0;
+}
+
+void CListCtrl::SetImageList(const CImageList* pImageList, int nImageList) {
+    (nImageList == LVSIL_STATE ? m_pStateImages : m_pSmallImages) = pImageList;
+    viewport()->update();
+}
+
+const CImageList* CListCtrl::GetImageList(int nImageList) const {
+    return nImageList == LVSIL_STATE   ? m_pStateImages
+           : nImageList == LVSIL_SMALL ? m_pSmallImages
+                                       : nullptr;
+}
+
+void CListCtrl::drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,
+                        const QModelIndex& index) const {
+    if (m_pOwner == nullptr || (m_nStyle & LVS_OWNERDRAWFIXED) == 0) {
+        QTreeView::drawRow(pPainter, option, index);
+        return;
+    }
+    CDC dc(*pPainter);
+    dc.SelectObject(font());
+    m_pOwner->DrawItem(index.row(), dc, option.rect);
+}
+
+void CListCtrl::mousePressEvent(QMouseEvent* pEvent) {
+    if (m_pOwner != nullptr && pEvent->button() == Qt::LeftButton) {
+        m_pOwner->OnLButtonDown(pEvent->position().toPoint());
+    } else if (m_pOwner != nullptr && pEvent->button() == Qt::RightButton) {
+        m_pOwner->OnRButtonDown(pEvent->position().toPoint());
+    }
+    QTreeView::mousePressEvent(pEvent);
+}
+
+void CListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
+    if (m_pOwner != nullptr && pEvent->button() == Qt::LeftButton) {
+        m_pOwner->OnLButtonDblClk(pEvent->position().toPoint());
+    }
+    QTreeView::mouseDoubleClickEvent(pEvent);
+}
+
+void CListCtrl::focusInEvent(QFocusEvent* pEvent) {
+    QTreeView::focusInEvent(pEvent);
+    if (m_pOwner != nullptr) {
+        m_pOwner->OnSetFocus(nullptr);
+    }
+}
+
+void CListCtrl::focusOutEvent(QFocusEvent* pEvent) {
+    QTreeView::focusOutEvent(pEvent);
+    if (m_pOwner != nullptr) {
+        m_pOwner->OnKillFocus(QApplication::focusWidget());
+    }
+}
+
+void CListCtrl::resizeEvent(QResizeEvent* pEvent) {
+    QTreeView::resizeEvent(pEvent);
+    if (m_pOwner != nullptr) {
+        m_pOwner->OnSize(viewport()->width(), viewport()->height());
+    }
 }

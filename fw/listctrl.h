@@ -47,7 +47,30 @@ constexpr unsigned LVHT_BELOW = 0x0010;
 
 using LPARAM = std::uint64_t;  // a row's item data
 
+class CDC;
+class CImageList;
 class CListCtrl;
+
+// Image list kinds.
+constexpr int LVSIL_SMALL = 1;
+constexpr int LVSIL_STATE = 2;
+
+// What a list control asks of, and tells, the view that owns it. The mouse handlers run
+// before the list's own processing (selection, focus), which follows them.
+class CListCtrlOwner {
+public:
+    virtual ~CListCtrlOwner() = default;
+    // Draws row nItem whole; rcItem is its area in client coordinates.
+    virtual void DrawItem(int nItem, CDC& dc, const QRect& rcItem) = 0;
+    virtual void OnLButtonDown(const QPoint&) {}
+    virtual void OnLButtonDblClk(const QPoint&) {}
+    virtual void OnRButtonDown(const QPoint&) {}
+    virtual void OnColumnClick(int) {}
+    virtual void OnSize(int, int) {}
+    // The focus came from pOldWnd, or went to pNewWnd (either may be nullptr).
+    virtual void OnSetFocus(QWidget*) {}
+    virtual void OnKillFocus(QWidget*) {}
+};
 
 // The rows and columns of a CListCtrl as Qt's views read them. Rows live in a deque, so
 // inserting at the top is as cheap as at the bottom; a burst of changes reaches the view as
@@ -131,12 +154,34 @@ public:
     // Tells the view about the rows changed since it last looked.
     void CommitRows();
 
+    // The view that draws the rows (with LVS_OWNERDRAWFIXED) and hears of clicks; not owned.
+    void SetOwner(CListCtrlOwner* pOwner) { m_pOwner = pOwner; }
+    // Image lists are not owned; nullptr removes one.
+    void SetImageList(const CImageList* pImageList, int nImageList);
+    const CImageList* GetImageList(int nImageList) const;
+
+    // Repaints the part of the client area in rect (client coordinates).
+    void InvalidateRect(const QRect& rect) { viewport()->update(rect); }
+
+protected:
+    void drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void focusInEvent(QFocusEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+
 private:
     QModelIndex RowIndex(int nItem, int nColumn = 0) const;
     void ScheduleCommit();
     void CommitRowsBeforeReading() const;
+    int SmallIconWidth() const;
 
     CListModel m_model;
+    CListCtrlOwner* m_pOwner = nullptr;
+    const CImageList* m_pSmallImages = nullptr;
+    const CImageList* m_pStateImages = nullptr;
     unsigned m_nStyle = 0;
     bool m_bCommitScheduled = false;
 };

@@ -6,6 +6,7 @@ QWidget* CListView::Create(QWidget* pParent) {
     PreCreateWindow(cs);
     m_pListCtrl = CreateListCtrl(pParent);
     m_pListCtrl->ModifyStyle(0, cs.m_nStyle);
+    m_pListCtrl->SetOwner(this);
     m_pWnd = m_pListCtrl;
     return m_pListCtrl;
 }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <deque>
+#include <functional>
 
 #include "dialogservice.h"
 
@@ -31,14 +34,34 @@ public:
     }
     int RunModal(QDialog& dialog) override {
         m_dialogTitles.push_back(dialog.windowTitle());
+        if (m_onDialog) {
+            m_onDialog(dialog);
+        }
         return QDialog::Accepted;
+    }
+    // Records the menu's items and their states, then chooses the item of m_nChooseID.
+    QAction* TrackPopupMenu(QMenu& menu, const QPoint&) override {
+        m_menuItems.clear();
+        QAction* pChosen = nullptr;
+        for (QAction* pAction : menu.actions()) {
+            m_menuItems.push_back({pAction->text(), pAction->isEnabled()});
+            if (pAction->data().toUInt() == m_nChooseID) {
+                pChosen = pAction;
+            }
+        }
+        ++m_nMenusShown;
+        return pChosen;
     }
 
     // Answers, in order; an empty optional is a cancel. Running out also cancels.
     std::deque<std::optional<std::string>> m_folders, m_openFiles, m_saveFiles;
+    UINT m_nChooseID = 0;
+    std::function<void(QDialog&)> m_onDialog;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
     std::vector<std::string> m_proposedNames;
+    std::vector<std::pair<QString, bool>> m_menuItems;  // text, enabled
+    int m_nMenusShown = 0;
 
 private:
     static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
