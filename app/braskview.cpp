@@ -2,6 +2,7 @@
 #include "braskview.h"
 
 #include <QMenu>
+#include <QPrinter>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "framewnd.h"
+#include "listprinter.h"
 #include "menus.h"
 #include "shellexecute.h"
 #include "stringtable.h"
@@ -42,6 +44,7 @@ CBraskView::CBraskView() {
     OnCommand(ID_ITEM_EXPLORE, [this] { OnItemExplore(); });
     OnCommand(ID_ITEM_PRINT, [this] { OnItemPrint(); });
     OnCommand(ID_ITEM_PROPERTIES, [this] { OnItemProperties(); });
+    OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
 }
 
 CBraskDoc* CBraskView::GetDocument() const {
@@ -273,4 +276,18 @@ QString CBraskView::ShellErrorText(int nError) {
                   systemText.constData());
     strMessage.pop_back();
     return QString::fromUtf8(strMessage);
+}
+
+void CBraskView::OnFilePrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!CDialogService::Get().SetupPrinter(printer, GetWnd())) {
+        return;
+    }
+    GetListCtrl().CommitRows();
+    const CListPrinter listPrinter(GetListCtrl(), GetDocument()->m_entries,
+                                   GetDocument()->m_dMaxPermille,
+                                   GetWnd()->window()->windowTitle());
+    if (!listPrinter.Print(printer)) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);
+    }
 }

@@ -59,6 +59,8 @@ protected:
     void OnGoUp();
     void OnUpdateGoUp(CCmdUI* pCmdUI);
     void OnItemOpen();
+    // Prints the list as it stands to a printer or a PDF file the user chooses.
+    void OnFilePrint();
     void OnItemEdit() { ShellEdit(m_entryClicked.m_strName); }
     void OnItemExplore() { ShellExplore(m_entryClicked.m_strName); }
     void OnItemPrint() { ShellPrint(m_entryClicked.m_strName); }

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include "resstring.h"
 
@@ -62,6 +64,11 @@ int CDialogService::RunModal(QDialog& dialog) {
 
 QAction* CDialogService::TrackPopupMenu(QMenu& menu, const QPoint& position) {
     return menu.exec(position);
+}
+
+bool CDialogService::SetupPrinter(QPrinter& printer, QWidget* pOwner) {
+    QPrintDialog dialog(&printer, pOwner);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QMessageBox::StandardButton AfxMessageBox(const QString& strText) {

@@ -13,6 +13,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
+class QPrinter;
 class QWidget;
 
 // Every modal dialog the program shows goes through here, so that tests can put a script
@@ -39,6 +40,8 @@ public:
     virtual int RunModal(QDialog& dialog);
     // Shows menu at a screen position; returns the action chosen, or nullptr.
     virtual QAction* TrackPopupMenu(QMenu& menu, const QPoint& position);
+    // Lets the user choose a printer (or a PDF file) for printer; false when cancelled.
+    virtual bool SetupPrinter(QPrinter& printer, QWidget* pOwner);
 
     // The service in use; the real dialogs unless a test has set another.
     static CDialogService& Get();

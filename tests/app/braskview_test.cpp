@@ -2,6 +2,7 @@
 // The usage list: rows painted with their colours and bars, sorting, and the item actions.
 #include <QHeaderView>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -295,6 +296,33 @@ private slots:
         const QString strExpected =
             QString::fromUtf8("エラーです\r\n00000002\r\nNo such file or directory");
         QCOMPARE(m_dialogs.m_messages, (QStringList{strExpected, strExpected, strExpected}));
+    }
+
+    void printingWritesEveryRowWithItsBarToAPdf() {
+        std::vector<std::pair<QString, qint64>> children;
+        for (int i = 0; i < 150; ++i) {  // more rows than one page holds
+            children.emplace_back(QStringLiteral("file%1").arg(i, 3, 10, QLatin1Char('0')),
+                                  1000 + i);
+        }
+        Show(children);
+        QTemporaryDir output;
+        m_dialogs.m_strPrintFile = output.filePath("list.pdf");
+        QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+        QFile pdf(m_dialogs.m_strPrintFile);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+
+        QProcess render;
+        render.start("pdftoppm",
+                     {"-png", "-r", "40", m_dialogs.m_strPrintFile, output.filePath("page")});
+        QVERIFY(render.waitForFinished(60000));
+        QCOMPARE(render.exitCode(), 0);
+        const QStringList pages = QDir(output.path()).entryList({"page*.png"});
+        QVERIFY(pages.size() >= 2);
+        const QImage first(output.filePath(pages.first()));
+        QVERIFY(CountPixels(first, first.rect(), kYellow) > 0);
+        QVERIFY(CountPixelsWhere(first, first.rect(), IsNearlyBlue) > 0);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QMenu>
+#include <QPrinter>
 #include <deque>
 #include <functional>
 
@@ -39,6 +40,15 @@ public:
         }
         return QDialog::Accepted;
     }
+    // Prints to the PDF file m_strPrintFile; cancels when it is empty.
+    bool SetupPrinter(QPrinter& printer, QWidget*) override {
+        if (m_strPrintFile.isEmpty()) {
+            return false;
+        }
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_strPrintFile);
+        return true;
+    }
     // Records the menu's items and their states, then chooses the item of m_nChooseID.
     QAction* TrackPopupMenu(QMenu& menu, const QPoint&) override {
         m_menuItems.clear();
@@ -56,6 +66,7 @@ public:
     // Answers, in order; an empty optional is a cancel. Running out also cancels.
     std::deque<std::optional<std::string>> m_folders, m_openFiles, m_saveFiles;
     UINT m_nChooseID = 0;
+    QString m_strPrintFile;
     std::function<void(QDialog&)> m_onDialog;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
