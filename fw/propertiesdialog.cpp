@@ -13,20 +13,20 @@
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
                                      QWidget* pOwner)
     : QDialog(pOwner) {
-    setWindowTitle(QStringLiteral("Properties"));
+    setWindowTitle(QStringLiteral("プロパティ"));
     auto* pLayout = new QVBoxLayout(this);
     auto* pForm = new QFormLayout;
     pLayout->addLayout(pForm);
 
-    AddRow(pForm, QStringLiteral("Path:"), "path",
+    AddRow(pForm, QStringLiteral("場所:"), "path",
            QFile::decodeName(QByteArray::fromStdString(strPath)));
-    AddRow(pForm, QStringLiteral("Size:"), "size",
+    AddRow(pForm, QStringLiteral("サイズ:"), "size",
            QString::fromStdString(FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
-               QStringLiteral(" bytes"));
-    AddRow(pForm, QStringLiteral("Type:"), "type", TypeText(status));
-    AddRow(pForm, QStringLiteral("Modified:"), "modified", TimeText(status.st_mtim));
-    AddRow(pForm, QStringLiteral("Accessed:"), "accessed", TimeText(status.st_atim));
-    AddRow(pForm, QStringLiteral("Status changed:"), "changed", TimeText(status.st_ctim));
+               QStringLiteral(" バイト"));
+    AddRow(pForm, QStringLiteral("種類:"), "type", TypeText(status));
+    AddRow(pForm, QStringLiteral("更新日時:"), "modified", TimeText(status.st_mtim));
+    AddRow(pForm, QStringLiteral("アクセス日時:"), "accessed", TimeText(status.st_atim));
+    AddRow(pForm, QStringLiteral("属性変更日時:"), "changed", TimeText(status.st_ctim));
 
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -35,15 +35,15 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
 
 QString CPropertiesDialog::TypeText(const struct stat& status) {
     if (S_ISDIR(status.st_mode)) {
-        return QStringLiteral("Folder");
+        return QStringLiteral("フォルダ");
     }
     if (S_ISREG(status.st_mode)) {
-        return QStringLiteral("File");
+        return QStringLiteral("ファイル");
     }
     if (S_ISLNK(status.st_mode)) {
-        return QStringLiteral("Symbolic link");
+        return QStringLiteral("シンボリック リンク");
     }
-    return QStringLiteral("Other");
+    return QStringLiteral("その他");
 }
 
 QString CPropertiesDialog::TimeText(const struct timespec& time) {

@@ -474,25 +474,25 @@ private slots:
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("type");
-        QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 bytes")
-                              << QStringLiteral("File");
-        QTest::newRow("folder") << QByteArray("folder") << QString() << QStringLiteral("Folder");
+        QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 バイト")
+                              << QStringLiteral("ファイル");
+        QTest::newRow("folder") << QByteArray("folder") << QString() << QStringLiteral("フォルダ");
         QTest::newRow("symbolic link")
-            << QByteArray("link") << QStringLiteral("8 bytes") << QStringLiteral("Symbolic link");
-        QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 bytes")
-                              << QStringLiteral("Other");
+            << QByteArray("link") << QStringLiteral("8 バイト") << QStringLiteral("シンボリック リンク");
+        QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 バイト")
+                              << QStringLiteral("その他");
     }
     void propertiesShowsPathSizeTypeAndTimes() {
         QFETCH(QByteArray, name);
         QFETCH(QString, size);
         QFETCH(QString, type);
         const std::string strPath = Path(name.constData());
-        if (type == QStringLiteral("File")) {
+        if (type == QStringLiteral("ファイル")) {
             MakeFile(strPath);
             QVERIFY(QFile::resize(QFile::decodeName(strPath.c_str()), 1234567));
-        } else if (type == QStringLiteral("Symbolic link")) {
+        } else if (type == QStringLiteral("シンボリック リンク")) {
             QCOMPARE(::symlink("file.txt", strPath.c_str()), 0);  // 8 bytes of target
-        } else if (type == QStringLiteral("Other")) {
+        } else if (type == QStringLiteral("その他")) {
             QCOMPARE(::mkfifo(strPath.c_str(), 0600), 0);
         }
         // 1000000000 s after the epoch: 2001-09-09 01:46:40 UTC; 2000000000 s: 2033-05-18.
@@ -503,7 +503,7 @@ private slots:
 
         QWidget owner;
         const CShellResult result = CShellExecute::Execute(strPath, "properties", &owner);
-        if (type != QStringLiteral("Folder")) {
+        if (type != QStringLiteral("フォルダ")) {
             ::unlink(strPath.c_str());
         }
         QVERIFY(result.m_bStarted);
@@ -516,7 +516,7 @@ private slots:
         if (size.isEmpty()) {
             size = QString::fromStdString(
                        FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
-                   QStringLiteral(" bytes");
+                   QStringLiteral(" バイト");
         }
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], size);
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], type);
