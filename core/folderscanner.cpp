@@ -29,8 +29,7 @@ constexpr std::size_t kBatchBytes = 64 * 1024;
 // Two per thread: the batch being summed and the one read ahead.
 thread_local std::unique_ptr<char[]> t_pBatches[2];
 
-char* BatchBuffer(int nIndex)
-{
+char* BatchBuffer(int nIndex) {
     if (!t_pBatches[nIndex]) {
         t_pBatches[nIndex] = std::make_unique<char[]>(kBatchBytes);
     }
@@ -183,8 +182,7 @@ void CFolderScanner::EnterFolder(CFolder* pParent, const std::string& strName, s
     }
 }
 
-void CFolderScanner::ReadFolder(CFolder* pFolder)
-{
+void CFolderScanner::ReadFolder(CFolder* pFolder) {
     char* pBatch = BatchBuffer(0);
     char* pNextBatch = BatchBuffer(1);
     long nSize = m_listing.ReadEntries(pFolder->m_nHandle, pBatch, kBatchBytes);

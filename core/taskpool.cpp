@@ -31,12 +31,12 @@ CTaskPool::~CTaskPool() {
     }
 }
 
-void CTaskPool::Submit(Task task)
-{
+void CTaskPool::Submit(Task task) {
     m_nUnfinished.fetch_add(1);
     const bool bFromWorker = t_pPool == this;
     const std::size_t nQueue =
-        bFromWorker ? t_nWorker : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
+        bFromWorker ? t_nWorker
+                    : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
     std::size_t nQueued;
     {
         std::lock_guard lock(m_workers[nQueue]->m_mutex);

@@ -477,8 +477,8 @@ private slots:
         QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 バイト")
                               << QStringLiteral("ファイル");
         QTest::newRow("folder") << QByteArray("folder") << QString() << QStringLiteral("フォルダ");
-        QTest::newRow("symbolic link")
-            << QByteArray("link") << QStringLiteral("8 バイト") << QStringLiteral("シンボリック リンク");
+        QTest::newRow("symbolic link") << QByteArray("link") << QStringLiteral("8 バイト")
+                                       << QStringLiteral("シンボリック リンク");
         QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 バイト")
                               << QStringLiteral("その他");
     }
