@@ -9,12 +9,9 @@
 #include <QtTest>
 #include <fstream>
 
-#include "brask.h"
-#include "braskdoc.h"
-#include "braskview.h"
+#include "appharness.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
-#include "mainfrm.h"
 #include "resultfile.h"
 
 namespace {
@@ -36,15 +33,10 @@ void WriteBytes(const std::string& strPath, const std::string& bytes) {
 
 }  // namespace
 
-class BraskAppTest : public QObject {
+class BraskAppTest : public QObject, private CAppHarness {
     Q_OBJECT
 
 private:
-    CMainFrame* Frame() const { return static_cast<CMainFrame*>(theApp.m_pMainWnd); }
-    CBraskDoc* Document() const { return static_cast<CBraskDoc*>(Frame()->GetActiveDocument()); }
-    CBraskView* View() const { return static_cast<CBraskView*>(Frame()->GetActiveView()); }
-    CListCtrl& List() const { return View()->GetListCtrl(); }
-
     bool Start(std::vector<std::string> args) {
         theApp.SetArguments(std::move(args));
         return theApp.InitInstance();

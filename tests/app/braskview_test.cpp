@@ -6,11 +6,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "brask.h"
-#include "braskdoc.h"
-#include "braskview.h"
+#include "appharness.h"
 #include "fakedialogs.h"
-#include "mainfrm.h"
 
 namespace {
 
@@ -54,15 +51,10 @@ bool IsNearlyBlack(const QColor& pixel) {
 
 }  // namespace
 
-class BraskViewTest : public QObject {
+class BraskViewTest : public QObject, private CAppHarness {
     Q_OBJECT
 
 private:
-    CMainFrame* Frame() const { return static_cast<CMainFrame*>(theApp.m_pMainWnd); }
-    CBraskDoc* Document() const { return static_cast<CBraskDoc*>(Frame()->GetActiveDocument()); }
-    CBraskView* View() const { return static_cast<CBraskView*>(Frame()->GetActiveView()); }
-    CListCtrl& List() const { return View()->GetListCtrl(); }
-
     // Shows folder sizes (name -> bytes; a name ending in "/" is a folder) in the window.
     void Show(const std::vector<std::pair<QString, qint64>>& children) {
         m_pTree = std::make_unique<QTemporaryDir>();
