@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
+#include <QApplication>
 #include <filesystem>
 
 #include "dialogservice.h"
+#include "mainfrm.h"
 #include "resultfile.h"
+#include "scanwatch.h"
 #include "view.h"
+#include "winapp.h"
 
 namespace {
 
@@ -91,4 +95,13 @@ void CBraskDoc::GoUp() {
 
 bool CBraskDoc::CanGoUp() const {
     return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
+}
+
+void CBraskDoc::WaitForScan(CFolderScanner& scanner) {
+    if (qApp == nullptr) {
+        CScanResult::WaitForScan(scanner);
+        return;
+    }
+    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
+    CScanWatch(scanner, m_strFolder, pFrame ? &pFrame->GetStatusBar() : nullptr).Run();
 }

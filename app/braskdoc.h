@@ -32,6 +32,10 @@ public:
     // An absolute path without "." or ".." components and without trailing slashes.
     static std::string NormalizeFolder(const std::string& strFolder);
 
+protected:
+    // The window goes on painting, shows the progress and lets the user stop the scan.
+    void WaitForScan(CFolderScanner& scanner) override;
+
 private:
     std::string m_strStartFolder;
 };

@@ -75,17 +75,29 @@ CMountTree CFolderScanner::BuildMountTree(const std::string& strFolder) {
 }
 
 bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
+    if (!BeginScanChildren(strFolder, entries)) {
+        return false;
+    }
+    m_pool.Wait();
+    return true;
+}
+
+bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
+    m_pool.Wait();  // the scan before may have been given up on after a stop request
     m_progress.Reset();
-    const CMountTree mounts = BuildMountTree(strFolder);
+    m_pMounts = std::make_unique<CMountTree>(BuildMountTree(strFolder));
     const int nRoot = m_listing.OpenFolder(CFolderListing::kNoFolder, strFolder.c_str());
     if (nRoot == CFolderListing::kNoFolder) {
         return false;
     }
-    auto* pRoot = new CFolder{nRoot, {1}, mounts.Root(), nullptr};
-    const std::string strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
-    m_pool.Submit([this, pRoot, &strPrefix, &entries] { ReadRoot(pRoot, strPrefix, entries); });
-    m_pool.Wait();
+    auto* pRoot = new CFolder{nRoot, {1}, m_pMounts->Root(), nullptr};
+    m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
+    m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, m_strPrefix, entries); });
     return true;
+}
+
+bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
+    return m_pool.WaitFor(timeout);
 }
 
 std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "folderlisting.h"
@@ -27,6 +29,11 @@ public:
     // full path, bytes and folder flag (shares are the caller's). Returns once every sum is
     // complete, or soon after an abort request; false when strFolder cannot be listed.
     bool ScanChildren(const std::string& strFolder, CUsageEntryList& entries);
+    // The same, without waiting: the workers fill entries, which nobody else may touch
+    // until WaitFor has returned true.
+    bool BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries);
+    // Waits up to timeout for the scan begun; true once it is complete (or stopped).
+    bool WaitFor(std::chrono::milliseconds timeout);
     // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
     std::uint64_t FolderBytes(const std::string& strFolder);
 
@@ -51,6 +58,8 @@ private:
     void Release(CFolder* pFolder);
 
     CFolderListing& m_listing;
+    std::unique_ptr<CMountTree> m_pMounts;  // of the scan under way
+    std::string m_strPrefix;                // its folder and "/"
     CScanProgress m_progress;
     CTaskPool m_pool;
 };

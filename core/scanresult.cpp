@@ -5,15 +5,15 @@
 #include "posixfolderlisting.h"
 
 CScanResult::CScanResult()
-    : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_listing(*m_pOwnListing) {}
+    : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_pListing(m_pOwnListing.get()) {}
 
-CScanResult::CScanResult(CFolderListing& listing) : m_listing(listing) {}
+CScanResult::CScanResult(CFolderListing& listing) : m_pListing(&listing) {}
 
 CScanResult::~CScanResult() = default;
 
 CFolderScanner& CScanResult::Scanner() {
     if (!m_pScanner) {
-        m_pScanner = std::make_unique<CFolderScanner>(m_listing);
+        m_pScanner = std::make_unique<CFolderScanner>(*m_pListing);
     }
     return *m_pScanner;
 }
@@ -24,7 +24,13 @@ CScanProgress& CScanResult::GetScanProgress() {
 
 void CScanResult::ScanFolder() {
     m_entries.RemoveAll();
-    Scanner().ScanChildren(m_strFolder, m_entries);
+    // The workers fill a list of their own: the window may still draw rows of the old
+    // result from m_entries while it waits.
+    CUsageEntryList entries;
+    if (Scanner().BeginScanChildren(m_strFolder, entries)) {
+        WaitForScan(Scanner());
+    }
+    m_entries.ReplaceWith(std::move(entries));
 
     m_nTotalBytes = 0;
     for (POSITION pos = m_entries.GetHeadPosition(); pos != 0;) {
@@ -52,4 +58,14 @@ void CScanResult::ComputeShares() {
 
 std::uint64_t CScanResult::FolderBytes(std::string strFolder) {
     return Scanner().FolderBytes(strFolder);
+}
+
+void CScanResult::WaitForScan(CFolderScanner& scanner) {
+    while (!scanner.WaitFor(std::chrono::hours(1))) {
+    }
+}
+
+void CScanResult::SetListing(CFolderListing& listing) {
+    m_pScanner.reset();
+    m_pListing = &listing;
 }

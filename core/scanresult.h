@@ -33,6 +33,9 @@ public:
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetScanProgress();
 
+    // Uses listing from now on (tests hand in a fake); it must outlive this object.
+    void SetListing(CFolderListing& listing);
+
     // The document puts the title on its window; here it is only kept.
     virtual void SetTitle(const std::string& strTitle) { m_strTitle = strTitle; }
     const std::string& GetTitle() const { return m_strTitle; }
@@ -43,12 +46,17 @@ public:
     std::int32_t m_nEntryCount = 0;
     double m_dMaxPermille = 0.0;  // the largest share, or 0.0
 
+protected:
+    // Waits for the scan under way to end; a window keeps painting meanwhile and lets the
+    // user stop it (through the scanner's progress).
+    virtual void WaitForScan(CFolderScanner& scanner);
+
 private:
     CFolderScanner& Scanner();
     void ComputeShares();
 
     std::unique_ptr<CFolderListing> m_pOwnListing;
-    CFolderListing& m_listing;
+    CFolderListing* m_pListing;
     std::unique_ptr<CFolderScanner> m_pScanner;  // made at the first scan: it starts threads
     std::string m_strTitle;
 };

@@ -25,6 +25,12 @@ void CUsageEntryList::RemoveAll() {
     }
 }
 
+void CUsageEntryList::ReplaceWith(CUsageEntryList&& other) {
+    RemoveAll();
+    m_entries = std::move(other.m_entries);
+    other.RemoveAll();
+}
+
 POSITION CUsageEntryList::GetHeadPosition() const {
     return m_entries.empty() ? 0 : MakePosition(0);
 }

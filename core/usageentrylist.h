@@ -17,6 +17,8 @@ public:
     POSITION AddTail(const CUsageEntry& entry);
     POSITION AddTail(CUsageEntry&& entry);
     void RemoveAll();
+    // Takes over other's entries; positions from before, and other's, are void.
+    void ReplaceWith(CUsageEntryList&& other);
 
     POSITION GetHeadPosition() const;
     // Returns the entry at pos and moves pos to the next entry, or to 0 after the last.

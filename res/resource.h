@@ -54,6 +54,8 @@ constexpr UINT ID_INDICATOR_SCRL = 59139;
 constexpr UINT IDP_OLE_INIT_FAILED = 100;
 constexpr UINT IDS_SHELL_ERROR = 129;
 constexpr UINT IDS_GO_UP = 132;
+constexpr UINT IDS_SCAN_PROGRESS = 133;
+constexpr UINT IDS_SCAN_STOPPED = 134;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

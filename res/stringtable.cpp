@@ -13,6 +13,8 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDR_MAINFRAME, "BRASK\n\nBRASK\nBrask Files (*.bsk)\n.bsk\nBrask.Document\nVornsize.Document"},
     {IDS_SHELL_ERROR, "エラーです\r\n%08X\r\n%s"},
     {IDS_GO_UP, "1つ上のディレクトリへ"},
+    {IDS_SCAN_PROGRESS, "%s を走査中: %s 個のファイル、%s Bytes (Esc で中止)"},
+    {IDS_SCAN_STOPPED, "走査を中止しました。表示は途中までの集計です。"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {AFX_IDS_APP_TITLE, "Brask"},
     {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},

@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: MIT
+#include "scanwatch.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
+#include <cstdio>
+
+#include "folderscanner.h"
+#include "formatbytecount.h"
+#include "statusbar.h"
+#include "stringtable.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kPollInterval(20);  // how soon Esc takes effect
+constexpr qint64 kProgressDelayMs = 300;                // a quick scan shows nothing
+constexpr qint64 kProgressIntervalMs = 100;
+
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::Enter:
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+        case QEvent::ToolTip:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QString FormatText(const char* pszFormat, const std::string& strFolder, const std::string& strFiles,
+                   const std::string& strBytes) {
+    const int nLength =
+        std::snprintf(nullptr, 0, pszFormat, strFolder.c_str(), strFiles.c_str(), strBytes.c_str());
+    std::string strText(static_cast<std::size_t>(std::max(nLength, 0)) + 1, '\0');
+    std::snprintf(strText.data(), strText.size(), pszFormat, strFolder.c_str(), strFiles.c_str(),
+                  strBytes.c_str());
+    strText.pop_back();
+    return QString::fromUtf8(strText);
+}
+
+}  // namespace
+
+CScanWatch::CScanWatch(CFolderScanner& scanner, std::string strFolder, CStatusBar* pStatusBar)
+    : m_scanner(scanner), m_strFolder(std::move(strFolder)), m_pStatusBar(pStatusBar) {}
+
+bool CScanWatch::Run() {
+    qApp->installEventFilter(this);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    qint64 nNextProgressMs = kProgressDelayMs;
+    while (!m_scanner.WaitFor(kPollInterval)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents,
+                                        static_cast<int>(kPollInterval.count()));
+        if (elapsed.elapsed() >= nNextProgressMs) {
+            ShowProgress();
+            nNextProgressMs = elapsed.elapsed() + kProgressIntervalMs;
+        }
+    }
+    qApp->removeEventFilter(this);
+
+    const bool bStopped = m_scanner.GetProgress().IsAbortRequested();
+    if (m_pStatusBar != nullptr) {
+        m_pStatusBar->SetIdleText(
+            QString::fromUtf8(LoadResString(bStopped ? IDS_SCAN_STOPPED : AFX_IDS_IDLEMESSAGE)));
+    }
+    if (m_pWindowToClose != nullptr) {
+        QMetaObject::invokeMethod(m_pWindowToClose, &QWidget::close, Qt::QueuedConnection);
+    }
+    return bStopped;
+}
+
+void CScanWatch::ShowProgress() {
+    if (m_pStatusBar == nullptr) {
+        return;
+    }
+    const CScanProgress& progress = m_scanner.GetProgress();
+    m_pStatusBar->SetIdleText(FormatText(LoadResString(IDS_SCAN_PROGRESS), m_strFolder,
+                                         FormatByteCount(progress.GetFiles()),
+                                         FormatByteCount(progress.GetBytes())));
+}
+
+bool CScanWatch::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+        m_scanner.GetProgress().RequestAbort();
+        return true;
+    }
+    if (pEvent->type() == QEvent::Close) {
+        auto* pWidget = qobject_cast<QWidget*>(pWatched);
+        if (pWidget != nullptr && pWidget->isWindow()) {
+            m_scanner.GetProgress().RequestAbort();
+            m_pWindowToClose = pWidget;
+            pEvent->ignore();
+            return true;
+        }
+    }
+    return IsUserInput(pEvent->type());
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QObject>
+#include <string>
+
+class CFolderScanner;
+class CStatusBar;
+
+// Waits for a scan while the window keeps painting: after 300 ms the status bar shows the
+// folder, files and bytes counted so far, about ten times a second. Until the scan ends the
+// user's input is held back, but Esc stops the scan and closing the window stops it and
+// closes the window as soon as the scan has ended.
+class CScanWatch : public QObject {
+public:
+    CScanWatch(CFolderScanner& scanner, std::string strFolder, CStatusBar* pStatusBar);
+    // Returns when the scan has ended; true when the user stopped it.
+    bool Run();
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    void ShowProgress();
+
+    CFolderScanner& m_scanner;
+    std::string m_strFolder;
+    CStatusBar* m_pStatusBar;  // nullptr when there is no window
+    QWidget* m_pWindowToClose = nullptr;
+};

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// A scan made slow on purpose: the window shows its progress, Esc stops it, and everything
+// goes on working with the partial result.
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+#include "appharness.h"
+#include "fakedialogs.h"
+#include "fakefolderlisting.h"
+#include "formatbytecount.h"
+
+namespace {
+
+const QString kStopped = QStringLiteral("走査を中止しました。表示は途中までの集計です。");
+const QString kIdle = QStringLiteral("ヘルプを表示するには F1 キーを押してください。");
+
+// 40 folders of 25 files each; every batch of 5 entries takes 30 ms to read: a second or so.
+void AddSlowTree(CFakeFolderListing& listing, std::atomic<int>& nReads) {
+    for (int nFolder = 0; nFolder < 40; ++nFolder) {
+        for (int nFile = 0; nFile < 25; ++nFile) {
+            listing.AddFile(QStringLiteral("/slow/d%1/f%2").arg(nFolder).arg(nFile).toStdString(),
+                            1000);
+        }
+    }
+    listing.SetEntriesPerBatch(5);
+    listing.SetReadHook([&nReads](const std::string&) {
+        ++nReads;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+}
+
+}  // namespace
+
+class ScanWatchTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    QString StatusText() const { return Frame()->GetStatusBar().GetPaneText(0); }
+
+    QTemporaryDir m_tree;
+    QTemporaryDir m_settings;
+    CFakeDialogs m_dialogs;
+    CFakeFolderListing m_listing;
+    std::atomic<int> m_nReads{0};
+
+private slots:
+    void initTestCase() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+        CDialogService::Set(&m_dialogs);
+        AddSlowTree(m_listing, m_nReads);
+    }
+
+    void init() {
+        theApp.SetArguments({m_tree.path().toStdString()});
+        QVERIFY(theApp.InitInstance());
+        Document()->SetListing(m_listing);
+        Document()->m_strFolder = "/slow";
+        m_nReads = 0;
+    }
+    void cleanup() { theApp.ExitInstance(); }
+
+    void aSlowScanShowsItsProgressThenTheIdleText() {
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { seen << StatusText(); });
+        watch.start(50);
+        Document()->UpdateAllViews(nullptr);
+        watch.stop();
+
+        const QStringList progress = seen.filter(QStringLiteral("/slow を走査中: "));
+        QVERIFY2(progress.size() >= 3, qPrintable(seen.join('|')));
+        QVERIFY(progress.last().endsWith(QStringLiteral(" Bytes (Esc で中止)")));
+        QCOMPARE(StatusText(), kIdle);
+        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
+        QCOMPARE(List().GetItemCount(), 40);
+    }
+
+    void escStopsTheScanAndThePartialResultIsShown() {
+        int nReadsAtEsc = -1;
+        QTimer::singleShot(400, this, [&] {
+            nReadsAtEsc = m_nReads;
+            QTest::keyClick(Frame(), Qt::Key_Escape);
+        });
+        Document()->UpdateAllViews(nullptr);
+
+        QVERIFY(nReadsAtEsc > 0);
+        // Each worker finishes at most the read it was in.
+        QVERIFY(m_nReads - nReadsAtEsc <= 32);
+        QCOMPARE(StatusText(), kStopped);
+        const std::uint64_t nPartial = Document()->m_nTotalBytes;
+        QVERIFY(nPartial < std::uint64_t(40 * 25 * 1000));
+        QVERIFY(Frame()->windowTitle().startsWith(
+            QStringLiteral("/slow - %1 Bytes")
+                .arg(QString::fromStdString(FormatByteCount(nPartial)))));
+        QCOMPARE(List().GetItemCount(), Document()->m_entries.GetCount());
+
+        // Every flow works on the stopped result: Save, Up, and a fresh scan.
+        QTemporaryDir files;
+        m_dialogs.m_saveFiles = {files.filePath("stopped.bsk").toStdString()};
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QVERIFY(QFile::exists(files.filePath("stopped.bsk")));
+        Frame()->RouteCommand(ID_GO_UP);
+        QCOMPARE(Document()->m_strFolder, std::string("/"));
+        Document()->m_strFolder = "/slow";
+        Document()->UpdateAllViews(nullptr);
+        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
+        QCOMPARE(StatusText(), kIdle);
+    }
+
+    void inputOtherThanEscWaitsAndClosingStopsAndCloses() {
+        Frame()->show();
+        QTimer::singleShot(300, this, [&] {
+            QTest::keyClick(Frame(), Qt::Key_U, Qt::ControlModifier);  // held back
+            Frame()->close();
+        });
+        Document()->UpdateAllViews(nullptr);
+        QCOMPARE(Document()->m_strFolder, std::string("/slow"));
+        QCOMPARE(StatusText(), kStopped);
+        QTRY_VERIFY(!Frame()->isVisible());
+    }
+};
+
+QTEST_MAIN(ScanWatchTest)
+#include "scanwatch_test.moc"
