@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,6 +37,10 @@ CBraskApp::CBraskApp() {
 }
 
 bool CBraskApp::InitInstance() {
+    // Beside the installed program, or in the source tree of a build that is not installed.
+    SetHelpFileCandidates(
+        {(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html").toStdString(),
+         BRASK_SOURCE_HELP});
     SetRegistryKey(QStringLiteral(BRASK_COMPANY));
     LoadStdProfileSettings(4);
     CCommandLineInfo info;

@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "mainfrm.h"
 
-#include <QWhatsThis>
-
 #include "braskdoc.h"
 #include "formatbytecount.h"
 #include "menus.h"
+#include "stringtable.h"
 
 CMainFrame::CMainFrame() {
-    OnCommand(ID_CONTEXT_HELP, [] { QWhatsThis::enterWhatsThisMode(); });
+    OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
+    OnCommand(ID_HELP, [this] { OnHelp(); });
+    OnCommand(ID_CONTEXT_HELP, [this] { OnContextHelp(); });
+    OnCommand(ID_DEFAULT_HELP, [this] { OnHelpFinder(); });
 }
 
 int CMainFrame::OnCreate() {
@@ -21,6 +23,7 @@ int CMainFrame::OnCreate() {
         qWarning("ステータス バーの作成に失敗しました。");
         return -1;
     }
+    m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
     return 0;
 }

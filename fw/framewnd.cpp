@@ -4,11 +4,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenuBar>
+#include <QWhatsThis>
 
 #include "document.h"
 #include "menus.h"
 #include "recentfilelist.h"
 #include "resstring.h"
+#include "stringtable.h"
 #include "view.h"
 #include "winapp.h"
 
@@ -76,6 +78,9 @@ QAction* CFrameWnd::GetAction(UINT nID) {
         pAction->setData(nID);
         pAction->setStatusTip(CResString::Prompt(nID));
         pAction->setToolTip(CResString::Tooltip(nID));
+        if (const char* pszWhatsThis = LoadWhatsThisString(nID)) {
+            pAction->setWhatsThis(QString::fromUtf8(pszWhatsThis));
+        }
         connect(pAction, &QAction::triggered, this, [this, nID] { RouteCommand(nID); });
     }
     return pAction;
@@ -192,4 +197,18 @@ void CFrameWnd::AddControlBar(UINT nID, QWidget* pBar) {
 
 void CFrameWnd::closeEvent(QCloseEvent* pEvent) {
     pEvent->accept();
+}
+
+void CFrameWnd::OnHelp() {
+    if (AfxGetApp()) {
+        AfxGetApp()->ShowHelp();
+    }
+}
+
+void CFrameWnd::OnHelpFinder() {
+    OnHelp();
+}
+
+void CFrameWnd::OnContextHelp() {
+    QWhatsThis::enterWhatsThisMode();
 }

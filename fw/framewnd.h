@@ -45,6 +45,11 @@ public:
     // it is visible.
     void AddControlBar(UINT nID, QWidget* pBar);
 
+    // The framework's help commands: the help page, and What's This mode.
+    void OnHelp();
+    void OnHelpFinder();
+    void OnContextHelp();
+
     // The frame's own title ("BRASK").
     const QString& GetTitle() const { return m_strTitle; }
 

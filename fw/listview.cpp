@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "listview.h"
 
+#include "stringtable.h"
+
 QWidget* CListView::Create(QWidget* pParent) {
     CREATESTRUCT cs;
     PreCreateWindow(cs);
     m_pListCtrl = CreateListCtrl(pParent);
     m_pListCtrl->ModifyStyle(0, cs.m_nStyle);
     m_pListCtrl->SetOwner(this);
+    if (const char* pszWhatsThis = LoadWhatsThisString(AFX_IDW_PANE_FIRST)) {
+        m_pListCtrl->setWhatsThis(QString::fromUtf8(pszWhatsThis));
+    }
     m_pWnd = m_pListCtrl;
     return m_pListCtrl;
 }

@@ -10,6 +10,7 @@
 #include "document.h"
 #include "framewnd.h"
 #include "resstring.h"
+#include "shellexecute.h"
 
 namespace {
 
@@ -147,5 +148,21 @@ void CWinApp::OnAppExit() {
         m_pMainWnd->close();
     } else {
         QApplication::quit();
+    }
+}
+
+std::string CWinApp::GetHelpFilePath() const {
+    for (const std::string& strPath : m_helpFiles) {
+        if (QFile::exists(QFile::decodeName(QByteArray::fromStdString(strPath)))) {
+            return strPath;
+        }
+    }
+    return {};
+}
+
+void CWinApp::ShowHelp() {
+    const std::string strPath = GetHelpFilePath();
+    if (strPath.empty() || !CShellExecute::Open(strPath).m_bStarted) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
     }
 }

@@ -51,6 +51,14 @@ public:
     void OnFileOpen();
     CDocument* OpenDocumentFile(const std::string& strPathName);
 
+    // The help page: the first of the candidates that exists.
+    void SetHelpFileCandidates(std::vector<std::string> candidates) {
+        m_helpFiles = std::move(candidates);
+    }
+    std::string GetHelpFilePath() const;
+    // Opens the help page in the desktop's browser; reports a failure in the message box.
+    void ShowHelp();
+
     CFrameWnd* m_pMainWnd = nullptr;
 
 protected:
@@ -64,6 +72,7 @@ private:
     void OnOpenRecentFile(UINT nID);
     void OnAppExit();
 
+    std::vector<std::string> m_helpFiles;
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
     CRecentFileList m_recentFiles;

@@ -49,6 +49,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {AFX_IDP_ASK_TO_SAVE, "Save changes to %1?"},
     {AFX_IDP_FAILED_TO_CREATE_DOC, "Failed to create empty document."},
     {AFX_IDP_FAILED_TO_START_PRINT, "Could not start print job."},
+    {AFX_IDP_FAILED_TO_LAUNCH_HELP, "Failed to launch help."},
     {AFX_IDP_FAILED_INVALID_FORMAT, "Unexpected file format."},
     {AFX_IDP_COMMAND_FAILURE, "Command failed."},
     {AFX_IDS_UNREGISTERED,
@@ -71,4 +72,31 @@ const char* LoadResString(UINT nID) {
     const auto it = std::lower_bound(s_sortedStrings.begin(), s_sortedStrings.end(), nID,
                                      [](const auto& entry, UINT n) { return entry.first < n; });
     return it != s_sortedStrings.end() && it->first == nID ? it->second : nullptr;
+}
+
+const char* LoadWhatsThisString(UINT nID) {
+    static constexpr std::pair<UINT, const char*> s_texts[] = {
+        {ID_FILE_NEW, "別のフォルダを選んで、その中の容量を一覧表示します。"},
+        {ID_FILE_OPEN,
+         "保存した結果ファイル (.bsk) を開き、記録されているフォルダを改めて走査します。"},
+        {ID_FILE_SAVE,
+         "いまの結果を結果ファイルに保存します。初めて保存するときは名前を尋ねます。"},
+        {ID_GO_UP, "1 つ上のフォルダへ移動します。ルート (/) では使えません。"},
+        {ID_APP_ABOUT, "Brask のバージョンと著作権を表示します。"},
+        {ID_CONTEXT_HELP,
+         "このボタンを押してから画面の一部をクリックすると、その説明が表示されます。"},
+        {AFX_IDW_PANE_FIRST,
+         "フォルダの直下にある項目の一覧です。フォルダは黒、ファイルは青で表示し、黄色の棒は"
+         "いちばん大きい項目に対する割合です。見出しをクリックすると並べ替え、フォルダをダブル"
+         "クリックするとその中へ移動します。右クリックで項目のメニューが開きます。"},
+        {ID_VIEW_STATUS_BAR,
+         "ステータス バーです。メニューやボタンの説明、走査の進み具合、Caps Lock・Num Lock・"
+         "Scroll Lock の状態を表示します。"},
+    };
+    for (const auto& [nTextID, pszText] : s_texts) {
+        if (nTextID == nID) {
+            return pszText;
+        }
+    }
+    return nullptr;
 }

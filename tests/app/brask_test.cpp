@@ -6,12 +6,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QWhatsThis>
 #include <QtTest>
 #include <fstream>
 
 #include "appharness.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
+#include "processlauncher.h"
 #include "resultfile.h"
 
 namespace {
@@ -326,6 +328,44 @@ private slots:
         QTest::keyClick(Frame(), Qt::Key_F6);
         QCOMPARE(Document()->m_strFolder, Folder());
         QCOMPARE(List().GetItemCount(), 2);
+    }
+
+    void helpOpensThePageAndShiftF1EntersWhatsThis() {
+        struct CRecordingLauncher : CProcessLauncher {
+            bool Start(const std::vector<std::string>& argv, int&) override {
+                m_started.push_back(argv);
+                return true;
+            }
+            std::vector<std::vector<std::string>> m_started;
+        } launcher;
+        CProcessLauncher::Set(&launcher);
+        QVERIFY(Start({Folder()}));
+        Activate();
+        QTest::keyClick(Frame(), Qt::Key_F1);
+        Frame()->RouteCommand(ID_HELP_FINDER);
+        CProcessLauncher::Set(nullptr);
+        QCOMPARE(launcher.m_started.size(), std::size_t(2));
+        QCOMPARE(launcher.m_started[0].size(), std::size_t(2));
+        QCOMPARE(launcher.m_started[0][0], std::string("xdg-open"));
+        QVERIFY(QFile::exists(QString::fromStdString(launcher.m_started[0][1])));
+        QVERIFY(launcher.m_started[0][1].ends_with("/help/index.html"));
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QWhatsThis::leaveWhatsThisMode();
+        QVERIFY(!List().whatsThis().isEmpty());
+        QVERIFY(!Frame()->GetStatusBar().whatsThis().isEmpty());
+        for (QAction* pAction : Frame()->GetToolBar().actions()) {
+            QVERIFY(pAction->isSeparator() || !pAction->whatsThis().isEmpty());
+        }
+    }
+
+    void aMissingHelpPageIsReported() {
+        QVERIFY(Start({Folder()}));
+        theApp.SetHelpFileCandidates({"/nonexistent/help.html"});
+        Frame()->RouteCommand(ID_HELP);
+        QCOMPARE(m_dialogs.m_messages, QStringList{QStringLiteral("Failed to launch help.")});
     }
 };
 
