@@ -51,7 +51,10 @@ void CSingleDocTemplate::SetDefaultTitle() {
     m_pDocument->SetTitle(CResString::Load(AFX_IDS_UNTITLED).toStdString());
 }
 
+// The frame shows before the views' first update, so that a long first scan can show its
+// progress.
 void CSingleDocTemplate::InitialUpdateFrame() {
+    m_pFrame->show();
     if (CView* pView = m_pFrame->GetActiveView()) {
         pView->OnInitialUpdate();
     }
