@@ -83,8 +83,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        CDialogService::Set(&m_dialogs);
+        Isolate(m_settings.path(), m_dialogs);
         QDir(m_tree.path()).mkpath(QStringLiteral("sub/deeper"));
         WriteFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
         WriteFile(m_tree.filePath(QStringLiteral("sub/b")), 30);

@@ -116,8 +116,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        CDialogService::Set(&m_dialogs);
+        Isolate(m_settings.path(), m_dialogs);
         QPalette palette = QApplication::palette();
         palette.setColor(QPalette::Light, kLight);
         palette.setColor(QPalette::Shadow, kDark);

@@ -48,8 +48,7 @@ private:
 
 private slots:
     void initTestCase() {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-        CDialogService::Set(&m_dialogs);
+        Isolate(m_settings.path(), m_dialogs);
         AddSlowTree(m_listing, m_nReads);
     }
 
