@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds everything (installing what is missing) and runs every test: the Release build's
-# tests, then the core tests and the result-file fuzzer under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# tests and the check of its .deb package, then the core tests and the result-file fuzzer
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
@@ -12,6 +12,8 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 ctest --test-dir build --output-on-failure -j "$jobs"
+(cd build && cpack -G DEB)
+tests/package/check_package.sh build
 
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRASK_SANITIZE=ON -DBRASK_FUZZ=ON

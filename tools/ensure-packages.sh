@@ -23,4 +23,4 @@ ensure_packages() {
 # What building Brask needs.
 BRASK_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev fonts-noto-cjk)
 # What the tests need besides.
-BRASK_TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev python3 findutils xvfb xdotool poppler-utils)
+BRASK_TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev python3 findutils xvfb xdotool poppler-utils dpkg-dev desktop-file-utils file)
