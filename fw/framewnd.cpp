@@ -2,7 +2,6 @@
 #include "framewnd.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QMenuBar>
 #include <QWhatsThis>
 
@@ -188,15 +187,11 @@ void CFrameWnd::LoadAccelerators() {
 }
 
 void CFrameWnd::AddControlBar(UINT nID, QWidget* pBar) {
-    OnCommand(nID, [pBar] { pBar->setVisible(!pBar->isVisible()); });
+    OnCommand(nID, [this, pBar] { pBar->setVisible(!pBar->isVisibleTo(this)); });
     OnUpdateCommand(nID, [this, pBar](CCmdUI* pCmdUI) {
         // isVisible is false while the frame itself is hidden; ask about the bar alone.
         pCmdUI->SetCheck(pBar->isVisibleTo(this) ? 1 : 0);
     });
-}
-
-void CFrameWnd::closeEvent(QCloseEvent* pEvent) {
-    pEvent->accept();
 }
 
 void CFrameWnd::OnHelp() {

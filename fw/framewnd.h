@@ -59,7 +59,6 @@ public:
 protected:
     // Called by LoadFrame once the menus exist: make the bars. -1 fails the creation.
     virtual int OnCreate() { return 0; }
-    void closeEvent(QCloseEvent* pEvent) override;
 
 private:
     void BuildMenus(UINT nIDResource);
