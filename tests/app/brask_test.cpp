@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The application's flows, headless, with every dialog answered by a script.
 #include <QAction>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QSettings>
@@ -326,6 +327,12 @@ private slots:
         }
         QTest::keyClick(Frame(), Qt::Key_F6);
         QCOMPARE(Document()->m_strFolder, Folder());
+        // Also with the list focused: Ctrl+C copies nothing.
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        List().setFocus();
+        List().SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        QTest::keySequence(&List(), QKeySequence::Copy);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         QCOMPARE(List().GetItemCount(), 2);
     }
 
