@@ -1,11 +1,52 @@
 // SPDX-License-Identifier: MIT
-#include <QApplication>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "brask.h"
 #include "reportcommand.h"
+
+namespace {
+
+// The folder of the running executable, with a trailing "/".
+std::string ExecutableFolder() {
+    std::string strPath(4096, '\0');
+    const ssize_t nLength = readlink("/proc/self/exe", strPath.data(), strPath.size());
+    if (nLength <= 0) {
+        return "./";
+    }
+    strPath.resize(static_cast<std::size_t>(nLength));
+    return strPath.substr(0, strPath.rfind('/') + 1);
+}
+
+// The window and all it needs (Qt, X11) live in a module of their own, loaded only here:
+// the report starts without loading any of it. The module sits beside the executable in a
+// build, and in the program's library folder once installed.
+int RunWindow(int argc, char* argv[]) {
+    const std::string strFolder = ExecutableFolder();
+    std::string strError;
+    for (const std::string& strModule :
+         {strFolder + "brask-window.so",
+          strFolder + "../" BRASK_WINDOW_MODULE_DIR "/brask-window.so"}) {
+        void* pModule = dlopen(strModule.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (pModule == nullptr) {
+            strError = dlerror();
+            continue;
+        }
+        using RunWindowFn = int (*)(int, char**);
+        if (auto run = reinterpret_cast<RunWindowFn>(dlsym(pModule, "BraskRunWindow"))) {
+            return run(argc, argv);
+        }
+        strError = dlerror();
+    }
+    std::fprintf(stderr, "brask: cannot load the window: %s\n", strError.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -13,7 +54,5 @@ int main(int argc, char* argv[]) {
         std::ios::sync_with_stdio(false);  // a report of a large folder is many lines
         return CReportCommand::Run(args, std::cout, std::cerr);
     }
-    QApplication application(argc, argv);
-    theApp.SetArguments(args);
-    return theApp.Run();
+    return RunWindow(argc, argv);
 }

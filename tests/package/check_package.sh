@@ -19,7 +19,8 @@ deb=$build/brask_${version}_$(dpkg --print-architecture).deb
 # The help folder may gain images, so its files come from the source tree; the page is
 # listed on its own so that an empty folder still fails.
 expected=$({
-    printf '%s\n' usr/bin/brask usr/share/applications/brask.desktop \
+    printf '%s\n' usr/bin/brask usr/lib/brask/brask-window.so \
+        usr/share/applications/brask.desktop \
         usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/brask.png \
         usr/share/icons/hicolor/scalable/apps/brask.svg usr/share/brask/help/index.html
     find "$source_dir/res/help" -type f -printf 'usr/share/brask/help/%P\n'
