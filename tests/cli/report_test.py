@@ -56,6 +56,10 @@ def build_tree(root):
     os.makedirs(os.path.join(root, "links"))
     sparse_file(os.path.join(root, "links/original"), 1_000_000_007)
     os.link(os.path.join(root, "links/original"), os.path.join(root, "links/hard"))
+    # More entries than one getdents batch holds, so the folder is summed in pieces.
+    os.mkdir(os.path.join(root, "many"))
+    for i in range(5000):
+        sparse_file(os.path.join(root, "many", "entry-%05d-%s" % (i, "m" * 20)), i * 7)
     os.mkdir(os.path.join(root, "deep"))
     make_deep_chain(os.path.join(root, "deep"), 8200)
     os.makedirs(os.path.join(root, "closed/visible-only-to-root"))
