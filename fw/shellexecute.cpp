@@ -52,6 +52,24 @@ bool IsFolder(const std::string& strPath) {
     return stat(strPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+enum class EItemKind { kAny, kFile, kFolder };
+
+// 0 when strPath exists and is of the kind a verb takes (a link to a folder counts as a
+// folder), else the error to report.
+int CheckItem(const std::string& strPath, EItemKind eKind) {
+    int nError = 0;
+    if (!Status(strPath, nError)) {
+        return nError;
+    }
+    if (eKind == EItemKind::kFile && IsFolder(strPath)) {
+        return EISDIR;
+    }
+    if (eKind == EItemKind::kFolder && !IsFolder(strPath)) {
+        return ENOTDIR;
+    }
+    return 0;
+}
+
 // The command line of the default text editor for strArgument, or nothing when the
 // desktop names none we can start.
 std::vector<std::string> EditorCommand(const std::string& strArgument) {
@@ -102,20 +120,15 @@ CShellResult CShellExecute::Execute(const std::string& strPath, std::string_view
 }
 
 CShellResult CShellExecute::Open(const std::string& strPath) {
-    int nError = 0;
-    if (!Status(strPath, nError)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
     return Launch({"xdg-open", PathArgument(strPath)});
 }
 
 CShellResult CShellExecute::Edit(const std::string& strPath) {
-    int nError = 0;
-    if (!Status(strPath, nError)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kFile)) {
         return Failed(nError);
-    }
-    if (IsFolder(strPath)) {
-        return Failed(EISDIR);
     }
     std::vector<std::string> argv = EditorCommand(PathArgument(strPath));
     if (argv.empty()) {
@@ -125,23 +138,15 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
 }
 
 CShellResult CShellExecute::Explore(const std::string& strPath) {
-    int nError = 0;
-    if (!Status(strPath, nError)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kFolder)) {
         return Failed(nError);
-    }
-    if (!IsFolder(strPath)) {
-        return Failed(ENOTDIR);
     }
     return Launch({"xdg-open", PathArgument(strPath)});
 }
 
 CShellResult CShellExecute::Print(const std::string& strPath) {
-    int nError = 0;
-    if (!Status(strPath, nError)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kFile)) {
         return Failed(nError);
-    }
-    if (IsFolder(strPath)) {
-        return Failed(EISDIR);
     }
     return Launch({"lp", "--", strPath});
 }
