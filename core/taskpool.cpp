@@ -7,6 +7,9 @@ namespace {
 thread_local const CTaskPool* t_pPool = nullptr;
 thread_local std::size_t t_nWorker = 0;
 
+// How often an idle worker looks for queued work while tasks are unfinished.
+constexpr std::chrono::milliseconds kPollWhileBusy(2);
+
 }  // namespace
 
 CTaskPool::CTaskPool(int nThreads) {
@@ -94,7 +97,14 @@ void CTaskPool::RunWorker(std::size_t nIndex) {
         }
         std::unique_lock lock(m_mutex);
         m_nSleeping.fetch_add(1);
-        m_cvWork.wait(lock, [this] { return m_nQueued.load() > 0 || m_bStopping.load(); });
+        const auto hasWork = [this] { return m_nQueued.load() > 0 || m_bStopping.load(); };
+        if (m_nUnfinished.load() > 0) {
+            // A worker's single queued task wakes nobody; should that worker stay busy
+            // (or wait on the task), a sleeper comes back for it soon.
+            m_cvWork.wait_for(lock, kPollWhileBusy, hasWork);
+        } else {
+            m_cvWork.wait(lock, hasWork);
+        }
         m_nSleeping.fetch_sub(1);
         if (m_bStopping && m_nQueued.load() == 0) {
             return;
