@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "taskpool.h"
 
+#include <system_error>
+
 namespace {
 
 // The pool and worker that the calling thread belongs to, if any.
 thread_local const CTaskPool* t_pPool = nullptr;
 thread_local std::size_t t_nWorker = 0;
-
-// How often an idle worker looks for queued work while tasks are unfinished.
-constexpr std::chrono::milliseconds kPollWhileBusy(2);
 
 }  // namespace
 
@@ -17,13 +16,23 @@ CTaskPool::CTaskPool(int nThreads) {
     for (std::size_t i = 0; i < nCount; ++i) {
         m_workers.push_back(std::make_unique<CWorker>());
     }
-    for (std::size_t i = 0; i < nCount; ++i) {
-        m_threads.emplace_back([this, i] { RunWorker(i); });
+    m_threads.reserve(nCount);
+    // Threads may not start when memory or the process limit runs short: the pool then
+    // works with those that did, or with the waiting thread alone. Queues without a
+    // thread of their own are served by stealing.
+    try {
+        for (std::size_t i = 0; i < nCount; ++i) {
+            m_threads.emplace_back([this, i] { RunWorker(i); });
+        }
+    } catch (const std::system_error&) {
     }
 }
 
 CTaskPool::~CTaskPool() {
-    Wait();
+    try {
+        Wait();
+    } catch (...) {  // nobody is left to tell
+    }
     {
         std::lock_guard lock(m_mutex);
         m_bStopping = true;
@@ -40,17 +49,15 @@ void CTaskPool::Submit(Task task) {
     const std::size_t nQueue =
         bFromWorker ? t_nWorker
                     : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
-    std::size_t nQueued;
     {
         std::lock_guard lock(m_workers[nQueue]->m_mutex);
         m_workers[nQueue]->m_tasks.push_back(std::move(task));
-        nQueued = m_workers[nQueue]->m_tasks.size();
     }
     m_nQueued.fetch_add(1);
-    // A worker's single queued task is the one it runs next: waking another thread to
-    // steal it would only move the work to another core. A sleeper counts itself before it
-    // checks m_nQueued, so either it sees this task or this sees it sleeping.
-    if ((!bFromWorker || nQueued > 1) && m_nSleeping.load() > 0) {
+    // Every task wakes a sleeper, even one that its own worker would run next: that worker
+    // may stay busy, or wait, for long. A sleeper counts itself before it checks
+    // m_nQueued, so either it sees this task or this sees it sleeping.
+    if (m_nSleeping.load() > 0) {
         std::lock_guard lock(m_mutex);
         m_cvWork.notify_one();
     }
@@ -90,26 +97,32 @@ void CTaskPool::RunWorker(std::size_t nIndex) {
     Task task;
     for (;;) {
         if (TakeTask(nIndex, task)) {
-            task();
-            task = nullptr;
-            FinishTask();
+            RunTask(task);
             continue;
         }
         std::unique_lock lock(m_mutex);
         m_nSleeping.fetch_add(1);
-        const auto hasWork = [this] { return m_nQueued.load() > 0 || m_bStopping.load(); };
-        if (m_nUnfinished.load() > 0) {
-            // A worker's single queued task wakes nobody; should that worker stay busy
-            // (or wait on the task), a sleeper comes back for it soon.
-            m_cvWork.wait_for(lock, kPollWhileBusy, hasWork);
-        } else {
-            m_cvWork.wait(lock, hasWork);
-        }
+        m_cvWork.wait(lock, [this] { return m_nQueued.load() > 0 || m_bStopping.load(); });
         m_nSleeping.fetch_sub(1);
         if (m_bStopping && m_nQueued.load() == 0) {
             return;
         }
     }
+}
+
+// A task that throws (memory ran out) must not end the process from a worker thread: the
+// first such exception is handed to whoever waits.
+void CTaskPool::RunTask(Task& task) {
+    try {
+        task();
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        if (!m_pFailure) {
+            m_pFailure = std::current_exception();
+        }
+    }
+    task = nullptr;
+    FinishTask();
 }
 
 void CTaskPool::FinishTask() {
@@ -120,11 +133,44 @@ void CTaskPool::FinishTask() {
 }
 
 void CTaskPool::Wait() {
-    std::unique_lock lock(m_mutex);
-    m_cvIdle.wait(lock, [this] { return m_nUnfinished.load() == 0; });
+    while (!WaitFor(std::chrono::hours(1))) {
+    }
 }
 
 bool CTaskPool::WaitFor(std::chrono::milliseconds timeout) {
-    std::unique_lock lock(m_mutex);
-    return m_cvIdle.wait_for(lock, timeout, [this] { return m_nUnfinished.load() == 0; });
+    bool bIdle;
+    if (m_threads.empty()) {
+        bIdle = RunQueuedTasks(std::chrono::steady_clock::now() + timeout);
+    } else {
+        std::unique_lock lock(m_mutex);
+        bIdle = m_cvIdle.wait_for(lock, timeout, [this] { return m_nUnfinished.load() == 0; });
+    }
+    if (bIdle) {
+        RethrowFailure();
+    }
+    return bIdle;
+}
+
+void CTaskPool::RethrowFailure() {
+    std::exception_ptr pFailure;
+    {
+        std::lock_guard lock(m_mutex);
+        std::swap(pFailure, m_pFailure);
+    }
+    if (pFailure) {
+        std::rethrow_exception(pFailure);
+    }
+}
+
+// Without threads the waiting thread does the work itself, a task at a time, until the
+// deadline has passed.
+bool CTaskPool::RunQueuedTasks(std::chrono::steady_clock::time_point deadline) {
+    Task task;
+    while (TakeTask(0, task)) {
+        RunTask(task);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+    }
+    return m_nUnfinished.load() == 0;
 }

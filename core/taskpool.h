@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,20 +21,24 @@ class CTaskPool {
 public:
     using Task = std::function<void()>;
 
+    // Starts nThreads workers, or as many as the system lets start (none: the threads that
+    // wait run the tasks).
     explicit CTaskPool(int nThreads);
     ~CTaskPool();
     CTaskPool(const CTaskPool&) = delete;
     CTaskPool& operator=(const CTaskPool&) = delete;
 
     void Submit(Task task);
-    // Blocks until every submitted task, and every task they submitted, has finished.
+    // Blocks until every submitted task, and every task they submitted, has finished. When
+    // a task threw, the first exception is thrown here (once the pool is idle).
     void Wait();
     // As Wait, but gives up after timeout; true when the pool is idle.
     bool WaitFor(std::chrono::milliseconds timeout);
     // Whether queued work falls short of keeping every worker busy: a hint that splitting
     // a piece of work would pay off.
     bool IsHungry() const;
-    int GetThreadCount() const { return static_cast<int>(m_workers.size()); }
+    // The workers that did start.
+    int GetThreadCount() const { return static_cast<int>(m_threads.size()); }
 
 private:
     struct CWorker {
@@ -42,8 +47,11 @@ private:
     };
 
     void RunWorker(std::size_t nIndex);
+    bool RunQueuedTasks(std::chrono::steady_clock::time_point deadline);
     bool TakeTask(std::size_t nIndex, Task& task);
+    void RunTask(Task& task);
     void FinishTask();
+    void RethrowFailure();
 
     std::vector<std::unique_ptr<CWorker>> m_workers;
     std::vector<std::thread> m_threads;
@@ -55,4 +63,5 @@ private:
     std::mutex m_mutex;  // guards the sleeps on the two condition variables
     std::condition_variable m_cvWork;
     std::condition_variable m_cvIdle;
+    std::exception_ptr m_pFailure;  // guarded by m_mutex
 };

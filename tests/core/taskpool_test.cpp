@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <new>
 #include <set>
 #include <thread>
 
@@ -58,6 +64,74 @@ TEST(TaskPoolTest, IdleWorkersStealQueuedWork) {
     pool.Wait();
     EXPECT_EQ(nStarted.load(), 3);
     EXPECT_EQ(threads.count(blocked), 0u);
+}
+
+// A worker that queues one task and then stays busy until it has run: only another worker
+// can take it, and none may sleep through it.
+TEST(TaskPoolTest, ATaskQueuedBehindABusyWorkerIsTakenByAnother) {
+    for (int nRound = 0; nRound < 50; ++nRound) {
+        CTaskPool pool(3);
+        std::atomic<bool> bRan{false};
+        pool.Submit([&] {
+            pool.Submit([&] { bRan = true; });
+            while (!bRan.load()) {
+                std::this_thread::yield();
+            }
+        });
+        pool.Wait();
+        EXPECT_TRUE(bRan.load());
+    }
+}
+
+// In a child process whose address space leaves no room for another thread's stack, the
+// pool starts as many workers as fit (maybe none) and still runs every task.
+TEST(TaskPoolTest, RunsEveryTaskWhenThreadsCannotStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit would leave";
+#else
+    for (const long nRoomMiB : {1L, 20L}) {
+        const pid_t nChild = fork();
+        ASSERT_GE(nChild, 0);
+        if (nChild == 0) {
+            long nPages = 0;
+            std::FILE* pStatm = std::fopen("/proc/self/statm", "r");
+            if (pStatm == nullptr || std::fscanf(pStatm, "%ld", &nPages) != 1) {
+                _exit(3);
+            }
+            std::fclose(pStatm);
+            const rlim_t nLimit = static_cast<rlim_t>(nPages * sysconf(_SC_PAGESIZE)) +
+                                  static_cast<rlim_t>(nRoomMiB) * 1024 * 1024;
+            const rlimit limit{nLimit, nLimit};
+            setrlimit(RLIMIT_AS, &limit);
+            CTaskPool pool(8);
+            std::atomic<int> nRun{0};
+            pool.Submit([&] { SpawnTree(pool, nRun, 10); });
+            pool.Wait();
+            const int nThreads = pool.GetThreadCount();
+            _exit(nRun.load() == (1 << 11) - 1 && nThreads < 8 ? 0 : 1);
+        }
+        int nStatus = 0;
+        waitpid(nChild, &nStatus, 0);
+        EXPECT_TRUE(WIFEXITED(nStatus)) << nRoomMiB << " MiB";
+        EXPECT_EQ(WEXITSTATUS(nStatus), 0) << nRoomMiB << " MiB";
+    }
+#endif
+}
+
+TEST(TaskPoolTest, AnExceptionOfATaskReachesTheWaiterAndThePoolGoesOn) {
+    for (int nThreads : {1, 3}) {
+        CTaskPool pool(nThreads);
+        std::atomic<int> nRun{0};
+        pool.Submit([&] {
+            SpawnTree(pool, nRun, 4);
+            throw std::bad_alloc();
+        });
+        EXPECT_THROW(pool.Wait(), std::bad_alloc);
+        EXPECT_EQ(nRun.load(), 31);  // the other tasks still ran
+        pool.Submit([&] { SpawnTree(pool, nRun, 2); });
+        EXPECT_NO_THROW(pool.Wait());
+        EXPECT_EQ(nRun.load(), 38);
+    }
 }
 
 TEST(TaskPoolTest, WaitForTimesOutWhileWorkRuns) {
