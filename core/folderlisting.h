@@ -20,7 +20,9 @@ struct CEntryStat {
 
 // The directory listing that the scan walks. The scan calls it from several threads at
 // once, so an implementation must be thread-safe. Folders are named relative to an open
-// parent, so paths of any length can be walked.
+// parent, so paths of any length can be walked. Failures come back as -errno: the scan
+// tells a folder that is gone (-ENOENT) from one it may not read (-EACCES) and from a
+// shortage of descriptors or memory (-EMFILE, -ENFILE, -ENOMEM) that passes.
 class CFolderListing {
 public:
     static constexpr int kNoFolder = -1;
@@ -29,16 +31,18 @@ public:
 
     // Opens the folder pszName inside the open folder nParent for listing; with nParent
     // kNoFolder, pszName is a path and links in it are followed. A child is never opened
-    // through a symbolic link. Returns a handle >= 0, or kNoFolder on failure.
+    // through a symbolic link. Returns a handle >= 0, or -errno.
     virtual int OpenFolder(int nParent, const char* pszName) = 0;
     // Fills pBuffer with the next entries as struct dirent64 records (the layout that
     // getdents64 writes, "." and ".." included). Returns the bytes filled, 0 at the end
-    // of the listing, or a negative number on error.
+    // of the listing, or -errno.
     virtual long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) = 0;
-    // The size and kind of the entry pszName in the open folder nFolder; false when it is
-    // gone or cannot be examined.
-    virtual bool StatEntry(int nFolder, const char* pszName, CEntryStat& stat) = 0;
+    // The size and kind of the entry pszName in the open folder nFolder: 0, or -errno
+    // (-ENOENT when it is gone).
+    virtual int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) = 0;
     virtual void CloseFolder(int nFolder) = 0;
+    // Identity of the open folder nFolder; false on failure.
+    virtual bool GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) = 0;
 
     // The mount table in the form of /proc/self/mountinfo ("" when there is none).
     virtual std::string ReadMountInfo() = 0;

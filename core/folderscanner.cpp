@@ -5,21 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "mountinfo.h"
-
-// An open folder, shared by the tasks that read its batches or open its children; the
-// last of them closes it.
-struct CFolderScanner::CFolder {
-    int m_nHandle;
-    std::atomic<int> m_nRefs{1};
-    const CMountTree::CNode* m_pMounts;  // nullptr: no mount point below
-    std::uint64_t* m_pnSum;              // where this tree's bytes are added
-};
 
 namespace {
 
@@ -52,8 +44,14 @@ void ForEachRecord(const char* pBuffer, long nSize, Visit visit) {
     }
 }
 
-void AddTo(std::uint64_t* pnSum, std::uint64_t nBytes) {
-    std::atomic_ref<std::uint64_t>(*pnSum).fetch_add(nBytes, std::memory_order_relaxed);
+// A folder or file that vanished, or turned into something else, between its listing and
+// its opening is a change on disk, not a folder that could not be read.
+bool IsGone(int nError) {
+    return nError == ENOENT || nError == ENOTDIR || nError == ELOOP || nError == ECANCELED;
+}
+
+bool IsExcluded(const CMountTree::CNode* pMounts) {
+    return pMounts != nullptr && pMounts->m_bExcluded;
 }
 
 }  // namespace
@@ -64,74 +62,102 @@ int CFolderScanner::DefaultThreadCount() {
 }
 
 CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
-    : m_listing(listing), m_pool(nThreads > 0 ? nThreads : DefaultThreadCount()) {}
+    : m_listing(listing),
+      m_open(listing, m_progress),
+      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount()) {}
 
-CMountTree CFolderScanner::BuildMountTree(const std::string& strFolder) {
-    return CMountTree(m_listing.GetRealPath(strFolder),
-                      CMountInfo::Parse(m_listing.ReadMountInfo()),
-                      [this](const std::string& strPath, CFolderIdentity& identity) {
-                          return m_listing.GetFolderIdentity(strPath, identity);
-                      });
+CFolderScanner::~CFolderScanner() = default;
+
+void CFolderScanner::Begin(const std::string& strFolder) {
+    m_pool.Wait();  // the scan before may have been given up on after a stop request
+    m_progress.Reset();
+    m_tallies.clear();
+    m_nRootError = 0;
+    m_bRootIncomplete = false;
+    m_pMounts = std::make_unique<CMountTree>(
+        m_listing.GetRealPath(strFolder), CMountInfo::Parse(m_listing.ReadMountInfo()),
+        [this](const std::string& strPath, CFolderIdentity& identity) {
+            return m_listing.GetFolderIdentity(strPath, identity);
+        });
 }
 
 bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     if (!BeginScanChildren(strFolder, entries)) {
         return false;
     }
-    m_pool.Wait();
+    while (!WaitFor(std::chrono::hours(1))) {
+    }
     return true;
 }
 
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
-    m_pool.Wait();  // the scan before may have been given up on after a stop request
-    m_progress.Reset();
-    m_pMounts = std::make_unique<CMountTree>(BuildMountTree(strFolder));
-    const int nRoot = m_listing.OpenFolder(CFolderListing::kNoFolder, strFolder.c_str());
-    if (nRoot == CFolderListing::kNoFolder) {
+    Begin(strFolder);
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr);
+    const int nResult = m_open.Open(pRoot);
+    if (nResult < 0) {
+        m_nRootError = -nResult;
+        delete pRoot;
         return false;
     }
-    auto* pRoot = new CFolder{nRoot, {1}, m_pMounts->Root(), nullptr};
     m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
-    m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, m_strPrefix, entries); });
+    m_bCollected = false;
+    m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });
     return true;
 }
 
 bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
-    return m_pool.WaitFor(timeout);
+    if (!m_pool.WaitFor(timeout)) {
+        return false;
+    }
+    CollectTallies();
+    return true;
 }
 
-std::uint64_t CFolderScanner::FolderBytes(const std::string& strFolder) {
-    m_progress.Reset();
-    const CMountTree mounts = BuildMountTree(strFolder);
-    std::uint64_t nSum = 0;
-    m_pool.Submit([this, &strFolder, &nSum, &mounts] {
-        EnterFolder(nullptr, strFolder, &nSum, mounts.Root());
-    });
+void CFolderScanner::CollectTallies() {
+    if (m_bCollected) {
+        return;
+    }
+    for (const CChildTally& child : m_tallies) {
+        child.m_pEntry->m_nBytes = child.m_tally.m_bytes.Get();
+        child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
+    }
+    m_bCollected = true;
+}
+
+ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
+    Begin(strFolder);
+    CScanTally tally;
+    m_pool.Submit(
+        [this, &strFolder, &tally] { EnterFolder(nullptr, strFolder, m_pMounts->Root(), &tally); });
     m_pool.Wait();
-    return nSum;
+    return tally.m_bytes.Get();
 }
 
 // The scanned folder itself is read by one task, so that its entries keep the listing's
 // order; the work on each batch of them is handed on like any other.
-void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix,
-                              CUsageEntryList& entries) {
+void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer(0);
+    const int nHandle = pRoot->m_nHandle;  // pinned for this reader
     std::vector<CUsageEntry*> files;
-    long nSize;
+    std::vector<std::pair<std::string, CScanTally*>> folders;
+    long nSize = 0;
     while (!m_progress.IsAbortRequested() &&
-           (nSize = m_listing.ReadEntries(pRoot->m_nHandle, pBuffer, kBatchBytes)) > 0) {
+           (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
         files.clear();
+        folders.clear();
         ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
             CEntryStat stat;
             const bool bKnown =
-                nType == DT_UNKNOWN && m_listing.StatEntry(pRoot->m_nHandle, pszName, stat);
+                nType == DT_UNKNOWN && m_listing.StatEntry(nHandle, pszName, stat) == 0;
             const bool bFolder = nType == DT_DIR || (bKnown && stat.m_bFolder);
             CUsageEntry& entry = entries.GetAt(
-                entries.AddTail(CUsageEntry{strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
+                entries.AddTail(CUsageEntry{m_strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
             if (bFolder) {
+                CChildTally& child = m_tallies.emplace_back();
+                child.m_pEntry = &entry;
                 const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
-                if (pMounts == nullptr || !pMounts->m_bExcluded) {
-                    SpawnFolder(pRoot, pszName, &entry.m_nBytes, pMounts);
+                if (!IsExcluded(pMounts)) {
+                    folders.emplace_back(pszName, &child.m_tally);
                 }
             } else if (bKnown) {
                 entry.m_nBytes = stat.m_nBytes;
@@ -140,115 +166,177 @@ void CFolderScanner::ReadRoot(CFolder* pRoot, const std::string& strPrefix,
                 files.push_back(&entry);
             }
         });
+        SpawnFolders(pRoot, folders);
         if (files.empty()) {
             continue;
         }
         if (m_pool.IsHungry()) {
             pRoot->m_nRefs.fetch_add(1, std::memory_order_relaxed);
-            m_pool.Submit([this, pRoot, nPrefix = strPrefix.size(), batch = std::move(files)] {
-                StatRootFiles(pRoot, nPrefix, batch);
-                Release(pRoot);
+            m_open.AddUsers(pRoot, 1);
+            m_pool.Submit([this, pRoot, batch = std::move(files)] {
+                if (const int nHandle = m_open.Pin(pRoot); nHandle >= 0) {
+                    StatRootFiles(pRoot, nHandle, batch);
+                    m_open.Unpin(pRoot);
+                } else {
+                    MarkIncomplete(pRoot);
+                }
+                m_open.Release(pRoot, false);
+                Unref(pRoot);
             });
             files = {};
         } else {
-            StatRootFiles(pRoot, strPrefix.size(), files);
+            StatRootFiles(pRoot, nHandle, files);
         }
     }
-    Release(pRoot);
+    if (nSize < 0) {
+        MarkIncomplete(pRoot);
+    }
+    m_open.Release(pRoot, true);
+    Unref(pRoot);
 }
 
-void CFolderScanner::StatRootFiles(CFolder* pRoot, std::size_t nPrefix,
+void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle,
                                    const std::vector<CUsageEntry*>& files) {
-    std::uint64_t nBytes = 0;
+    ByteCount nBytes = 0;
     for (CUsageEntry* pEntry : files) {
         CEntryStat stat;
-        if (m_listing.StatEntry(pRoot->m_nHandle, pEntry->m_strName.c_str() + nPrefix, stat) &&
-            !stat.m_bFolder) {
+        const int nResult =
+            m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
+        if (nResult == 0 && !stat.m_bFolder) {
             pEntry->m_nBytes = stat.m_nBytes;
             nBytes += stat.m_nBytes;
+        } else if (nResult < 0 && !IsGone(-nResult)) {
+            MarkIncomplete(pRoot);
         }
     }
     m_progress.Add(files.size(), nBytes);
 }
 
-void CFolderScanner::SpawnFolder(CFolder* pParent, const char* pszName, std::uint64_t* pnSum,
-                                 const CMountTree::CNode* pMounts) {
-    pParent->m_nRefs.fetch_add(1, std::memory_order_relaxed);
-    m_pool.Submit([this, pParent, strName = std::string(pszName), pnSum, pMounts] {
-        EnterFolder(pParent, strName, pnSum, pMounts);
-    });
-}
-
-void CFolderScanner::EnterFolder(CFolder* pParent, const std::string& strName, std::uint64_t* pnSum,
-                                 const CMountTree::CNode* pMounts) {
-    const int nHandle =
-        m_progress.IsAbortRequested()
-            ? CFolderListing::kNoFolder
-            : m_listing.OpenFolder(pParent ? pParent->m_nHandle : CFolderListing::kNoFolder,
-                                   strName.c_str());
-    if (pParent != nullptr) {
-        Release(pParent);  // before the walk goes deeper, so a chain of folders keeps few open
+void CFolderScanner::SpawnFolders(CScanFolder* pParent,
+                                  const std::vector<std::pair<std::string, CScanTally*>>& folders) {
+    if (folders.empty()) {
+        return;
     }
-    if (nHandle != CFolderListing::kNoFolder) {
-        ReadFolder(new CFolder{nHandle, {1}, pMounts, pnSum});
+    const int nCount = static_cast<int>(folders.size());
+    pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
+    m_open.AddUsers(pParent, nCount);
+    for (const auto& [strName, pTally] : folders) {
+        const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, strName);
+        m_pool.Submit([this, pParent, strName, pMounts, pTally] {
+            EnterFolder(pParent, strName, pMounts, pTally);
+        });
     }
 }
 
-void CFolderScanner::ReadFolder(CFolder* pFolder) {
+// pParent's reference and use for this child are handed over to the child's node.
+void CFolderScanner::EnterFolder(CScanFolder* pParent, const std::string& strName,
+                                 const CMountTree::CNode* pMounts, CScanTally* pTally) {
+    auto* pFolder = new CScanFolder(pParent, strName, pMounts, pTally);
+    int nResult = -ECANCELED;
+    if (!m_progress.IsAbortRequested()) {
+        nResult = m_open.Open(pFolder);
+    } else if (pParent != nullptr) {
+        m_open.Release(pParent, false);  // as Open would have done
+    }
+    if (nResult < 0) {
+        if (!IsGone(-nResult)) {
+            CountUnreadable(pTally);
+        }
+        Unref(pFolder);
+        return;
+    }
+    ReadFolder(pFolder);
+}
+
+void CFolderScanner::ReadFolder(CScanFolder* pFolder) {
     char* pBatch = BatchBuffer(0);
     char* pNextBatch = BatchBuffer(1);
-    long nSize = m_listing.ReadEntries(pFolder->m_nHandle, pBatch, kBatchBytes);
+    const int nHandle = pFolder->m_nHandle;  // pinned for this reader
+    long nSize = m_listing.ReadEntries(nHandle, pBatch, kBatchBytes);
     while (nSize > 0 && !m_progress.IsAbortRequested()) {
         // Reading one batch ahead tells whether this one is the last.
-        const long nNextSize = m_listing.ReadEntries(pFolder->m_nHandle, pNextBatch, kBatchBytes);
+        const long nNextSize = m_listing.ReadEntries(nHandle, pNextBatch, kBatchBytes);
         if (nNextSize > 0 && m_pool.IsHungry()) {
             // A large folder: let an idle worker take this batch while this task reads on.
             auto pCopy = std::make_shared<std::vector<char>>(pBatch, pBatch + nSize);
             pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
+            m_open.AddUsers(pFolder, 1);
             m_pool.Submit([this, pFolder, pCopy] {
-                SumBatch(pFolder, pCopy->data(), static_cast<long>(pCopy->size()));
-                Release(pFolder);
+                if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
+                    SumBatch(pFolder, nBatchHandle, pCopy->data(),
+                             static_cast<long>(pCopy->size()));
+                    m_open.Unpin(pFolder);
+                } else {
+                    MarkIncomplete(pFolder);
+                }
+                m_open.Release(pFolder, false);
+                Unref(pFolder);
             });
         } else {
-            SumBatch(pFolder, pBatch, nSize);
+            SumBatch(pFolder, nHandle, pBatch, nSize);
         }
         std::swap(pBatch, pNextBatch);
         nSize = nNextSize;
     }
-    Release(pFolder);
+    if (nSize < 0) {
+        MarkIncomplete(pFolder);
+    }
+    m_open.Release(pFolder, true);
+    Unref(pFolder);
 }
 
-void CFolderScanner::SumBatch(CFolder* pFolder, const char* pBuffer, long nSize) {
-    std::uint64_t nBytes = 0;
+void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize) {
+    ByteCount nBytes = 0;
     std::uint64_t nFiles = 0;
+    std::vector<std::pair<std::string, CScanTally*>> folders;
     ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
         if (m_progress.IsAbortRequested()) {
             return;
         }
         CEntryStat stat;
-        if (nType != DT_DIR && !m_listing.StatEntry(pFolder->m_nHandle, pszName, stat)) {
-            ++nFiles;  // gone since the listing: a file of 0 bytes
+        const int nResult = nType == DT_DIR ? 0 : m_listing.StatEntry(nHandle, pszName, stat);
+        if (nResult < 0) {
+            if (!IsGone(-nResult)) {
+                MarkIncomplete(pFolder);
+            }
+            ++nFiles;  // counted as a file of 0 bytes
             return;
         }
         if (nType == DT_DIR || stat.m_bFolder) {
-            const CMountTree::CNode* pMounts = CMountTree::FindChild(pFolder->m_pMounts, pszName);
-            if (pMounts == nullptr || !pMounts->m_bExcluded) {
-                SpawnFolder(pFolder, pszName, pFolder->m_pnSum, pMounts);
+            if (!IsExcluded(CMountTree::FindChild(pFolder->m_pMounts, pszName))) {
+                folders.emplace_back(pszName, pFolder->m_pTally);
             }
             return;
         }
         nBytes += stat.m_nBytes;
         ++nFiles;
     });
-    AddTo(pFolder->m_pnSum, nBytes);
+    SpawnFolders(pFolder, folders);
+    pFolder->m_pTally->m_bytes.Add(nBytes);
     m_progress.Add(nFiles, nBytes);
 }
 
-void CFolderScanner::Release(CFolder* pFolder) {
-    if (pFolder->m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        if (pFolder->m_nHandle != CFolderListing::kNoFolder) {
-            m_listing.CloseFolder(pFolder->m_nHandle);
-        }
+void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {
+    if (pFolder->m_bIncomplete.exchange(true)) {
+        return;
+    }
+    if (pFolder->m_pTally != nullptr) {
+        CountUnreadable(pFolder->m_pTally);
+    } else {
+        m_bRootIncomplete = true;
+    }
+}
+
+void CFolderScanner::CountUnreadable(CScanTally* pTally) {
+    pTally->m_nUnreadable.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A node goes once its tasks and sub-folders' nodes are gone, and may take its parent
+// with it, and so on up: a loop rather than recursion, as trees can be deep.
+void CFolderScanner::Unref(CScanFolder* pFolder) {
+    while (pFolder != nullptr && pFolder->m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        CScanFolder* pParent = pFolder->m_pParent;
         delete pFolder;
+        pFolder = pParent;
     }
 }

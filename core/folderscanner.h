@@ -3,11 +3,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "bytecount.h"
 #include "folderlisting.h"
 #include "mounttree.h"
+#include "openfolders.h"
+#include "scanfolder.h"
 #include "scanprogress.h"
 #include "taskpool.h"
 #include "usageentrylist.h"
@@ -16,50 +22,72 @@
 // many entries is split further into its getdents batches when workers are idle. A file
 // costs one statx and a folder one open, its reads and one close; a folder's own size
 // never counts, symbolic links are never followed, and kernel pseudo file systems and
-// bind-mount loops count 0. Sums wrap modulo 2^64, so the figures do not depend on the
-// order in which the threads add them.
+// bind-mount loops count 0. Sums are exact (128 bits), so the figures do not depend on the
+// order in which the threads add them. A folder that cannot be read in full is counted as
+// unreadable (a shortage of descriptors is waited out, never counted); one that vanished
+// during the scan is not.
 class CFolderScanner {
 public:
     // nThreads 0 picks DefaultThreadCount(). The listing must outlive the scanner.
     explicit CFolderScanner(CFolderListing& listing, int nThreads = 0);
     CFolderScanner(const CFolderScanner&) = delete;
     CFolderScanner& operator=(const CFolderScanner&) = delete;
+    ~CFolderScanner();
 
     // Appends one entry per child of strFolder to entries, in listing order, each with its
-    // full path, bytes and folder flag (shares are the caller's). Returns once every sum is
-    // complete, or soon after an abort request; false when strFolder cannot be listed.
+    // full path, bytes, folder flag and unreadable count (shares are the caller's). Returns
+    // once every sum is complete, or soon after an abort request; false when strFolder
+    // cannot be opened (GetRootError tells why).
     bool ScanChildren(const std::string& strFolder, CUsageEntryList& entries);
     // The same, without waiting: the workers fill entries, which nobody else may touch
     // until WaitFor has returned true.
     bool BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries);
-    // Waits up to timeout for the scan begun; true once it is complete (or stopped).
+    // Waits up to timeout for the scan begun; true once it is complete (or stopped) and
+    // its entries hold their figures.
     bool WaitFor(std::chrono::milliseconds timeout);
     // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
-    std::uint64_t FolderBytes(const std::string& strFolder);
+    ByteCount FolderBytes(const std::string& strFolder);
+
+    // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
+    // whether its own listing broke off (its sub-folders' troubles are their entries').
+    int GetRootError() const { return m_nRootError; }
+    bool IsRootIncomplete() const { return m_bRootIncomplete.load(); }
 
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }
+    int GetThreadCount() const { return m_pool.GetThreadCount(); }
 
     // Threads wait on the disk with a cold cache, so more of them than cores pay off.
     static int DefaultThreadCount();
 
 private:
-    struct CFolder;
-
-    CMountTree BuildMountTree(const std::string& strFolder);
-    void EnterFolder(CFolder* pParent, const std::string& strName, std::uint64_t* pnSum,
-                     const CMountTree::CNode* pMounts);
-    void ReadFolder(CFolder* pFolder);
-    void SumBatch(CFolder* pFolder, const char* pBuffer, long nSize);
-    void SpawnFolder(CFolder* pParent, const char* pszName, std::uint64_t* pnSum,
-                     const CMountTree::CNode* pMounts);
-    void ReadRoot(CFolder* pRoot, const std::string& strPrefix, CUsageEntryList& entries);
-    void StatRootFiles(CFolder* pRoot, std::size_t nPrefix, const std::vector<CUsageEntry*>& files);
-    void Release(CFolder* pFolder);
+    void Begin(const std::string& strFolder);
+    void EnterFolder(CScanFolder* pParent, const std::string& strName,
+                     const CMountTree::CNode* pMounts, CScanTally* pTally);
+    void ReadFolder(CScanFolder* pFolder);
+    void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize);
+    void SpawnFolders(CScanFolder* pParent,
+                      const std::vector<std::pair<std::string, CScanTally*>>& folders);
+    void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
+    void StatRootFiles(CScanFolder* pRoot, int nHandle, const std::vector<CUsageEntry*>& files);
+    void MarkIncomplete(CScanFolder* pFolder);
+    void CountUnreadable(CScanTally* pTally);
+    void Unref(CScanFolder* pFolder);
+    void CollectTallies();
 
     CFolderListing& m_listing;
+    CScanProgress m_progress;
+    COpenFolders m_open;
     std::unique_ptr<CMountTree> m_pMounts;  // of the scan under way
     std::string m_strPrefix;                // its folder and "/"
-    CScanProgress m_progress;
-    CTaskPool m_pool;
+    // One per folder child of the scanned folder, with the entry it is collected into.
+    struct CChildTally {
+        CUsageEntry* m_pEntry = nullptr;
+        CScanTally m_tally;
+    };
+    std::deque<CChildTally> m_tallies;
+    int m_nRootError = 0;
+    std::atomic<bool> m_bRootIncomplete{false};
+    bool m_bCollected = true;
+    CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

@@ -49,7 +49,9 @@ int OpenLongPath(const char* pszPath) {
         path.remove_prefix(nEnd);
         const int nChild =
             OpenAt(nFolder, strComponent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int nError = errno;
         close(nFolder);
+        errno = nError;
         nFolder = nChild;
     }
     return nFolder;
@@ -67,7 +69,7 @@ int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
             nFolder = OpenLongPath(pszName);
         }
     }
-    return nFolder < 0 ? kNoFolder : nFolder;
+    return nFolder < 0 ? -errno : nFolder;
 }
 
 long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) {
@@ -75,23 +77,32 @@ long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nS
     do {
         nRead = getdents64(nFolder, pBuffer, nSize);
     } while (nRead < 0 && errno == EINTR);
-    return static_cast<long>(nRead);
+    return nRead < 0 ? -errno : static_cast<long>(nRead);
 }
 
-bool CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
+int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     struct statx st;
     // The type comes free with the size; DONT_SYNC spares network file systems a round trip.
     if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE,
               &st) != 0) {
-        return false;
+        return -errno;
     }
     stat.m_nBytes = st.stx_size;
     stat.m_bFolder = S_ISDIR(st.stx_mode);
-    return true;
+    return 0;
 }
 
 void CPosixFolderListing::CloseFolder(int nFolder) {
     close(nFolder);
+}
+
+bool CPosixFolderListing::GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) {
+    struct stat st;
+    if (fstat(nFolder, &st) != 0) {
+        return false;
+    }
+    identity = {st.st_dev, st.st_ino};
+    return true;
 }
 
 std::string CPosixFolderListing::ReadMountInfo() {

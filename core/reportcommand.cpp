@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
+#include <system_error>
 
 #include "scanresult.h"
 #include "usagereport.h"
@@ -26,12 +28,6 @@ const char* const CReportCommand::s_pszUsage =
     "  --version        show the version and exit\n";
 
 namespace {
-
-struct CReportOptions {
-    bool m_bJson = false;
-    CUsageReport::ESortOrder m_order = CUsageReport::ESortOrder::Bytes;
-    std::string m_strFolder;
-};
 
 std::optional<CUsageReport::ESortOrder> ParseSortOrder(const std::string& strValue) {
     if (strValue == "bytes") {
@@ -67,11 +63,12 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
         } else if (!bOptionsEnded && strArg.starts_with("--sort=")) {
             const auto order = ParseSortOrder(strArg.substr(7));
             if (!order) {
-                return "invalid sort order '" + strArg.substr(7) + "' (use bytes, name or scan)";
+                return "invalid sort order '" + CUsageReport::TerminalText(strArg.substr(7)) +
+                       "' (use bytes, name or scan)";
             }
             options.m_order = *order;
         } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
-            return "unknown option '" + strArg + "'";
+            return "unknown option '" + CUsageReport::TerminalText(strArg) + "'";
         } else if (bFolderGiven) {
             return "only one folder can be reported";
         } else {
@@ -85,12 +82,25 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
 std::string CheckFolder(const std::string& strFolder) {
     struct stat st;
     if (::stat(strFolder.c_str(), &st) != 0) {
-        return "cannot report '" + strFolder + "': " + std::strerror(errno);
+        return "cannot report '" + CUsageReport::TerminalText(strFolder) +
+               "': " + std::strerror(errno);
     }
     if (!S_ISDIR(st.st_mode)) {
-        return "cannot report '" + strFolder + "': Not a directory";
+        return "cannot report '" + CUsageReport::TerminalText(strFolder) + "': Not a directory";
     }
     return {};
+}
+
+// A full disk or a closed pipe must not pass for a complete report.
+bool Flush(std::ostream& out, std::ostream& err) {
+    errno = 0;
+    if (out.flush()) {
+        return true;
+    }
+    const int nError = errno;
+    err << "brask: write error" << (nError != 0 ? ": " : "")
+        << (nError != 0 ? std::strerror(nError) : "") << '\n';
+    return false;
 }
 
 }  // namespace
@@ -114,11 +124,11 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
     });
     if (itFirst != args.end() && *itFirst == "--help") {
         out << s_pszUsage;
-        return 0;
+        return Flush(out, err) ? 0 : 1;
     }
     if (itFirst != args.end() && *itFirst == "--version") {
         out << "brask " << s_pszVersion << '\n';
-        return 0;
+        return Flush(out, err) ? 0 : 1;
     }
 
     CReportOptions options;
@@ -131,14 +141,38 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
         return 2;
     }
 
+    try {
+        return Report(options, out, err);
+    } catch (const std::bad_alloc&) {
+        err << "brask: out of memory\n";
+    } catch (const std::system_error& error) {
+        err << "brask: " << error.what() << '\n';
+    }
+    return 1;
+}
+
+int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
     result.ScanFolder();
+    if (result.m_nScanError != 0) {
+        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+            << "': " << std::strerror(result.m_nScanError) << '\n';
+        return 1;
+    }
     if (options.m_bJson) {
         CUsageReport::WriteJson(result, out);
     } else {
         CUsageReport::WriteText(result, options.m_order, out);
     }
-    out.flush();
-    return out.good() ? 0 : 1;
+    if (!Flush(out, err)) {
+        return 1;
+    }
+    if (result.m_nUnreadableFolders != 0) {
+        err << "brask: " << result.m_nUnreadableFolders
+            << (result.m_nUnreadableFolders == 1 ? " folder" : " folders")
+            << " could not be read\n";
+        return 1;
+    }
+    return 0;
 }

@@ -5,16 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "usagereport.h"
+
+// What --report is asked to do.
+struct CReportOptions {
+    bool m_bJson = false;
+    CUsageReport::ESortOrder m_order = CUsageReport::ESortOrder::Bytes;
+    std::string m_strFolder;
+};
+
 // The command line that needs no display: --report, --help and --version.
 class CReportCommand {
 public:
     // Whether the arguments (without the program name) ask for something this command
     // does, rather than for the window.
     static bool Handles(const std::vector<std::string>& args);
-    // Carries out the arguments; returns the exit status (0, or 2 for bad arguments or a
-    // folder that cannot be reported).
+    // Carries out the arguments; returns the exit status: 0; 1 when a folder could not be
+    // read (in full), the output could not be written or memory ran out; 2 for bad
+    // arguments or a folder that does not exist.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
     static const char* const s_pszVersion;
     static const char* const s_pszUsage;
+
+private:
+    static int Report(const CReportOptions& options, std::ostream& out, std::ostream& err);
 };

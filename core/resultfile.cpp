@@ -10,7 +10,7 @@ std::string CResultFile::Store(const CScanResult& result) {
     CArchiveWriter writer;
     writer.WriteInt32(result.m_entries.GetCount());
     writer.WriteString(result.m_strFolder);
-    writer.WriteUInt64(result.m_nTotalBytes);
+    writer.WriteUInt64(SaturatedUInt64(result.m_nTotalBytes));
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
         StoreEntry(writer, result.m_entries.GetNext(pos));
     }
@@ -19,7 +19,7 @@ std::string CResultFile::Store(const CScanResult& result) {
 
 void CResultFile::StoreEntry(CArchiveWriter& writer, const CUsageEntry& entry) {
     writer.WriteString(entry.m_strName);
-    writer.WriteUInt64(entry.m_nBytes);
+    writer.WriteUInt64(SaturatedUInt64(entry.m_nBytes));
     writer.WriteDouble(entry.m_dPermille);
     writer.WriteInt32(entry.m_bFolder);
 }
@@ -31,10 +31,12 @@ CResultFile::EFailure CResultFile::Load(std::string_view bytes, CScanResult& res
     CArchiveReader reader(bytes);
     try {
         std::int32_t nCount = 0;
+        std::uint64_t nTotal = 0;
         if (!reader.ReadInt32(nCount) || !reader.ReadString(result.m_strFolder) ||
-            !reader.ReadUInt64(result.m_nTotalBytes)) {
+            !reader.ReadUInt64(nTotal)) {
             return reader.GetFailure();
         }
+        result.m_nTotalBytes = nTotal;
         CUsageEntry entry;
         for (std::int32_t i = 0; i < nCount && LoadEntry(reader, entry); ++i) {
             result.m_entries.AddTail(entry);
@@ -46,8 +48,13 @@ CResultFile::EFailure CResultFile::Load(std::string_view bytes, CScanResult& res
 }
 
 bool CResultFile::LoadEntry(CArchiveReader& reader, CUsageEntry& entry) {
-    return reader.ReadString(entry.m_strName) && reader.ReadUInt64(entry.m_nBytes) &&
-           reader.ReadDouble(entry.m_dPermille) && reader.ReadInt32(entry.m_bFolder);
+    std::uint64_t nBytes = 0;
+    if (!reader.ReadString(entry.m_strName) || !reader.ReadUInt64(nBytes) ||
+        !reader.ReadDouble(entry.m_dPermille) || !reader.ReadInt32(entry.m_bFolder)) {
+        return false;
+    }
+    entry.m_nBytes = nBytes;
+    return true;
 }
 
 const char* CResultFile::GetFailureMessage(EFailure eFailure) {

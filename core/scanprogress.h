@@ -4,23 +4,25 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bytesum.h"
+
 // What a running scan has counted so far, and the request to stop it. The scan's workers
 // write it; any thread may read it or ask for the stop.
 class CScanProgress {
 public:
     void Reset() {
         m_nFiles.store(0, std::memory_order_relaxed);
-        m_nBytes.store(0, std::memory_order_relaxed);
+        m_bytes.Reset();
         m_bAbort.store(false, std::memory_order_relaxed);
     }
-    void Add(std::uint64_t nFiles, std::uint64_t nBytes) {
+    void Add(std::uint64_t nFiles, ByteCount nBytes) {
         m_nFiles.fetch_add(nFiles, std::memory_order_relaxed);
-        m_nBytes.fetch_add(nBytes, std::memory_order_relaxed);
+        m_bytes.Add(nBytes);
     }
     // Files (every entry that is not a folder) counted so far.
     std::uint64_t GetFiles() const { return m_nFiles.load(std::memory_order_relaxed); }
     // Their bytes so far.
-    std::uint64_t GetBytes() const { return m_nBytes.load(std::memory_order_relaxed); }
+    ByteCount GetBytes() const { return m_bytes.Get(); }
 
     // The scan stops soon after, keeping what it counted until then.
     void RequestAbort() { m_bAbort.store(true, std::memory_order_relaxed); }
@@ -28,6 +30,6 @@ public:
 
 private:
     std::atomic<std::uint64_t> m_nFiles{0};
-    std::atomic<std::uint64_t> m_nBytes{0};
+    CByteSum m_bytes;
     std::atomic<bool> m_bAbort{false};
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "scanresult.h"
 
+#include <cerrno>
+
 #include "formatbytecount.h"
 #include "posixfolderlisting.h"
 
@@ -27,21 +29,28 @@ void CScanResult::ScanFolder() {
     // The workers fill a list of their own: the window may still draw rows of the old
     // result from m_entries while it waits.
     CUsageEntryList entries;
-    if (Scanner().BeginScanChildren(m_strFolder, entries)) {
-        WaitForScan(Scanner());
+    CFolderScanner& scanner = Scanner();
+    const bool bOpened = scanner.BeginScanChildren(m_strFolder, entries);
+    if (bOpened) {
+        WaitForScan(scanner);
     }
     m_entries.ReplaceWith(std::move(entries));
+    m_nScanError = scanner.GetRootError();
+    m_nUnreadableFolders = (bOpened ? scanner.IsRootIncomplete() : m_nScanError != ENOENT) ? 1 : 0;
 
     m_nTotalBytes = 0;
     for (POSITION pos = m_entries.GetHeadPosition(); pos != 0;) {
-        m_nTotalBytes += m_entries.GetNext(pos).m_nBytes;
+        const CUsageEntry& entry = m_entries.GetNext(pos);
+        m_nTotalBytes += entry.m_nBytes;
+        m_nUnreadableFolders += entry.m_nUnreadable;
     }
     ComputeShares();
     m_nEntryCount = m_entries.GetCount();
     SetTitle(m_strFolder + " - " + FormatByteCount(m_nTotalBytes) + " Bytes");
 }
 
-// When every child is empty the total is 0 and each share is 0.0, not 0/0.
+// When every child is empty the total is 0 and each share is 0.0, not 0/0. As the total is
+// the exact sum, no share passes 1000.
 void CScanResult::ComputeShares() {
     const double dTotal = static_cast<double>(m_nTotalBytes);
     m_dMaxPermille = 0.0;
@@ -56,7 +65,7 @@ void CScanResult::ComputeShares() {
     }
 }
 
-std::uint64_t CScanResult::FolderBytes(std::string strFolder) {
+ByteCount CScanResult::FolderBytes(std::string strFolder) {
     return Scanner().FolderBytes(strFolder);
 }
 

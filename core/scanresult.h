@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+
 #include <memory>
 #include <string>
+#include "bytecount.h"
 
 #include "folderlisting.h"
 #include "folderscanner.h"
@@ -28,7 +30,7 @@ public:
     // listed gives no entries and a total of 0.
     void ScanFolder();
     // Bytes of every file below strFolder at any depth; changes nothing here.
-    std::uint64_t FolderBytes(std::string strFolder);
+    ByteCount FolderBytes(std::string strFolder);
 
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetScanProgress();
@@ -42,9 +44,14 @@ public:
 
     CUsageEntryList m_entries;
     std::string m_strFolder;
-    std::uint64_t m_nTotalBytes = 0;  // the sum of every entry's bytes, modulo 2^64
+    ByteCount m_nTotalBytes = 0;  // the exact sum of every entry's bytes
     std::int32_t m_nEntryCount = 0;
     double m_dMaxPermille = 0.0;  // the largest share, or 0.0
+    // Of the last scan: folders that could not be read in full, m_strFolder included (the
+    // figures are short by what they hold), and the errno of opening m_strFolder (0 when it
+    // opened).
+    std::uint64_t m_nUnreadableFolders = 0;
+    int m_nScanError = 0;
 
 protected:
     // Waits for the scan under way to end; a window keeps painting meanwhile and lets the

@@ -4,10 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "bytecount.h"
+
 // One immediate child of a scanned folder: a plain copyable value.
 struct CUsageEntry {
     std::string m_strName;       // full path: the folder, one "/" and the child's name
-    std::uint64_t m_nBytes = 0;  // a file's size; a folder's sum over every file below it
+    ByteCount m_nBytes = 0;      // a file's size; a folder's sum over every file below it
     double m_dPermille = 0.0;    // share of the folder's total; 1000.0 is all of it
     std::int32_t m_bFolder = 0;  // nonzero for a folder; the scan writes only 0 and 1
+    // Folders at or below this child that could not be read in full: its figure is then
+    // short by what they hold. Not stored in result files.
+    std::uint64_t m_nUnreadable = 0;
 };

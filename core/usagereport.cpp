@@ -42,14 +42,6 @@ std::size_t TextWidth(std::string_view text) {
         std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// A name with a newline or other control character would break the row apart.
-std::string PrintableName(std::string strName) {
-    std::replace_if(
-        strName.begin(), strName.end(),
-        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, '?');
-    return strName;
-}
-
 std::string Padded(std::string text, std::size_t nWidth, bool bRight) {
     const std::size_t nText = TextWidth(text);
     const std::string strFill(nWidth > nText ? nWidth - nText : 0, ' ');
@@ -101,6 +93,29 @@ void AppendNumber(std::string& strOut, auto value) {
     strOut.append(szText, result.ptr);
 }
 
+void AppendOctalEscape(std::string& strOut, unsigned char c) {
+    strOut += '\\';
+    strOut += static_cast<char>('0' + (c >> 6));
+    strOut += static_cast<char>('0' + ((c >> 3) & 7));
+    strOut += static_cast<char>('0' + (c & 7));
+}
+
+// The escape of a C0 control or DEL: the short C form where there is one.
+void AppendControlEscape(std::string& strOut, unsigned char c) {
+    static constexpr char s_szShort[] = "abtnvfr";  // 0x07 to 0x0D
+    if (c >= 0x07 && c <= 0x0D) {
+        strOut += '\\';
+        strOut += s_szShort[c - 0x07];
+    } else {
+        AppendOctalEscape(strOut, c);
+    }
+}
+
+bool IsC1Control(std::string_view sequence) {
+    return sequence.size() == 2 && static_cast<unsigned char>(sequence[0]) == 0xC2 &&
+           static_cast<unsigned char>(sequence[1]) <= 0x9F;
+}
+
 bool IsPlainAscii(char c) {
     return c >= 0x20 && c < 0x7F && c != '"' && c != '\\';
 }
@@ -137,6 +152,29 @@ void AppendJsonText(std::string& strOut, std::string_view bytes) {
 
 }  // namespace
 
+std::string CUsageReport::TerminalText(std::string_view bytes) {
+    std::string strOut;
+    strOut.reserve(bytes.size());
+    while (!bytes.empty()) {
+        const auto c = static_cast<unsigned char>(bytes.front());
+        const std::size_t nLength = Utf8SequenceLength(bytes);
+        if (nLength == 0) {
+            AppendOctalEscape(strOut, c);
+        } else if (c == '\\') {
+            strOut += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            AppendControlEscape(strOut, c);
+        } else if (IsC1Control(bytes.substr(0, nLength))) {
+            AppendOctalEscape(strOut, c);
+            AppendOctalEscape(strOut, static_cast<unsigned char>(bytes[1]));
+        } else {
+            strOut.append(bytes.substr(0, nLength));
+        }
+        bytes.remove_prefix(nLength == 0 ? 1 : nLength);
+    }
+    return strOut;
+}
+
 std::string CUsageReport::JsonString(std::string_view bytes) {
     std::string strOut = "\"";
     AppendJsonText(strOut, bytes);
@@ -147,7 +185,9 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
     // Built in a buffer written out in large pieces: a folder may have 100,000 children.
     constexpr std::size_t kFlushBytes = 64 * 1024;
     std::string strBuffer = "{\"folder\": " + JsonString(result.m_strFolder) + ", \"total\": ";
-    AppendNumber(strBuffer, result.m_nTotalBytes);
+    strBuffer += FormatByteCountDigits(result.m_nTotalBytes);
+    strBuffer += ", \"unreadable\": ";
+    AppendNumber(strBuffer, result.m_nUnreadableFolders);
     strBuffer += ", \"entries\": [";
     const char* pszSeparator = "\n  {\"path\": \"";
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
@@ -155,7 +195,7 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
         strBuffer += pszSeparator;
         AppendJsonText(strBuffer, entry.m_strName);
         strBuffer += "\", \"bytes\": ";
-        AppendNumber(strBuffer, entry.m_nBytes);
+        strBuffer += FormatByteCountDigits(entry.m_nBytes);
         strBuffer += ", \"permille\": ";
         AppendNumber(strBuffer, entry.m_dPermille);
         strBuffer += entry.m_bFolder != 0 ? ", \"folder\": true}" : ", \"folder\": false}";
@@ -174,14 +214,14 @@ void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::o
     std::size_t nNameWidth = 0;
     std::size_t nBytesWidth = 0;
     for (const CUsageEntry* pEntry : entries) {
-        nNameWidth = std::max(nNameWidth, TextWidth(PrintableName(DisplayName(pEntry->m_strName))));
+        nNameWidth = std::max(nNameWidth, TextWidth(TerminalText(DisplayName(pEntry->m_strName))));
         nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->m_nBytes).size());
     }
 
-    out << result.GetTitle() << '\n';
+    out << TerminalText(result.GetTitle()) << '\n';
     for (const CUsageEntry* pEntry : entries) {
         const int nBar = BarLength(pEntry->m_dPermille, result.m_dMaxPermille);
-        out << Padded(PrintableName(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
+        out << Padded(TerminalText(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
             << Padded(FormatByteCount(pEntry->m_nBytes), nBytesWidth, true) << "  "
             << Padded(FormatPercent(pEntry->m_dPermille), 7, true) << "  "
             << std::string(static_cast<std::size_t>(nBar), '#') << '\n';

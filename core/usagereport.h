@@ -16,13 +16,18 @@ public:
     // scaled to the largest share. Bytes: largest first; Name: by full path, byte order;
     // Scan: listing order. Equal keys keep listing order.
     static void WriteText(const CScanResult& result, ESortOrder order, std::ostream& out);
-    // {"folder": ..., "total": ..., "entries": [{"path", "bytes", "permille", "folder"}]},
-    // entries in listing order.
+    // {"folder": ..., "total": ..., "unreadable": ..., "entries": [{"path", "bytes",
+    // "permille", "folder"}]}, entries in listing order; "unreadable" counts the folders
+    // that could not be read in full.
     static void WriteJson(const CScanResult& result, std::ostream& out);
     // A JSON string literal for a byte string. Bytes that are not valid UTF-8 become the
     // lone surrogates \udc80 to \udcff (byte 0x80 + k -> \udc80 + k), as Python's
     // "surrogateescape" does, so the exact bytes can be recovered.
     static std::string JsonString(std::string_view bytes);
+    // Bytes made safe to print on a terminal, as `ls -b` does: control characters (C0, DEL
+    // and C1) and bytes that are not valid UTF-8 become backslash escapes ("\n", "\033"),
+    // and a backslash is doubled, so no name can move the cursor or change the terminal.
+    static std::string TerminalText(std::string_view bytes);
 
     static constexpr int kBarWidth = 30;  // characters of the largest child's bar
 };

@@ -4,6 +4,7 @@
 import json
 import os
 import pwd
+import resource
 import shutil
 import subprocess
 import sys
@@ -34,6 +35,15 @@ def make_deep_chain(root, min_path_bytes):
     os.close(fd)
 
 
+def make_bushy_tree(path, depth):
+    """Three sub-folders a level: more folders open at once than a small limit allows."""
+    os.mkdir(path)
+    sparse_file(os.path.join(path, "f"), 100 + depth)
+    if depth > 0:
+        for name in "abc":
+            make_bushy_tree(os.path.join(path, name), depth - 1)
+
+
 def build_tree(root):
     os.makedirs(os.path.join(root, "nested/a/b/c"))
     sparse_file(os.path.join(root, "nested/a/b/c/file"), 5_000_000)
@@ -43,7 +53,7 @@ def build_tree(root):
     sparse_file(os.path.join(root, ".hidden"), 300)
     os.makedirs(os.path.join(root, ".hidden-folder/inner"))
     sparse_file(os.path.join(root, ".hidden-folder/inner/.x"), 4096)
-    for name in ["with space", "new\nline", "-leading", "quote\"and'semi;colon"]:
+    for name in ["with space", "new\nline", "-leading", "quote\"and'semi;colon", "esc\x1b[2Jcls"]:
         sparse_file(os.path.join(root, name), 11)
     os.mkdir(os.path.join(root.encode(), b"bad\xe9folder"))
     sparse_file(os.path.join(root.encode(), b"bad\xe9folder", b"\xff\xfe"), 77)
@@ -62,6 +72,7 @@ def build_tree(root):
         sparse_file(os.path.join(root, "many", "entry-%05d-%s" % (i, "m" * 20)), i * 7)
     os.mkdir(os.path.join(root, "deep"))
     make_deep_chain(os.path.join(root, "deep"), 8200)
+    make_bushy_tree(os.path.join(root, "bushy"), 7)
     os.makedirs(os.path.join(root, "closed/visible-only-to-root"))
     sparse_file(os.path.join(root, "closed/secret"), 999)
     sparse_file(os.path.join(root, "closed/visible-only-to-root/more"), 888)
@@ -75,8 +86,13 @@ def find_bytes(path, user):
     return sum(int(line) for line in out.split())
 
 
-def run_brask(args, user={}):
-    return subprocess.run([BRASK] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **user)
+def run_brask(args, user={}, **options):
+    options.setdefault("stdout", subprocess.PIPE)
+    return subprocess.run([BRASK] + args, stderr=subprocess.PIPE, **user, **options)
+
+
+def with_limit(kind, value):
+    return lambda: resource.setrlimit(kind, (value, value))
 
 
 def json_path(text):
@@ -108,9 +124,12 @@ class ReportTest(unittest.TestCase):
 
     def test_every_child_sums_what_find_adds_up(self):
         result = run_brask(["--report", "--json", self.root], self.user)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        # One folder is closed to the scanning user: said on standard error, as du does.
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, b"brask: 1 folder could not be read\n")
         report = json.loads(result.stdout)
         self.assertEqual(report["folder"], self.root)
+        self.assertEqual(report["unreadable"], 1)
 
         listed = [json_path(e["path"]) for e in report["entries"]]
         root = self.root.encode()
@@ -139,6 +158,63 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(len(lines) - 2, len(os.listdir(self.root)))  # a newline ends the last row
         links_row = next(line for line in lines if line.startswith(b"links "))
         self.assertRegex(links_row, rb"^links +2,000,000,014 +\d+\.\d %  #*$")
+
+    def test_a_small_descriptor_limit_changes_no_figure(self):
+        unlimited = run_brask(["--report", "--json", self.root])
+        self.assertEqual(unlimited.returncode, 0, unlimited.stderr)
+        for limit in (16, 32):
+            with self.subTest(limit=limit):
+                limited = run_brask(["--report", "--json", self.root],
+                                    preexec_fn=with_limit(resource.RLIMIT_NOFILE, limit))
+                self.assertEqual(limited.returncode, 0, limited.stderr)
+                self.assertEqual(json.loads(limited.stdout), json.loads(unlimited.stdout))
+
+    def test_little_memory_gives_the_figures_or_a_message_never_a_crash(self):
+        complete = json.loads(run_brask(["--report", "--json", self.root]).stdout)
+        for kib in (60_000, 30_000, 15_000):
+            with self.subTest(kib=kib):
+                result = run_brask(["--report", "--json", self.root],
+                                   preexec_fn=with_limit(resource.RLIMIT_AS, kib * 1024))
+                self.assertIn(result.returncode, (0, 1), result.stderr)
+                if result.returncode == 0:
+                    self.assertEqual(json.loads(result.stdout), complete)
+                else:
+                    self.assertRegex(result.stderr, rb"^brask: ")
+
+    def test_an_unreadable_folder_and_a_write_error_are_said_with_status_1(self):
+        closed = run_brask(["--report", os.path.join(self.root, "closed")], self.user)
+        if self.user:
+            self.assertEqual(closed.returncode, 1)
+            self.assertEqual(closed.stdout, b"")
+            self.assertRegex(closed.stderr, rb"^brask: cannot read '.*closed': Permission denied\n$")
+        with open("/dev/full", "wb") as full:
+            result = run_brask(["--report", self.root], stdout=full)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"brask: write error: No space left on device\n")
+
+    def test_the_text_report_escapes_control_characters(self):
+        result = run_brask(["--report", "--sort=name", self.root])
+        self.assertNotIn(b"\x1b", result.stdout)
+        self.assertIn(b"\nesc\\033[2Jcls ", result.stdout)
+        self.assertIn(b"\nnew\\nline ", result.stdout)
+        self.assertIn(b"\nbad\\351folder ", result.stdout)
+
+    def test_sums_beyond_64_bits_are_exact(self):
+        if not os.path.isdir("/dev/shm"):
+            self.skipTest("no tmpfs at /dev/shm")
+        with tempfile.TemporaryDirectory(dir="/dev/shm") as tmp:
+            for i in range(5):
+                os.mkdir(os.path.join(tmp, "d%d" % i))
+                sparse_file(os.path.join(tmp, "d%d" % i, "huge"), 1 << 62)
+            sparse_file(os.path.join(tmp, "d0", "small"), 3)
+            report = json.loads(run_brask(["--report", "--json", tmp]).stdout)
+            text = run_brask(["--report", tmp]).stdout.split(b"\n")
+        total = 5 * (1 << 62) + 3
+        self.assertEqual(report["total"], total)
+        self.assertEqual(sorted(e["bytes"] for e in report["entries"]), [1 << 62] * 4 + [(1 << 62) + 3])
+        self.assertTrue(all(e["permille"] <= 1000.0 for e in report["entries"]))
+        self.assertAlmostEqual(sum(e["permille"] for e in report["entries"]), 1000.0, places=6)
+        self.assertEqual(text[0], ("%s - %s Bytes" % (tmp, format(total, ","))).encode())
 
     def test_bad_arguments_exit_with_status_2_and_a_message(self):
         missing = os.path.join(self.tmp.name, "missing")

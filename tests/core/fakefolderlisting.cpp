@@ -2,6 +2,7 @@
 #include "fakefolderlisting.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -67,7 +68,14 @@ void CFakeFolderListing::AddFolder(const std::string& strPath) {
     Touch(strPath, true);
 }
 
-std::uint64_t CFakeFolderListing::ExpectedBytes(const std::string& strPath) const {
+void CFakeFolderListing::RemoveFile(const std::string& strPath) {
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string>& siblings = m_nodes.at(ParentOf(strPath)).m_children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), NameOf(strPath)));
+    m_nodes.erase(strPath);
+}
+
+ByteCount CFakeFolderListing::ExpectedBytes(const std::string& strPath) const {
     const auto it = m_nodes.find(strPath);
     if (it == m_nodes.end() || it->second.m_bUnreadable) {
         return 0;
@@ -75,7 +83,10 @@ std::uint64_t CFakeFolderListing::ExpectedBytes(const std::string& strPath) cons
     if (!it->second.m_bFolder) {
         return it->second.m_nBytes;
     }
-    std::uint64_t nSum = 0;
+    ByteCount nSum = 0;
+    if (it->second.m_bReadError) {
+        return nSum;
+    }
     for (const std::string& strName : it->second.m_children) {
         nSum += ExpectedBytes(ChildPath(strPath, strName));
     }
@@ -88,13 +99,23 @@ int CFakeFolderListing::OpenFolder(int nParent, const char* pszName) {
     if (nParent != kNoFolder) {
         const auto itParent = m_open.find(nParent);
         if (itParent == m_open.end()) {
-            return kNoFolder;
+            return -EBADF;
         }
         strPath = ChildPath(itParent->second.m_strPath, pszName);
     }
+    if (m_nOpen.load() >= m_nHandleLimit) {
+        ++m_nShortages;
+        return -EMFILE;
+    }
     const auto it = m_nodes.find(strPath);
-    if (it == m_nodes.end() || !it->second.m_bFolder || it->second.m_bUnreadable) {
-        return kNoFolder;
+    if (it == m_nodes.end()) {
+        return -ENOENT;
+    }
+    if (!it->second.m_bFolder) {
+        return -ENOTDIR;
+    }
+    if (it->second.m_bUnreadable) {
+        return -EACCES;
     }
     const int nHandle = m_nNextHandle++;
     m_open[nHandle] = COpenFolder{strPath, 0};
@@ -113,6 +134,9 @@ long CFakeFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSi
         COpenFolder& open = m_open.at(nFolder);
         strPath = open.m_strPath;
         const CNode& node = m_nodes.at(strPath);
+        if (node.m_bReadError) {
+            return -EIO;
+        }
         for (int nCount = 0;
              nCount < m_nEntriesPerBatch && open.m_nNext < node.m_children.size() + 2; ++nCount) {
             const bool bDots = open.m_nNext < 2;
@@ -135,14 +159,30 @@ long CFakeFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nSi
     return static_cast<long>(nUsed);
 }
 
-bool CFakeFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
+int CFakeFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     std::lock_guard lock(m_mutex);
     const auto it = m_nodes.find(ChildPath(m_open.at(nFolder).m_strPath, pszName));
     if (it == m_nodes.end()) {
-        return false;
+        return -ENOENT;
+    }
+    if (it->second.m_bUnreadable && !it->second.m_bFolder) {
+        return -EACCES;
     }
     stat.m_bFolder = it->second.m_bFolder;
     stat.m_nBytes = it->second.m_bFolder ? 4096 : it->second.m_nBytes;
+    return 0;
+}
+
+bool CFakeFolderListing::GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_open.find(nFolder);
+    if (it == m_open.end()) {
+        return false;
+    }
+    const auto itIdentity = m_identities.find(it->second.m_strPath);
+    identity = itIdentity != m_identities.end()
+                   ? itIdentity->second
+                   : CFolderIdentity{1, std::hash<std::string>{}(it->second.m_strPath)};
     return true;
 }
 

@@ -11,17 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "bytecount.h"
 #include "folderlisting.h"
 
 // An in-memory file system for scan tests: folders list their children in the order they
-// were added, a batch holds at most a set number of entries, and any folder can be made
-// unreadable. Thread-safe, like the real listing.
+// were added, a batch holds at most a set number of entries, any folder can be made
+// unreadable, and open handles can be limited as descriptors are. Thread-safe, like the
+// real listing.
 class CFakeFolderListing : public CFolderListing {
 public:
     // Parent folders are made as needed. nType is the d_type that the listing reports.
     void AddFile(const std::string& strPath, std::uint64_t nBytes, unsigned char nType = DT_REG);
     void AddFolder(const std::string& strPath);
+    // Opening the folder fails with EACCES; a file fails its stat with EACCES.
     void SetUnreadable(const std::string& strPath) { m_nodes[strPath].m_bUnreadable = true; }
+    // Its listing fails with EIO.
+    void SetReadError(const std::string& strPath) { m_nodes[strPath].m_bReadError = true; }
+    // The file vanishes from the model, as if deleted while the scan runs.
+    void RemoveFile(const std::string& strPath);
+    // Opens beyond nHandles open at once fail with EMFILE, as descriptors run out.
+    void SetHandleLimit(int nHandles) { m_nHandleLimit = nHandles; }
+
     // Every entry is listed as DT_UNKNOWN, as some file systems do.
     void SetTypesUnknown(bool bUnknown) { m_bTypesUnknown = bUnknown; }
     void SetEntriesPerBatch(int nEntries) { m_nEntriesPerBatch = nEntries; }
@@ -33,14 +43,17 @@ public:
     void SetReadHook(std::function<void(const std::string&)> hook) { m_readHook = std::move(hook); }
 
     // Bytes below strPath as a plain recursive walk of the model sees them.
-    std::uint64_t ExpectedBytes(const std::string& strPath) const;
+    ByteCount ExpectedBytes(const std::string& strPath) const;
     int GetOpenCount() const { return m_nOpen.load(); }
     int GetMaxOpenCount() const { return m_nMaxOpen.load(); }
+    // Opens refused for want of handles so far.
+    int GetShortageCount() const { return m_nShortages.load(); }
 
     int OpenFolder(int nParent, const char* pszName) override;
     long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) override;
-    bool StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
+    int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
     void CloseFolder(int nFolder) override;
+    bool GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) override;
     std::string ReadMountInfo() override { return m_strMountInfo; }
     bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
     std::string GetRealPath(const std::string& strPath) override { return strPath; }
@@ -49,6 +62,7 @@ private:
     struct CNode {
         bool m_bFolder = false;
         bool m_bUnreadable = false;
+        bool m_bReadError = false;
         unsigned char m_nType = DT_REG;
         std::uint64_t m_nBytes = 0;
         std::vector<std::string> m_children;  // names, in listing order
@@ -69,6 +83,8 @@ private:
     std::string m_strMountInfo;
     int m_nNextHandle = 3;
     int m_nEntriesPerBatch = 1000;
+    int m_nHandleLimit = 1 << 30;
+    std::atomic<int> m_nShortages{0};
     bool m_bTypesUnknown = false;
     std::atomic<int> m_nOpen{0};
     std::atomic<int> m_nMaxOpen{0};

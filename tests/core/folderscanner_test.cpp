@@ -3,12 +3,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fakefolderlisting.h"
+#include "posixfolderlisting.h"
 
 namespace {
 
@@ -37,7 +47,7 @@ void AddRandomTree(CFakeFolderListing& listing, const std::string& strRoot, int 
             listing.AddFolder(strPath);
             folders.push_back(strPath);
         } else {
-            // Sizes near 2^64 make the sums wrap, which must not depend on the order.
+            // Sizes near 2^64 make the sums pass 64 bits, exactly whatever the order.
             listing.AddFile(strPath,
                             random() % 7 == 0 ? ~0ull - random() % 1000 : random() % 100000);
         }
@@ -91,26 +101,58 @@ TEST(FolderScannerTest, SymbolicLinksCountTheirOwnSizeAndAreNotEntered) {
     EXPECT_EQ(entries[1].m_nBytes, 104u);
 }
 
-TEST(FolderScannerTest, UnreadableFoldersCountWhatCouldBeRead) {
+TEST(FolderScannerTest, UnreadableFoldersCountWhatCouldBeReadAndAreCounted) {
     CFakeFolderListing listing;
     listing.AddFile("/r/closed/secret", 50);
     listing.AddFile("/r/open/visible", 5);
     listing.AddFile("/r/open/closed/secret", 70);
+    listing.AddFile("/r/open/broken/lost", 9);
+    listing.AddFile("/r/files/a", 1);
+    listing.AddFile("/r/files/b", 2);
+    listing.AddFile("/r/files/c", 4);
     listing.SetUnreadable("/r/closed");
     listing.SetUnreadable("/r/open/closed");
+    listing.SetReadError("/r/open/broken");
+    listing.SetUnreadable("/r/files/b");  // two files that cannot be examined: one folder
+    listing.SetUnreadable("/r/files/c");
 
     const auto entries = ScanChildren(listing, "/r");
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].m_bFolder, 1);
-    EXPECT_EQ(entries[0].m_nBytes, 0u);
-    EXPECT_EQ(entries[1].m_nBytes, 5u);
+    ASSERT_EQ(entries.size(), 3u);
+    const struct {
+        ByteCount nBytes;
+        std::uint64_t nUnreadable;
+    } expected[] = {{0, 1}, {5, 2}, {1, 1}};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].m_bFolder, 1) << entries[i].m_strName;
+        EXPECT_EQ(entries[i].m_nBytes, expected[i].nBytes) << entries[i].m_strName;
+        EXPECT_EQ(entries[i].m_nUnreadable, expected[i].nUnreadable) << entries[i].m_strName;
+    }
 
-    listing.SetUnreadable("/r");
     CFolderScanner scanner(listing, 2);
     CUsageEntryList none;
+    listing.SetReadError("/r");
+    EXPECT_TRUE(scanner.ScanChildren("/r", none));
+    EXPECT_TRUE(scanner.IsRootIncomplete());
+    listing.SetUnreadable("/r");
     EXPECT_FALSE(scanner.ScanChildren("/r", none));
+    EXPECT_EQ(scanner.GetRootError(), EACCES);
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_EQ(scanner.FolderBytes("/r"), 0u);
+}
+
+TEST(FolderScannerTest, AFileThatVanishesDuringTheScanIsNotUnreadable) {
+    CFakeFolderListing listing;
+    listing.AddFile("/r/sub/stays", 3);
+    listing.AddFile("/r/sub/goes", 5);
+    listing.SetReadHook([&](const std::string& strPath) {
+        if (strPath == "/r/sub") {
+            listing.RemoveFile("/r/sub/goes");  // listed, then gone before its stat
+        }
+    });
+    const auto entries = ScanChildren(listing, "/r");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_nBytes, 3u);
+    EXPECT_EQ(entries[0].m_nUnreadable, 0u);
 }
 
 // Figures must not depend on the number of threads, on how folders are split into batches
@@ -208,6 +250,106 @@ TEST(FolderScannerTest, AChainOfFoldersKeepsFewOpen) {
     CFolderScanner scanner(listing, 4);
     EXPECT_EQ(scanner.FolderBytes("/c"), 3u);
     EXPECT_LT(listing.GetMaxOpenCount(), 10);
+}
+
+// Every folder has two sub-folders down to nDepth, and a file of its depth in bytes.
+void AddBinaryTree(CFakeFolderListing& listing, const std::string& strPath, int nDepth) {
+    listing.AddFile(strPath + "/f", static_cast<std::uint64_t>(nDepth) + 1);
+    if (nDepth > 0) {
+        AddBinaryTree(listing, strPath + "/a", nDepth - 1);
+        AddBinaryTree(listing, strPath + "/b", nDepth - 1);
+    }
+}
+
+// Running out of handles must never pass for an empty folder: the scan closes what it can
+// spare, reopens it when needed, or waits, whatever the limit and the number of threads.
+TEST(FolderScannerTest, AShortageOfHandlesIsWaitedOutAndNeverCountsAsEmpty) {
+    const struct {
+        int nLimit;
+        int nThreads;
+        int nEntriesPerBatch;
+    } cases[] = {{2, 1, 1000}, {2, 8, 3}, {3, 4, 1000}, {4, 16, 2}, {16, 32, 5}};
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        AddBinaryTree(listing, "/b", 9);
+        AddRandomTree(listing, "/b/random", 2000, 5);
+        listing.SetEntriesPerBatch(c.nEntriesPerBatch);
+        listing.SetHandleLimit(c.nLimit);
+
+        const auto entries = ScanChildren(listing, "/b", c.nThreads);
+        ASSERT_EQ(entries.size(), 4u);
+        for (const CUsageEntry& entry : entries) {
+            EXPECT_EQ(entry.m_nBytes, listing.ExpectedBytes(entry.m_strName))
+                << entry.m_strName << " limit " << c.nLimit << " threads " << c.nThreads;
+            EXPECT_EQ(entry.m_nUnreadable, 0u) << entry.m_strName << " limit " << c.nLimit;
+        }
+        if (c.nLimit < 4) {  // the tree is deeper than that: the limit is certainly reached
+            EXPECT_GT(listing.GetShortageCount(), 0) << "limit " << c.nLimit;
+        }
+        EXPECT_EQ(listing.GetOpenCount(), 0);
+        CFolderScanner scanner(listing, c.nThreads);
+        EXPECT_EQ(scanner.FolderBytes("/b"), listing.ExpectedBytes("/b")) << "limit " << c.nLimit;
+    }
+}
+
+// The same through the real file system, in a child process whose descriptor limit (soft
+// and hard) is 16.
+TEST(FolderScannerTest, ARealScanUnderASmallDescriptorLimitMatchesOneWithout) {
+    char szRoot[] = "/tmp/brask-fd-XXXXXX";
+    ASSERT_NE(mkdtemp(szRoot), nullptr);
+    const std::string strRoot = szRoot;
+    std::function<void(const std::string&, int)> makeTree = [&](const std::string& strPath,
+                                                                int nDepth) {
+        ASSERT_EQ(mkdir(strPath.c_str(), 0755), 0);
+        const int nFile = open((strPath + "/f").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(nFile, 0);
+        ASSERT_EQ(ftruncate(nFile, 1000 + nDepth), 0);
+        close(nFile);
+        for (const char* pszName : {"/a", "/b", "/c"}) {
+            if (nDepth > 0) {
+                makeTree(strPath + pszName, nDepth - 1);
+            }
+        }
+    };
+    makeTree(strRoot + "/tree", 5);  // 364 folders, 6 levels
+
+    const auto scan = [&] {
+        CPosixFolderListing listing;
+        CFolderScanner scanner(listing, 8);
+        CUsageEntryList entries;
+        scanner.ScanChildren(strRoot + "/tree", entries);
+        ByteCount nTotal = 0;
+        std::uint64_t nUnreadable = 0;
+        for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
+            const CUsageEntry& entry = entries.GetNext(pos);
+            nTotal += entry.m_nBytes;
+            nUnreadable += entry.m_nUnreadable;
+        }
+        return std::pair(static_cast<std::uint64_t>(nTotal), nUnreadable);
+    };
+    const auto unlimited = scan();
+    EXPECT_EQ(unlimited.second, 0u);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        const rlimit limit{16, 16};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        const auto limited = scan();
+        const bool bWritten = write(fds[1], &limited, sizeof limited) == sizeof limited;
+        _exit(bWritten ? 0 : 1);
+    }
+    close(fds[1]);
+    std::pair<std::uint64_t, std::uint64_t> limited{0, ~0ull};
+    EXPECT_EQ(read(fds[0], &limited, sizeof limited), static_cast<ssize_t>(sizeof limited));
+    close(fds[0]);
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+    EXPECT_EQ(limited, unlimited);
+    std::filesystem::remove_all(strRoot);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ TEST(FormatByteCountTest, GroupsThreeDigitsWithCommasAtEveryCutOff) {
     // A locale with another separator must not leak in.
     std::setlocale(LC_ALL, "de_DE.UTF-8");
     const struct {
-        std::uint64_t nBytes;
+        ByteCount nBytes;
         const char* pszText;
     } cases[] = {
         {0, "0"},
@@ -23,9 +23,14 @@ TEST(FormatByteCountTest, GroupsThreeDigitsWithCommasAtEveryCutOff) {
         {4294967296ull, "4,294,967,296"},
         {100000000000000000ull, "100,000,000,000,000,000"},
         {18446744073709551615ull, "18,446,744,073,709,551,615"},
+        {ByteCount(1) << 64, "18,446,744,073,709,551,616"},
+        {~ByteCount(0), "340,282,366,920,938,463,463,374,607,431,768,211,455"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FormatByteCount(c.nBytes), c.pszText);
+        std::string strDigits = c.pszText;
+        std::erase(strDigits, ',');
+        EXPECT_EQ(FormatByteCountDigits(c.nBytes), strDigits);
     }
     std::setlocale(LC_ALL, "C");
 }

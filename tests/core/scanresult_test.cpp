@@ -37,11 +37,15 @@ TEST(ScanResultTest, SharesTotalAndTitle) {
         {{1, 3}, {250.0, 750.0}, 750.0, "/data - 4 Bytes"},
         {{0, 0}, {0.0, 0.0}, 0.0, "/data - 0 Bytes"},  // no 0/0
         {{1234567, 0}, {1000.0, 0.0}, 1000.0, "/data - 1,234,567 Bytes"},
-        // The total wraps modulo 2^64.
+        // The total passes 2^64 without wrapping, and no share passes 1000.
         {{~0ull, 2},
-         {~0ull / 1.0 * 1000.0, 2.0 / 1.0 * 1000.0},
-         ~0ull / 1.0 * 1000.0,
-         "/data - 1 Bytes"},
+         {1000.0, 2.0 / 0x1p64 * 1000.0},
+         1000.0,
+         "/data - 18,446,744,073,709,551,617 Bytes"},
+        {{1ull << 63, 1ull << 63, 1ull << 63, 1ull << 63},
+         {250.0, 250.0, 250.0, 250.0},
+         250.0,
+         "/data - 36,893,488,147,419,103,232 Bytes"},
     };
     for (const auto& c : cases) {
         CFakeFolderListing listing;

@@ -30,6 +30,31 @@ TEST(UsageReportTest, JsonStringEscapesControlsAndKeepsInvalidBytesRecoverable) 
     }
 }
 
+TEST(UsageReportTest, TerminalTextEscapesWhatCouldDriveATerminal) {
+    const struct {
+        std::string strBytes;
+        const char* pszText;
+    } cases[] = {
+        {"plain name.txt", "plain name.txt"},
+        {"caf\xc3\xa9 \xe6\x97\xa5", "caf\xc3\xa9 \xe6\x97\xa5"},  // printable UTF-8 stays
+        {"\x1b[31mred\x1b]0;title\x07", "\\033[31mred\\033]0;title\\a"},
+        {"tab\tline\nret\r", "tab\\tline\\nret\\r"},
+        {std::string("nul\0x", 5), "nul\\000x"},
+        {"del\x7f", "del\\177"},
+        {"c1\xc2\x9b"
+         "2J",
+         "c1\\302\\2332J"},                // CSI as a UTF-8 C1 control
+        {"\xc2\xa0nbsp", "\xc2\xa0nbsp"},  // U+00A0 is no control
+        {"raw\x9b"
+         "2J",
+         "raw\\2332J"},  // an 8-bit CSI, not valid UTF-8
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CUsageReport::TerminalText(c.strBytes), c.pszText);
+    }
+}
+
 class UsageReportFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,7 +81,7 @@ protected:
 
 TEST_F(UsageReportFixture, JsonListsEntriesInListingOrder) {
     EXPECT_EQ(Json(),
-              "{\"folder\": \"/d\", \"total\": 5, \"entries\": [\n"
+              "{\"folder\": \"/d\", \"total\": 5, \"unreadable\": 0, \"entries\": [\n"
               "  {\"path\": \"/d/b\", \"bytes\": 1, \"permille\": 200, \"folder\": false},\n"
               "  {\"path\": \"/d/c\", \"bytes\": 3, \"permille\": 600, \"folder\": true},\n"
               "  {\"path\": \"/d/a\", \"bytes\": 1, \"permille\": 200, \"folder\": false}\n"
@@ -82,6 +107,25 @@ TEST_F(UsageReportFixture, TextSortsAndScalesBarsToTheLargestShare) {
     const std::string strByScan = Text(CUsageReport::ESortOrder::Scan);
     EXPECT_LT(strByScan.find("\nb "), strByScan.find("\nc "));
     EXPECT_LT(strByScan.find("\nc "), strByScan.find("\na "));
+}
+
+TEST(UsageReportTest, TextEscapesHostileNamesInTheTitleAndRows) {
+    CFakeFolderListing listing;
+    listing.AddFile("/e\x1b]2;x\x07/\x1b[2Jwipe", 4);
+    listing.AddFile("/e\x1b]2;x\x07/ok", 4);
+    CScanResult result(listing);
+    result.m_strFolder = "/e\x1b]2;x\x07";
+    result.ScanFolder();
+    std::ostringstream out;
+    CUsageReport::WriteText(result, CUsageReport::ESortOrder::Scan, out);
+    const std::string strBar(CUsageReport::kBarWidth, '#');
+    EXPECT_EQ(out.str(),
+              "/e\\033]2;x\\a - 8 Bytes\n"
+              "\\033[2Jwipe  4   50.0 %  " +
+                  strBar +
+                  "\n"
+                  "ok           4   50.0 %  " +
+                  strBar + "\n");
 }
 
 }  // namespace
