@@ -127,8 +127,9 @@ void CFolderScanner::CollectTallies() {
 ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
     Begin(strFolder);
     CScanTally tally;
-    m_pool.Submit(
-        [this, &strFolder, &tally] { EnterFolder(nullptr, strFolder, m_pMounts->Root(), &tally); });
+    m_pool.Submit([this, &strFolder, &tally] {
+        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &tally});
+    });
     m_pool.Wait();
     return tally.m_bytes.Get();
 }
@@ -139,7 +140,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer(0);
     const int nHandle = pRoot->m_nHandle;  // pinned for this reader
     std::vector<CUsageEntry*> files;
-    std::vector<std::pair<std::string, CScanTally*>> folders;
+    CSubFolders folders;
     long nSize = 0;
     while (!m_progress.IsAbortRequested() &&
            (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
@@ -157,7 +158,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 child.m_pEntry = &entry;
                 const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
                 if (!IsExcluded(pMounts)) {
-                    folders.emplace_back(pszName, &child.m_tally);
+                    folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
                 }
             } else if (bKnown) {
                 entry.m_nBytes = stat.m_nBytes;
@@ -166,7 +167,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 files.push_back(&entry);
             }
         });
-        SpawnFolders(pRoot, folders);
+        SpawnFolders(pRoot, folders, nullptr);
         if (files.empty()) {
             continue;
         }
@@ -212,43 +213,53 @@ void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle,
     m_progress.Add(files.size(), nBytes);
 }
 
-void CFolderScanner::SpawnFolders(CScanFolder* pParent,
-                                  const std::vector<std::pair<std::string, CScanTally*>>& folders) {
+// Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
+// the caller takes one of them to enter itself next (if it has none yet): a chain of single
+// sub-folders then never passes through the pool.
+void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
+                                  std::optional<CSubFolder>* pNext) {
     if (folders.empty()) {
         return;
     }
     const int nCount = static_cast<int>(folders.size());
     pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
     m_open.AddUsers(pParent, nCount);
-    for (const auto& [strName, pTally] : folders) {
-        const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, strName);
-        m_pool.Submit([this, pParent, strName, pMounts, pTally] {
-            EnterFolder(pParent, strName, pMounts, pTally);
-        });
+    if (pNext != nullptr && !*pNext) {
+        *pNext = std::move(folders.back());
+        folders.pop_back();
     }
+    for (CSubFolder& subFolder : folders) {
+        m_pool.Submit([this, subFolder = std::move(subFolder)] { EnterFolder(subFolder); });
+    }
+    folders.clear();
 }
 
-// pParent's reference and use for this child are handed over to the child's node.
-void CFolderScanner::EnterFolder(CScanFolder* pParent, const std::string& strName,
-                                 const CMountTree::CNode* pMounts, CScanTally* pTally) {
-    auto* pFolder = new CScanFolder(pParent, strName, pMounts, pTally);
-    int nResult = -ECANCELED;
-    if (!m_progress.IsAbortRequested()) {
-        nResult = m_open.Open(pFolder);
-    } else if (pParent != nullptr) {
-        m_open.Release(pParent, false);  // as Open would have done
-    }
-    if (nResult < 0) {
-        if (!IsGone(-nResult)) {
-            CountUnreadable(pTally);
+void CFolderScanner::EnterFolder(CSubFolder subFolder) {
+    std::optional<CSubFolder> next = std::move(subFolder);
+    while (next) {
+        CSubFolder current = std::move(*next);
+        next.reset();
+        CScanFolder* pParent = current.m_pParent;
+        auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
+                                        current.m_pTally);
+        int nResult = -ECANCELED;
+        if (!m_progress.IsAbortRequested()) {
+            nResult = m_open.Open(pFolder);
+        } else if (pParent != nullptr) {
+            m_open.Release(pParent, false);  // as Open would have done
         }
-        Unref(pFolder);
-        return;
+        if (nResult < 0) {
+            if (!IsGone(-nResult)) {
+                CountUnreadable(pFolder->m_pTally);
+            }
+            Unref(pFolder);
+            continue;
+        }
+        ReadFolder(pFolder, next);
     }
-    ReadFolder(pFolder);
 }
 
-void CFolderScanner::ReadFolder(CScanFolder* pFolder) {
+void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next) {
     char* pBatch = BatchBuffer(0);
     char* pNextBatch = BatchBuffer(1);
     const int nHandle = pFolder->m_nHandle;  // pinned for this reader
@@ -263,8 +274,8 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder) {
             m_open.AddUsers(pFolder, 1);
             m_pool.Submit([this, pFolder, pCopy] {
                 if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
-                    SumBatch(pFolder, nBatchHandle, pCopy->data(),
-                             static_cast<long>(pCopy->size()));
+                    SumBatch(pFolder, nBatchHandle, pCopy->data(), static_cast<long>(pCopy->size()),
+                             nullptr);
                     m_open.Unpin(pFolder);
                 } else {
                     MarkIncomplete(pFolder);
@@ -273,7 +284,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder) {
                 Unref(pFolder);
             });
         } else {
-            SumBatch(pFolder, nHandle, pBatch, nSize);
+            SumBatch(pFolder, nHandle, pBatch, nSize, &next);
         }
         std::swap(pBatch, pNextBatch);
         nSize = nNextSize;
@@ -285,10 +296,11 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder) {
     Unref(pFolder);
 }
 
-void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize) {
+void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
+                              std::optional<CSubFolder>* pNext) {
     ByteCount nBytes = 0;
     std::uint64_t nFiles = 0;
-    std::vector<std::pair<std::string, CScanTally*>> folders;
+    CSubFolders folders;
     ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
         if (m_progress.IsAbortRequested()) {
             return;
@@ -303,15 +315,16 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             return;
         }
         if (nType == DT_DIR || stat.m_bFolder) {
-            if (!IsExcluded(CMountTree::FindChild(pFolder->m_pMounts, pszName))) {
-                folders.emplace_back(pszName, pFolder->m_pTally);
+            const CMountTree::CNode* pMounts = CMountTree::FindChild(pFolder->m_pMounts, pszName);
+            if (!IsExcluded(pMounts)) {
+                folders.push_back({pFolder, pszName, pMounts, pFolder->m_pTally});
             }
             return;
         }
         nBytes += stat.m_nBytes;
         ++nFiles;
     });
-    SpawnFolders(pFolder, folders);
+    SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
     m_progress.Add(nFiles, nBytes);
 }

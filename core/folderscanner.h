@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,13 +62,21 @@ public:
     static int DefaultThreadCount();
 
 private:
+    // A sub-folder found in a listing, to be entered.
+    struct CSubFolder {
+        CScanFolder* m_pParent;  // holds a reference and a use of it for this sub-folder
+        std::string m_strName;
+        const CMountTree::CNode* m_pMounts;
+        CScanTally* m_pTally;
+    };
+    using CSubFolders = std::vector<CSubFolder>;
+
     void Begin(const std::string& strFolder);
-    void EnterFolder(CScanFolder* pParent, const std::string& strName,
-                     const CMountTree::CNode* pMounts, CScanTally* pTally);
-    void ReadFolder(CScanFolder* pFolder);
-    void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize);
-    void SpawnFolders(CScanFolder* pParent,
-                      const std::vector<std::pair<std::string, CScanTally*>>& folders);
+    void EnterFolder(CSubFolder subFolder);
+    void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
+    void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
+                  std::optional<CSubFolder>* pNext);
+    void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
     void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const std::vector<CUsageEntry*>& files);
     void MarkIncomplete(CScanFolder* pFolder);
