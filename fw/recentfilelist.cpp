@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "recentfilelist.h"
 
-#include <QFile>
 #include <QSettings>
 #include <algorithm>
+
+#include "elidemiddle.h"
 
 CRecentFileList::CRecentFileList(int nSize, const QString& strSection,
                                  const QString& strEntryFormat)
@@ -43,8 +44,7 @@ QString CRecentFileList::AbbreviateName(const QString& strPath, int nMaxChars) {
 }
 
 QString CRecentFileList::GetMenuText(int nIndex, int nMaxChars) const {
-    const QString strPath = QFile::decodeName(QByteArray::fromStdString((*this)[nIndex]));
-    QString strName = AbbreviateName(strPath, nMaxChars);
+    QString strName = AbbreviateName(ShownPath((*this)[nIndex]), nMaxChars);
     strName.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(strName);
 }

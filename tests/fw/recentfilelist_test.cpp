@@ -68,6 +68,15 @@ private slots:
         QCOMPARE(list.GetMenuText(0, 30), QStringLiteral("&1 /r/a&&b.bsk"));
     }
 
+    void menuTextOfAHugePathIsBounded() {
+        CRecentFileList list(4, QStringLiteral("Recent File List"), QStringLiteral("File%1"));
+        list.Add("/r/" + std::string(1024 * 1024, 'n'));
+        list.Add(QStringLiteral("/d").repeated(512 * 1024).toStdString() + "/result.bsk");
+        QCOMPARE(list.GetMenuText(0, 30), QStringLiteral("&1 /.../d/d/d/d/d/d/d/result.bsk"));
+        QCOMPARE(list.GetMenuText(1, 30),
+                 "&2 " + QString(507, QLatin1Char('n')) + "…" + QString(511, QLatin1Char('n')));
+    }
+
     void roundTripsThroughTheSettingsStoreWithExactBytes() {
         QTemporaryDir dir;
         const QString strFile = dir.filePath(QStringLiteral("Brask.ini"));
