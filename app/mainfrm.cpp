@@ -2,6 +2,7 @@
 #include "mainfrm.h"
 
 #include "braskdoc.h"
+#include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
 #include "stringtable.h"
@@ -33,7 +34,8 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
     if (pDocument == nullptr) {
         return;
     }
-    const std::string strTitle =
-        pDocument->m_strFolder + " - " + FormatByteCount(pDocument->m_nTotalBytes) + " Bytes";
-    UpdateFrameTitleForDocument(QString::fromUtf8(strTitle));
+    UpdateFrameTitleForDocument(
+        ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
+        QString::fromLatin1(FormatByteCount(pDocument->m_nTotalBytes).c_str()) +
+        QStringLiteral(" Bytes"));
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "elidemiddle.h"
 #include "folderscanner.h"
 #include "formatbytecount.h"
 #include "statusbar.h"
@@ -59,8 +60,11 @@ QString FormatText(const char* pszFormat, const std::string& strFolder, const st
 
 }  // namespace
 
-CScanWatch::CScanWatch(CFolderScanner& scanner, std::string strFolder, CStatusBar* pStatusBar)
-    : m_scanner(scanner), m_strFolder(std::move(strFolder)), m_pStatusBar(pStatusBar) {}
+CScanWatch::CScanWatch(CFolderScanner& scanner, const std::string& strFolder,
+                       CStatusBar* pStatusBar)
+    : m_scanner(scanner),
+      m_strShownFolder(ElideMiddle(strFolder, kMaxShownPathBytes)),
+      m_pStatusBar(pStatusBar) {}
 
 bool CScanWatch::Run() {
     qApp->installEventFilter(this);
@@ -93,7 +97,7 @@ void CScanWatch::ShowProgress() {
         return;
     }
     const CScanProgress& progress = m_scanner.GetProgress();
-    m_pStatusBar->SetIdleText(FormatText(LoadResString(IDS_SCAN_PROGRESS), m_strFolder,
+    m_pStatusBar->SetIdleText(FormatText(LoadResString(IDS_SCAN_PROGRESS), m_strShownFolder,
                                          FormatByteCount(progress.GetFiles()),
                                          FormatByteCount(progress.GetBytes())));
 }

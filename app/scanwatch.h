@@ -13,7 +13,7 @@ class CStatusBar;
 // closes the window as soon as the scan has ended.
 class CScanWatch : public QObject {
 public:
-    CScanWatch(CFolderScanner& scanner, std::string strFolder, CStatusBar* pStatusBar);
+    CScanWatch(CFolderScanner& scanner, const std::string& strFolder, CStatusBar* pStatusBar);
     // Returns when the scan has ended; true when the user stopped it.
     bool Run();
 
@@ -24,7 +24,7 @@ private:
     void ShowProgress();
 
     CFolderScanner& m_scanner;
-    std::string m_strFolder;
-    CStatusBar* m_pStatusBar;  // nullptr when there is no window
+    std::string m_strShownFolder;  // elided: the status bar never gets a megabyte
+    CStatusBar* m_pStatusBar;      // nullptr when there is no window
     QWidget* m_pWindowToClose = nullptr;
 };

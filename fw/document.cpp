@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <new>
+#include <optional>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
@@ -14,8 +21,65 @@
 
 namespace {
 
+// The largest file that Open reads. A result file holds one folder's own entries, a path
+// and 20 bytes each: even a folder of a million entries with long paths stays far below
+// this. A larger file is not one of ours, and reading it would only exhaust the memory.
+constexpr std::size_t kMaxDocumentBytes = std::size_t(1) << 30;
+
 QString FileName(const std::string& strPath) {
     return QFile::decodeName(QByteArray::fromStdString(strPath));
+}
+
+// The bytes of the regular file nFile, read to its end; nothing for any other kind of file
+// or one beyond kMaxDocumentBytes. The buffer starts at the file's size and grows only if
+// the file does, so a file takes at most twice its size.
+std::optional<std::string> ReadRegularFile(int nFile) {
+    struct stat status;
+    if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<std::uint64_t>(status.st_size) > kMaxDocumentBytes) {
+        return std::nullopt;
+    }
+    // One byte more than the size, to see the end without growing.
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t nRead = 0;
+    for (;;) {
+        if (nRead == bytes.size()) {
+            if (nRead > kMaxDocumentBytes) {
+                return std::nullopt;
+            }
+            bytes.resize(std::min(2 * nRead, kMaxDocumentBytes + 1));
+        }
+        const ssize_t nChunk = ::read(nFile, bytes.data() + nRead, bytes.size() - nRead);
+        if (nChunk == 0) {
+            break;
+        }
+        if (nChunk < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        nRead += static_cast<std::size_t>(nChunk);
+    }
+    bytes.resize(nRead);
+    return bytes;
+}
+
+// Opening never waits: a FIFO or a device opens at once, and is then refused as not a
+// regular file, as is a folder.
+std::optional<std::string> ReadDocumentFile(const std::string& strPath) {
+    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (nFile < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> bytes;
+    try {
+        bytes = ReadRegularFile(nFile);
+    } catch (const std::bad_alloc&) {
+        bytes.reset();
+    }
+    ::close(nFile);
+    return bytes;
 }
 
 }  // namespace
@@ -77,22 +141,17 @@ bool CDocument::OnNewDocument() {
 
 bool CDocument::OnOpenDocument(const std::string& strPathName) {
     CWaitCursor wait;
-    QFile file(FileName(strPathName));
-    if (!file.open(QIODevice::ReadOnly)) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
-        return false;
-    }
-    std::string bytes = file.readAll().toStdString();
-    if (file.error() != QFileDevice::NoError) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);
+    std::optional<std::string> bytes = ReadDocumentFile(strPathName);
+    if (!bytes) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);  // the document is left as it was
         return false;
     }
 
     DeleteContents();
     SetModifiedFlag(true);  // a load that fails part-way has changed the document
     // An empty file leaves the document as it was.
-    if (!bytes.empty()) {
-        CArchive ar(CArchive::load, bytes);
+    if (!bytes->empty()) {
+        CArchive ar(CArchive::load, *bytes);
         Serialize(ar);
         if (ar.HasFailed()) {
             AfxMessageBox(ar.GetFailurePrompt());

@@ -37,6 +37,7 @@ public:
     // Clears the file name and the changed flag and calls DeleteContents; true to go on.
     virtual bool OnNewDocument();
     // Reads the file through Serialize; reports a failure to the user and returns false.
+    // Anything but a regular file of at most 1 GiB is refused before the document changes.
     virtual bool OnOpenDocument(const std::string& strPathName);
     // Writes the file through Serialize, never leaving a half-written file behind.
     virtual bool OnSaveDocument(const std::string& strPathName);

@@ -6,6 +6,7 @@
 #include <QWhatsThis>
 
 #include "document.h"
+#include "elidemiddle.h"
 #include "menus.h"
 #include "recentfilelist.h"
 #include "resstring.h"
@@ -58,7 +59,7 @@ CDocument* CFrameWnd::GetActiveDocument() const {
 
 void CFrameWnd::OnUpdateFrameTitle(bool) {
     if (CDocument* pDocument = GetActiveDocument()) {
-        UpdateFrameTitleForDocument(QString::fromStdString(pDocument->GetTitle()));
+        UpdateFrameTitleForDocument(ShownPath(pDocument->GetTitle()));
     }
 }
 

@@ -3,11 +3,11 @@
 
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "elidemiddle.h"
 #include "formatbytecount.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
@@ -18,8 +18,7 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
     auto* pForm = new QFormLayout;
     pLayout->addLayout(pForm);
 
-    AddRow(pForm, QStringLiteral("場所:"), "path",
-           QFile::decodeName(QByteArray::fromStdString(strPath)));
+    AddRow(pForm, QStringLiteral("場所:"), "path", ShownPath(strPath));
     AddRow(pForm, QStringLiteral("サイズ:"), "size",
            QString::fromStdString(FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
                QStringLiteral(" バイト"));

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "recentfilelist.h"
 
-#include <QFile>
 #include <QSettings>
 #include <algorithm>
+
+#include "elidemiddle.h"
 
 CRecentFileList::CRecentFileList(int nSize, const QString& strSection,
                                  const QString& strEntryFormat)
@@ -30,20 +31,20 @@ QString CRecentFileList::AbbreviateName(const QString& strPath, int nMaxChars) {
     const qsizetype nNameStart = strPath.lastIndexOf(QLatin1Char('/')) + 1;
     const QString strEllipsis =
         strPath.startsWith(QLatin1Char('/')) ? QStringLiteral("/...") : QStringLiteral("...");
-    // Drop leading folders one at a time until the rest fits behind the ellipsis.
-    for (qsizetype nCut = strPath.indexOf(QLatin1Char('/'), 1); nCut >= 0 && nCut < nNameStart;
-         nCut = strPath.indexOf(QLatin1Char('/'), nCut + 1)) {
-        const QString strCandidate = strEllipsis + strPath.mid(nCut);
-        if (strCandidate.size() <= nMaxChars) {
-            return strCandidate;
-        }
+    // Dropping leading folders only shortens the rest, so the first "/" at or after the point
+    // where the rest fits behind the ellipsis is the cut that keeps the most: one search, not
+    // one try per folder.
+    const qsizetype nFirstFit =
+        std::max<qsizetype>(1, strPath.size() - (nMaxChars - strEllipsis.size()));
+    const qsizetype nCut = strPath.indexOf(QLatin1Char('/'), nFirstFit);
+    if (nCut >= 0 && nCut < nNameStart) {
+        return strEllipsis + strPath.mid(nCut);
     }
     return strPath.mid(nNameStart);
 }
 
 QString CRecentFileList::GetMenuText(int nIndex, int nMaxChars) const {
-    const QString strPath = QFile::decodeName(QByteArray::fromStdString((*this)[nIndex]));
-    QString strName = AbbreviateName(strPath, nMaxChars);
+    QString strName = AbbreviateName(ShownPath((*this)[nIndex]), nMaxChars);
     strName.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return QStringLiteral("&%1 %2").arg(nIndex + 1).arg(strName);
 }

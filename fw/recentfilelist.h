@@ -22,7 +22,8 @@ public:
     }
 
     // The text of entry nIndex in the File menu: "&1 " and the path shortened to
-    // nMaxChars characters ("/.../dir/file.bsk"), with "&" doubled.
+    // nMaxChars characters ("/.../dir/file.bsk"), with "&" doubled. A path beyond
+    // kMaxShownPathBytes loses its middle first, so a name of that size is cut too.
     QString GetMenuText(int nIndex, int nMaxChars) const;
     // A path shortened to nMaxChars by replacing leading folders with "...": the file
     // name always stays whole.

@@ -10,7 +10,9 @@
 #include "appharness.h"
 #include "fakedialogs.h"
 #include "fakefolderlisting.h"
+#include "folderscanner.h"
 #include "formatbytecount.h"
+#include "scanwatch.h"
 
 namespace {
 
@@ -75,6 +77,29 @@ private slots:
         QCOMPARE(StatusText(), kIdle);
         QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(List().GetItemCount(), 40);
+    }
+
+    // The folder of a result file may be megabytes long: the status bar gets its ends.
+    void theProgressShowsAHugeFolderElided() {
+        const std::string strHuge = "/huge" + std::string(17'000'000, 'x') + "/end";
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { seen << StatusText(); });
+        watch.start(50);
+        CFolderScanner scanner(m_listing);
+        CUsageEntryList entries;
+        QVERIFY(scanner.BeginScanChildren("/slow", entries));
+        CScanWatch(scanner, strHuge, &Frame()->GetStatusBar()).Run();
+        watch.stop();
+
+        const QStringList progress = seen.filter(QStringLiteral(" を走査中: "));
+        QVERIFY2(!progress.isEmpty(), qPrintable(seen.join('|')));
+        for (const QString& strText : progress) {
+            QVERIFY(strText.startsWith(QStringLiteral("/hugexxx")));
+            QVERIFY(strText.contains(QStringLiteral("xxx…xxx")));
+            QVERIFY(strText.contains(QStringLiteral("xxx/end を走査中: ")));
+            QVERIFY(strText.toUtf8().size() < 2048);
+        }
     }
 
     void escStopsTheScanAndThePartialResultIsShown() {

@@ -3,6 +3,7 @@
 """Brask in a real window under Xvfb, driven with xdotool: title, keys and the folder picker."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -105,6 +106,27 @@ class WindowTest(unittest.TestCase):
                 display.wait_for_name(window, "%s - %s Bytes - BRASK" % (sub, grouped(find_bytes(sub))))
                 display.press(window, "ctrl+u")
                 display.wait_for_name(window, "%s - 235,574 Bytes - BRASK" % self.tree)
+            finally:
+                brask.terminate()
+                brask.wait()
+
+    def test_a_huge_folder_in_a_result_file_keeps_the_window(self):
+        # The folder is the tree's "sub" behind 17 MB of slashes: whole in the title, it
+        # would break the connection to the X server.
+        folder = (self.tree + "/" * 17000000 + "/sub").encode()
+        result = os.path.join(self.tmp.name, "huge.bsk")
+        with open(result, "wb") as f:
+            f.write(struct.pack("<iBHI", 0, 0xFF, 0xFFFF, len(folder)) + folder + struct.pack("<Q", 0))
+        with Display() as display:
+            brask = self.start(display, result)
+            try:
+                window = display.wait_for_window(" - 234,574 Bytes - BRASK$")
+                title = display.window_name(window)
+                self.assertTrue(title.startswith(self.tree + "/"), title[:100])
+                self.assertTrue(title.endswith("/sub - 234,574 Bytes - BRASK"), title[-100:])
+                self.assertLess(len(title.encode()), 2048)
+                time.sleep(1)
+                self.assertIsNone(brask.poll())
             finally:
                 brask.terminate()
                 brask.wait()

@@ -40,10 +40,41 @@ private slots:
         QCOMPARE(CRecentFileList::AbbreviateName(path, 30), shown);
     }
 
+    // Paths of a megabyte and more, with a folder every two characters: the name is found
+    // in one pass over the path. Trying every folder in turn copies the rest of the path each
+    // time, which on the largest row takes over an hour.
+    void abbreviatesPathsOfMegabytes_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shown");
+        const QString strFolders = QStringLiteral("/d").repeated(512 * 1024);
+        const QString strName(1024 * 1024, QLatin1Char('n'));
+        QTest::newRow("1 MiB, folders go") << strFolders + "/result.bsk"
+                                           << "/.../d/d/d/d/d/d/d/result.bsk";
+        QTest::newRow("1 MiB name") << strFolders + "/" + strName << strName;
+        QTest::newRow("1 MiB, relative") << strFolders.mid(1) + "/result.bsk"
+                                         << ".../d/d/d/d/d/d/d/d/result.bsk";
+        QTest::newRow("16 MiB, folders go") << strFolders.repeated(16) + "/result.bsk"
+                                            << "/.../d/d/d/d/d/d/d/result.bsk";
+    }
+    void abbreviatesPathsOfMegabytes() {
+        QFETCH(QString, path);
+        QFETCH(QString, shown);
+        QCOMPARE(CRecentFileList::AbbreviateName(path, 30), shown);
+    }
+
     void menuTextIsNumberedWithAmpersandsDoubled() {
         CRecentFileList list(4, QStringLiteral("Recent File List"), QStringLiteral("File%1"));
         list.Add("/r/a&b.bsk");
         QCOMPARE(list.GetMenuText(0, 30), QStringLiteral("&1 /r/a&&b.bsk"));
+    }
+
+    void menuTextOfAHugePathIsBounded() {
+        CRecentFileList list(4, QStringLiteral("Recent File List"), QStringLiteral("File%1"));
+        list.Add("/r/" + std::string(1024 * 1024, 'n'));
+        list.Add(QStringLiteral("/d").repeated(512 * 1024).toStdString() + "/result.bsk");
+        QCOMPARE(list.GetMenuText(0, 30), QStringLiteral("&1 /.../d/d/d/d/d/d/d/result.bsk"));
+        QCOMPARE(list.GetMenuText(1, 30),
+                 "&2 " + QString(507, QLatin1Char('n')) + "…" + QString(511, QLatin1Char('n')));
     }
 
     void roundTripsThroughTheSettingsStoreWithExactBytes() {
