@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
-#include <QApplication>
 #include <filesystem>
 
 #include "dialogservice.h"
-#include "mainfrm.h"
 #include "resultfile.h"
-#include "scanwatch.h"
 #include "view.h"
-#include "winapp.h"
 
 namespace {
 
@@ -20,9 +16,9 @@ const char* const s_pszPickerTitle = "フォルダを選んでください";
 
 CBraskDoc::CBraskDoc() = default;
 
-void CBraskDoc::SetTitle(const std::string& strTitle) {
-    CScanResult::SetTitle(strTitle);
-    CDocument::SetTitle(strTitle);
+void CBraskDoc::ScanFolder() {
+    m_usage.Scan(*this, m_pScanWaiter);
+    SetTitle(MakeTitle());
 }
 
 void CBraskDoc::Serialize(CArchive& ar) {
@@ -95,13 +91,4 @@ void CBraskDoc::GoUp() {
 
 bool CBraskDoc::CanGoUp() const {
     return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
-}
-
-void CBraskDoc::WaitForScan(CFolderScanner& scanner) {
-    if (qApp == nullptr) {
-        CScanResult::WaitForScan(scanner);
-        return;
-    }
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
-    CScanWatch(scanner, m_strFolder, pFrame ? &pFrame->GetStatusBar() : nullptr).Run();
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "folderusage.h"
 #include "scanresult.h"
 #include "usagereport.h"
 
@@ -154,7 +155,7 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
 int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
-    result.ScanFolder();
+    CFolderUsage().Scan(result);
     if (result.m_nScanError != 0) {
         err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
             << "': " << std::strerror(result.m_nScanError) << '\n';

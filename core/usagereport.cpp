@@ -218,7 +218,7 @@ void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::o
         nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->m_nBytes).size());
     }
 
-    out << TerminalText(result.GetTitle()) << '\n';
+    out << TerminalText(result.MakeTitle()) << '\n';
     for (const CUsageEntry* pEntry : entries) {
         const int nBar = BarLength(pEntry->m_dPermille, result.m_dMaxPermille);
         out << Padded(TerminalText(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
