@@ -32,8 +32,9 @@ class CRecordingLauncher : public CProcessLauncher {
 public:
     bool Start(const Argv& argv, int& nError) override {
         m_started.push_back(argv);
-        nError = m_nStartError;
-        return m_nStartError == 0;
+        const auto it = m_programErrors.find(argv.at(0));
+        nError = it != m_programErrors.end() ? it->second : m_nStartError;
+        return nError == 0;
     }
     std::optional<std::string> Capture(const Argv& argv) override {
         m_captured.push_back(argv);
@@ -43,6 +44,7 @@ public:
     std::vector<Argv> m_started;
     std::vector<Argv> m_captured;
     int m_nStartError = 0;                          // what Start fails with, 0 for success
+    std::map<std::string, int> m_programErrors;     // the same for single programs
     std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
 };
 
@@ -578,6 +580,49 @@ private slots:
                  QStringList{QString::fromStdString(argv[0] + ".args")});
         QCOMPARE(SplitAtNul(ReadAll(Bytes(bin.path()) + "/" + argv[0] + ".args")),
                  Argv(argv.begin() + 1, argv.end()));
+    }
+
+    // A desktop that names an editor it does not have still opens the file.
+    void editFallsBackToXdgOpenOnlyWhenTheEditorIsMissing_data() {
+        QTest::addColumn<int>("editorError");
+        QTest::addColumn<int>("xdgOpenError");
+        QTest::addColumn<int>("error");  // the result's
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("editor missing") << ENOENT << 0 << 0 << true;
+        QTest::newRow("editor and xdg-open missing") << ENOENT << ENOENT << ENOENT << true;
+        QTest::newRow("editor not executable") << EACCES << 0 << EACCES << false;
+        QTest::newRow("editor started") << 0 << ENOENT << 0 << false;
+    }
+    void editFallsBackToXdgOpenOnlyWhenTheEditorIsMissing() {
+        QFETCH(int, editorError);
+        QFETCH(int, xdgOpenError);
+        QFETCH(int, error);
+        QFETCH(bool, fallback);
+        InstallEditor("gone-editor --new %f");
+        m_launcher.m_programErrors = {{"gone-editor", editorError}, {"xdg-open", xdgOpenError}};
+        const std::string strPath = Path("file.txt");
+        const CShellResult result = CShellExecute::Edit(strPath);
+        QCOMPARE(result.m_bStarted, error == 0);
+        QCOMPARE(result.m_nError, error);
+        std::vector<Argv> expected = {{"gone-editor", "--new", strPath}};
+        if (fallback) {
+            expected.push_back({"xdg-open", strPath});
+        }
+        QCOMPARE(m_launcher.m_started, expected);
+    }
+
+    void realLauncherFallsBackToXdgOpenForAMissingEditor() {
+        CProcessLauncher::Set(nullptr);
+        QTemporaryDir bin;
+        InstallStubs(Bytes(bin.path()));
+        InstallEditor("brask-no-such-editor %f");
+        const std::string strPath = Path("file.txt");
+        const CShellResult result = CShellExecute::Edit(strPath);
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(result.m_nError, 0);
+        const std::string strArgs = Bytes(bin.path()) + "/xdg-open.args";
+        QTRY_VERIFY_WITH_TIMEOUT(::access(strArgs.c_str(), F_OK) == 0, 20000);
+        QCOMPARE(SplitAtNul(ReadAll(strArgs)), Argv{strPath});
     }
 
     void readsTheExecOfTheDesktopEntryGroupOnly() {
