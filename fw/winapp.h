@@ -3,6 +3,8 @@
 
 #include <QSettings>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,8 +29,21 @@ public:
     virtual bool InitInstance() { return true; }
     // Writes the recent-file list back, unless the command line asked otherwise.
     virtual int ExitInstance();
-    // InitInstance, the event loop, ExitInstance; returns the exit status.
+    // InitInstance, the event loop, ExitInstance; returns the exit status: 1 when memory or
+    // a system resource ran out on the way (see OnResourceFailure), and then without the
+    // event loop if that happened while starting.
     int Run();
+
+    // Called when an exception for want of memory or of a system resource (std::bad_alloc,
+    // std::system_error) reached the top of the window: reports it (ReportResourceFailure,
+    // the message box only for the first) and ends the event loop with status 1. Never
+    // throws.
+    void OnResourceFailure(const std::exception& e) noexcept;
+    // Writes "brask: " and the message about e to standard error and, when bShowMessage and a
+    // QApplication can still show it, puts the message in the message box. Should building
+    // the message fail in turn, the line holds e.what() alone. Never throws; returns 1, the
+    // status to exit with.
+    static int ReportResourceFailure(const std::exception& e, bool bShowMessage = true) noexcept;
 
     // The settings store: organisation "COMPANY/brask", application "Brask".
     void SetRegistryKey(const QString& strCompany);
@@ -73,6 +88,7 @@ private:
     void OnAppExit();
 
     std::vector<std::string> m_helpFiles;
+    std::atomic<bool> m_bResourceFailure = false;  // since Run began
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
     CRecentFileList m_recentFiles;
