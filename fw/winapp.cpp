@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QThread>
 #include <cstdio>
-#include <new>
-#include <system_error>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
@@ -19,20 +17,6 @@
 namespace {
 
 CWinApp* s_pApp = nullptr;
-
-// fn's result; when memory or a system resource runs out in it, pApp's handling of that
-// and 1.
-template <typename Fn>
-int GuardResources(CWinApp* pApp, Fn fn) {
-    try {
-        return fn();
-    } catch (const std::bad_alloc& e) {
-        pApp->OnResourceFailure(e);
-    } catch (const std::system_error& e) {
-        pApp->OnResourceFailure(e);
-    }
-    return 1;
-}
 
 // Whether a message box can be shown from here: a QApplication, and its thread.
 bool CanShowMessage() {
@@ -63,13 +47,27 @@ CWinApp::~CWinApp() {
     }
 }
 
+void AfxResourceFailure(const std::exception& e) noexcept {
+    if (s_pApp) {
+        s_pApp->OnResourceFailure(e);
+        return;
+    }
+    CWinApp::ReportResourceFailure(e);
+    try {
+        QCoreApplication::exit(1);
+    } catch (...) {
+        // Nothing more can be done; the report is out.
+    }
+}
+
 int CWinApp::Run() {
     m_bResourceFailure = false;
-    const int nStatus = GuardResources(this, [this] {
+    int nStatus = 0;
+    AfxGuardResources([this, &nStatus] {
         // A failure while starting ends the program here: the event loop would not see it.
-        return InitInstance() && !m_bResourceFailure ? QApplication::exec() : 0;
+        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : 0;
     });
-    GuardResources(this, [this] { return ExitInstance(); });
+    AfxGuardResources([this] { ExitInstance(); });
     // The windows go while the QApplication they need is still there, also when
     // ExitInstance did not get as far.
     m_pDocTemplate.reset();

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cmdtarget.h"
@@ -97,3 +99,23 @@ private:
 
 // The one application object.
 CWinApp* AfxGetApp();
+
+// Hands e, a want of memory or of a system resource, to the application object's
+// OnResourceFailure; without one, reports it and ends the event loop with status 1.
+void AfxResourceFailure(const std::exception& e) noexcept;
+
+// Runs fn; should memory or a system resource run out in it (std::bad_alloc,
+// std::system_error), the exception goes to AfxResourceFailure here instead of on through
+// Qt, which is not made for exceptions. Returns whether fn ran to its end.
+template <typename Fn>
+bool AfxGuardResources(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::bad_alloc& e) {
+        AfxResourceFailure(e);
+    } catch (const std::system_error& e) {
+        AfxResourceFailure(e);
+    }
+    return false;
+}

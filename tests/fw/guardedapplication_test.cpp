@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A want of memory or of a system resource in the window, through the application's own
-// dispatch: a command handler that throws, run by Run as the program runs it.
+// dispatch: a command handler or an event handler that throws, or the start itself, in an
+// application run by Run as the program runs it.
 #include <unistd.h>
 
 #include <QAction>
@@ -92,8 +93,10 @@ private:
 
 enum EWhen {
     kInTheEventLoop,  // a queued trigger of the command
-    kStartingPumped,  // the same, delivered by processEvents while starting
+    kEventHandler,    // a queued call that throws outside any command, in the event loop
+    kStartingPumped,  // the queued trigger, delivered by processEvents while starting
     kStarting,        // the command run directly while starting
+    kStartingItself,  // the start throws, outside any command or event
 };
 
 }  // namespace
@@ -151,9 +154,14 @@ private slots:
             << int(kInTheEventLoop) << false << false << strMemory;
         QTest::newRow("threads, in the event loop")
             << int(kInTheEventLoop) << true << false << strThreads;
+        QTest::newRow("memory, an event handler in the event loop")
+            << int(kEventHandler) << false << false << strMemory;
         QTest::newRow("memory, events while starting")
             << int(kStartingPumped) << false << false << strMemory;
-        QTest::newRow("threads, while starting") << int(kStarting) << true << false << strThreads;
+        QTest::newRow("threads, a command while starting")
+            << int(kStarting) << true << false << strThreads;
+        QTest::newRow("threads, starting itself")
+            << int(kStartingItself) << true << false << strThreads;
         QTest::newRow("memory, and the box fails too")
             << int(kInTheEventLoop) << false << true << strMemory;
     }
@@ -177,6 +185,10 @@ private slots:
                 case kInTheEventLoop:
                     PostCommand();
                     break;
+                case kEventHandler:
+                    QMetaObject::invokeMethod(
+                        m_pContext.get(), [this] { m_pApp->m_command(); }, Qt::QueuedConnection);
+                    break;
                 case kStartingPumped:
                     PostCommand();
                     QCoreApplication::processEvents();
@@ -185,6 +197,10 @@ private slots:
                 case kStarting:
                     PostLoopCatcher();
                     m_pApp->m_pFrame->RouteCommand(ID_APP_ABOUT);
+                    break;
+                case kStartingItself:
+                    PostLoopCatcher();
+                    m_pApp->m_command();
                     break;
             }
         };
