@@ -72,6 +72,8 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_pool.Wait();  // the scan before may have been given up on after a stop request
     m_progress.Reset();
     m_tallies.clear();
+    m_children.clear();
+    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
     m_pMounts = std::make_unique<CMountTree>(
@@ -119,8 +121,12 @@ void CFolderScanner::CollectTallies() {
     }
     for (const CChildTally& child : m_tallies) {
         child.m_pEntry->m_nBytes = child.m_tally.m_bytes.Get();
+        child.m_pEntry->m_nDiskBytes = child.m_tally.m_allocated.Get();
         child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
     }
+    m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
+        m_children[nChild]->m_nDiskBytes += nAllocated;
+    });
     m_bCollected = true;
 }
 
@@ -139,7 +145,7 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
 void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer(0);
     const int nHandle = pRoot->m_nHandle;  // pinned for this reader
-    std::vector<CUsageEntry*> files;
+    CRootFiles files;
     CSubFolders folders;
     long nSize = 0;
     while (!m_progress.IsAbortRequested() &&
@@ -151,20 +157,22 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
             const bool bKnown =
                 nType == DT_UNKNOWN && m_listing.StatEntry(nHandle, pszName, stat) == 0;
             const bool bFolder = nType == DT_DIR || (bKnown && stat.m_bFolder);
-            CUsageEntry& entry = entries.GetAt(
-                entries.AddTail(CUsageEntry{m_strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
+            CUsageEntry& entry = entries.GetAt(entries.AddTail(
+                CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
+            m_children.push_back(&entry);
             if (bFolder) {
                 CChildTally& child = m_tallies.emplace_back();
                 child.m_pEntry = &entry;
+                child.m_tally.m_nChild = m_children.size() - 1;
                 const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
                 if (!IsExcluded(pMounts)) {
                     folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
                 }
             } else if (bKnown) {
-                entry.m_nBytes = stat.m_nBytes;
+                SetRootFile(entry, m_children.size() - 1, stat);
                 m_progress.Add(1, stat.m_nBytes);
             } else if (nType != DT_UNKNOWN) {
-                files.push_back(&entry);
+                files.emplace_back(&entry, m_children.size() - 1);
             }
         });
         SpawnFolders(pRoot, folders, nullptr);
@@ -196,15 +204,14 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     Unref(pRoot);
 }
 
-void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle,
-                                   const std::vector<CUsageEntry*>& files) {
+void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     ByteCount nBytes = 0;
-    for (CUsageEntry* pEntry : files) {
+    for (const auto& [pEntry, nChild] : files) {
         CEntryStat stat;
         const int nResult =
             m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
         if (nResult == 0 && !stat.m_bFolder) {
-            pEntry->m_nBytes = stat.m_nBytes;
+            SetRootFile(*pEntry, nChild, stat);
             nBytes += stat.m_nBytes;
         } else if (nResult < 0 && !IsGone(-nResult)) {
             MarkIncomplete(pRoot);
@@ -255,6 +262,10 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             Unref(pFolder);
             continue;
         }
+        CEntryStat stat;  // a folder takes its own blocks on disk
+        if (m_bDiskUsage && m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
+        }
         ReadFolder(pFolder, next);
     }
 }
@@ -299,6 +310,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                               std::optional<CSubFolder>* pNext) {
     ByteCount nBytes = 0;
+    ByteCount nAllocated = 0;
     std::uint64_t nFiles = 0;
     CSubFolders folders;
     ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
@@ -322,11 +334,36 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             return;
         }
         nBytes += stat.m_nBytes;
+        AddFile(pFolder->m_pTally, stat, nAllocated);
         ++nFiles;
     });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
+    pFolder->m_pTally->m_allocated.Add(nAllocated);
     m_progress.Add(nFiles, nBytes);
+}
+
+// A file with more than one name takes its space once in the whole scan.
+void CFolderScanner::AddFile(CScanTally* pTally, const CEntryStat& stat, ByteCount& nAllocated) {
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pTally->m_nChild);
+        }
+    } else {
+        nAllocated += stat.m_nAllocated;
+    }
+}
+
+// A file directly in the scanned folder, child number nChild.
+void CFolderScanner::SetRootFile(CUsageEntry& entry, std::size_t nChild, const CEntryStat& stat) {
+    entry.m_nBytes = stat.m_nBytes;
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
+        }
+    } else {
+        entry.m_nDiskBytes = stat.m_nAllocated;
+    }
 }
 
 void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {

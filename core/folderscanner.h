@@ -12,6 +12,7 @@
 
 #include "bytecount.h"
 #include "folderlisting.h"
+#include "hardlinks.h"
 #include "mounttree.h"
 #include "openfolders.h"
 #include "scanfolder.h"
@@ -54,6 +55,10 @@ public:
     int GetRootError() const { return m_nRootError; }
     bool IsRootIncomplete() const { return m_bRootIncomplete.load(); }
 
+    // Whether scans work out the disk-usage figures too (the default): a folder's own
+    // blocks cost one more system call per folder.
+    void SetDiskUsageWanted(bool bWanted) { m_bDiskUsage = bWanted; }
+
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }
     int GetThreadCount() const { return m_pool.GetThreadCount(); }
@@ -78,8 +83,12 @@ private:
                   std::optional<CSubFolder>* pNext);
     void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
     void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
-    void StatRootFiles(CScanFolder* pRoot, int nHandle, const std::vector<CUsageEntry*>& files);
+    // Files of the scanned folder with their places in the listing.
+    using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
+    void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
+    void SetRootFile(CUsageEntry& entry, std::size_t nChild, const CEntryStat& stat);
     void MarkIncomplete(CScanFolder* pFolder);
+    void AddFile(CScanTally* pTally, const CEntryStat& stat, ByteCount& nAllocated);
     void CountUnreadable(CScanTally* pTally);
     void Unref(CScanFolder* pFolder);
     void CollectTallies();
@@ -95,8 +104,11 @@ private:
         CScanTally m_tally;
     };
     std::deque<CChildTally> m_tallies;
+    std::vector<CUsageEntry*> m_children;  // the scanned folder's entries in listing order
+    CHardLinks m_hardLinks;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};
     bool m_bCollected = true;
+    bool m_bDiskUsage = true;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

@@ -17,6 +17,7 @@ CFolderUsage::~CFolderUsage() = default;
 CFolderScanner& CFolderUsage::Scanner() {
     if (!m_pScanner) {
         m_pScanner = std::make_unique<CFolderScanner>(*m_pListing);
+        m_pScanner->SetDiskUsageWanted(m_bDiskUsage);
     }
     return *m_pScanner;
 }
@@ -47,6 +48,13 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
 
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
     return Scanner().FolderBytes(strFolder);
+}
+
+void CFolderUsage::SetDiskUsageWanted(bool bWanted) {
+    m_bDiskUsage = bWanted;
+    if (m_pScanner) {
+        m_pScanner->SetDiskUsageWanted(bWanted);
+    }
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {

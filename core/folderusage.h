@@ -32,6 +32,10 @@ public:
     // Bytes of every file below strFolder at any depth.
     ByteCount FolderBytes(const std::string& strFolder);
 
+    // Whether scans work out the disk-usage figures too (the default); without them the
+    // entries' disk figures are 0.
+    void SetDiskUsageWanted(bool bWanted);
+
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetProgress();
     // Uses listing from now on (tests hand in a fake); it must outlive this object.
@@ -43,4 +47,5 @@ private:
     std::unique_ptr<CFolderListing> m_pOwnListing;
     CFolderListing* m_pListing;
     std::unique_ptr<CFolderScanner> m_pScanner;
+    bool m_bDiskUsage = true;
 };

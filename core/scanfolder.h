@@ -10,9 +10,11 @@
 #include "mounttree.h"
 
 // Where the bytes of one child of the scanned folder are added while the workers walk it,
-// and how many folders below it could not be read.
+// by both measures, and how many folders below it could not be read.
 struct CScanTally {
+    std::size_t m_nChild = 0;  // its place in the listing
     CByteSum m_bytes;
+    CByteSum m_allocated;  // but for files with more than one name (see CHardLinks)
     std::atomic<std::uint64_t> m_nUnreadable{0};
 };
 

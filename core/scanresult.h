@@ -13,12 +13,20 @@
 // directly.
 class CScanResult {
 public:
-    // Sets the total, the unreadable count, every share, the largest share and the entry
-    // count from the entries as they stand. When every child is empty the total is 0 and
-    // each share is 0.0, not 0/0; as the total is exact, no share passes 1000.
+    // Sets the totals, the unreadable count, every share, the largest shares and the entry
+    // count from the entries as they stand, by both measures. When every child is empty the
+    // total is 0 and each share is 0.0, not 0/0; as the total is exact, no share passes
+    // 1000.
     void ComputeFigures();
-    // "FOLDER - N Bytes", with the grouped total.
-    std::string MakeTitle() const;
+    // "FOLDER - N Bytes", with the grouped total by eMeasure.
+    std::string MakeTitle(EMeasure eMeasure = EMeasure::kApparent) const;
+
+    ByteCount GetTotalBytes(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_nTotalBytes : m_nTotalDiskBytes;
+    }
+    double GetMaxPermille(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_dMaxPermille : m_dMaxDiskPermille;
+    }
 
     CUsageEntryList m_entries;
     std::string m_strFolder;
@@ -30,4 +38,7 @@ public:
     // opened).
     std::uint64_t m_nUnreadableFolders = 0;
     int m_nScanError = 0;
+    // The total and largest share by disk usage.
+    ByteCount m_nTotalDiskBytes = 0;
+    double m_dMaxDiskPermille = 0.0;
 };
