@@ -94,12 +94,18 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     Begin(strFolder);
-    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr);
+    CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept);
     const int nResult = m_open.Open(pRoot);
     if (nResult < 0) {
         m_nRootError = -nResult;
         delete pRoot;
         return false;
+    }
+    CEntryStat stat;
+    if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
+        pKept->m_identity = stat.m_identity;
+        pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
     }
     m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
     m_bCollected = false;
@@ -110,6 +116,9 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
 bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
     if (!m_pool.WaitFor(timeout)) {
         return false;
+    }
+    if (!m_bCollected && m_pKeptTree != nullptr) {
+        m_pKeptTree->ComputeTotals();
     }
     CollectTallies();
     return true;
@@ -169,7 +178,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                     folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
                 }
             } else if (bKnown) {
-                SetRootFile(entry, m_children.size() - 1, stat);
+                SetRootFile(pRoot, entry, m_children.size() - 1, stat);
                 m_progress.Add(1, stat.m_nBytes);
             } else if (nType != DT_UNKNOWN) {
                 files.emplace_back(&entry, m_children.size() - 1);
@@ -211,7 +220,7 @@ void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootF
         const int nResult =
             m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
         if (nResult == 0 && !stat.m_bFolder) {
-            SetRootFile(*pEntry, nChild, stat);
+            SetRootFile(pRoot, *pEntry, nChild, stat);
             nBytes += stat.m_nBytes;
         } else if (nResult < 0 && !IsGone(-nResult)) {
             MarkIncomplete(pRoot);
@@ -231,6 +240,11 @@ void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
     const int nCount = static_cast<int>(folders.size());
     pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
     m_open.AddUsers(pParent, nCount);
+    if (pParent->m_pKept != nullptr) {
+        for (CSubFolder& subFolder : folders) {
+            subFolder.m_pKept = m_pKeptTree->AddChild(pParent->m_pKept, subFolder.m_strName);
+        }
+    }
     if (pNext != nullptr && !*pNext) {
         *pNext = std::move(folders.back());
         folders.pop_back();
@@ -248,7 +262,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         next.reset();
         CScanFolder* pParent = current.m_pParent;
         auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
-                                        current.m_pTally);
+                                        current.m_pTally, current.m_pKept);
         int nResult = -ECANCELED;
         if (!m_progress.IsAbortRequested()) {
             nResult = m_open.Open(pFolder);
@@ -258,6 +272,9 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         if (nResult < 0) {
             if (!IsGone(-nResult)) {
                 CountUnreadable(pFolder->m_pTally);
+                if (pFolder->m_pKept != nullptr) {
+                    pFolder->m_pKept->m_bIncomplete = true;
+                }
             }
             Unref(pFolder);
             continue;
@@ -265,6 +282,10 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         CEntryStat stat;  // a folder takes its own blocks on disk
         if (m_bDiskUsage && m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
             pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
+            if (pFolder->m_pKept != nullptr) {
+                pFolder->m_pKept->m_identity = stat.m_identity;
+                pFolder->m_pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+            }
         }
         ReadFolder(pFolder, next);
     }
@@ -334,20 +355,27 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             return;
         }
         nBytes += stat.m_nBytes;
-        AddFile(pFolder->m_pTally, stat, nAllocated);
+        AddFile(pFolder, stat, nAllocated);
         ++nFiles;
     });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
     pFolder->m_pTally->m_allocated.Add(nAllocated);
+    if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_ownBytes.Add(nBytes);
+        pFolder->m_pKept->m_ownDiskBytes.Add(nAllocated);
+    }
     m_progress.Add(nFiles, nBytes);
 }
 
 // A file with more than one name takes its space once in the whole scan.
-void CFolderScanner::AddFile(CScanTally* pTally, const CEntryStat& stat, ByteCount& nAllocated) {
+void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated) {
     if (stat.m_nLinks > 1) {
         if (m_bDiskUsage) {
-            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pTally->m_nChild);
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
+        }
+        if (pFolder->m_pKept != nullptr) {
+            m_pKeptTree->AddLinkedFile(pFolder->m_pKept, stat.m_identity, stat.m_nAllocated);
         }
     } else {
         nAllocated += stat.m_nAllocated;
@@ -355,20 +383,34 @@ void CFolderScanner::AddFile(CScanTally* pTally, const CEntryStat& stat, ByteCou
 }
 
 // A file directly in the scanned folder, child number nChild.
-void CFolderScanner::SetRootFile(CUsageEntry& entry, std::size_t nChild, const CEntryStat& stat) {
+void CFolderScanner::SetRootFile(CScanFolder* pRoot, CUsageEntry& entry, std::size_t nChild,
+                                 const CEntryStat& stat) {
     entry.m_nBytes = stat.m_nBytes;
+    CKeptFolder* pKept = pRoot->m_pKept;
+    if (pKept != nullptr) {
+        pKept->m_ownBytes.Add(stat.m_nBytes);
+    }
     if (stat.m_nLinks > 1) {
         if (m_bDiskUsage) {
             m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
         }
+        if (pKept != nullptr) {
+            m_pKeptTree->AddLinkedFile(pKept, stat.m_identity, stat.m_nAllocated);
+        }
     } else {
         entry.m_nDiskBytes = stat.m_nAllocated;
+        if (pKept != nullptr) {
+            pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+        }
     }
 }
 
 void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {
     if (pFolder->m_bIncomplete.exchange(true)) {
         return;
+    }
+    if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bIncomplete = true;
     }
     if (pFolder->m_pTally != nullptr) {
         CountUnreadable(pFolder->m_pTally);

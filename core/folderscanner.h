@@ -13,6 +13,7 @@
 #include "bytecount.h"
 #include "folderlisting.h"
 #include "hardlinks.h"
+#include "kepttree.h"
 #include "mounttree.h"
 #include "openfolders.h"
 #include "scanfolder.h"
@@ -58,6 +59,9 @@ public:
     // Whether scans work out the disk-usage figures too (the default): a folder's own
     // blocks cost one more system call per folder.
     void SetDiskUsageWanted(bool bWanted) { m_bDiskUsage = bWanted; }
+    // Scans keep every folder they walk in pTree (which must outlive the scanner), or,
+    // with nullptr, nothing.
+    void SetKeptTree(CKeptTree* pTree) { m_pKeptTree = pTree; }
 
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }
@@ -73,6 +77,7 @@ private:
         std::string m_strName;
         const CMountTree::CNode* m_pMounts;
         CScanTally* m_pTally;
+        CKeptFolder* m_pKept = nullptr;  // its node, when a tree is kept
     };
     using CSubFolders = std::vector<CSubFolder>;
 
@@ -86,9 +91,10 @@ private:
     // Files of the scanned folder with their places in the listing.
     using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
-    void SetRootFile(CUsageEntry& entry, std::size_t nChild, const CEntryStat& stat);
+    void SetRootFile(CScanFolder* pRoot, CUsageEntry& entry, std::size_t nChild,
+                     const CEntryStat& stat);
     void MarkIncomplete(CScanFolder* pFolder);
-    void AddFile(CScanTally* pTally, const CEntryStat& stat, ByteCount& nAllocated);
+    void AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated);
     void CountUnreadable(CScanTally* pTally);
     void Unref(CScanFolder* pFolder);
     void CollectTallies();
@@ -110,5 +116,6 @@ private:
     std::atomic<bool> m_bRootIncomplete{false};
     bool m_bCollected = true;
     bool m_bDiskUsage = true;
+    CKeptTree* m_pKeptTree = nullptr;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

@@ -111,6 +111,38 @@ ByteCount CFakeFolderListing::DiskBytes(const std::string& strPath,
     return nSum;
 }
 
+std::vector<std::string> CFakeFolderListing::GetFolders(const std::string& strPath) const {
+    std::vector<std::string> folders{strPath};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const std::string& strName : m_nodes.at(folders[i]).m_children) {
+            const std::string strChild = ChildPath(folders[i], strName);
+            if (m_nodes.at(strChild).m_bFolder) {
+                folders.push_back(strChild);
+            }
+        }
+    }
+    return folders;
+}
+
+std::uint64_t CFakeFolderListing::ExpectedUnreadable(const std::string& strPath) const {
+    const CNode& node = m_nodes.at(strPath);
+    if (node.m_bUnreadable || node.m_bReadError) {
+        return 1;
+    }
+    std::uint64_t nCount = 0;
+    bool bFileUnreadable = false;
+    for (const std::string& strName : node.m_children) {
+        const std::string strChild = ChildPath(strPath, strName);
+        const CNode& child = m_nodes.at(strChild);
+        if (child.m_bFolder) {
+            nCount += ExpectedUnreadable(strChild);
+        } else if (child.m_bUnreadable) {
+            bFileUnreadable = true;
+        }
+    }
+    return nCount + (bFileUnreadable ? 1 : 0);
+}
+
 CEntryStat CFakeFolderListing::StatOf(const CNode& node) const {
     CEntryStat stat;
     stat.m_bFolder = node.m_bFolder;

@@ -50,6 +50,10 @@ public:
 
     // Bytes below strPath as a plain recursive walk of the model sees them.
     ByteCount ExpectedBytes(const std::string& strPath) const;
+    // The folders at or below strPath (strPath first).
+    std::vector<std::string> GetFolders(const std::string& strPath) const;
+    // Folders at or below strPath that a walk cannot read in full.
+    std::uint64_t ExpectedUnreadable(const std::string& strPath) const;
     // Disk usage of each child of strPath as du's walk in listing order counts it: folders
     // with their own blocks, each inode once, for the first child that holds it.
     std::vector<ByteCount> ExpectedDiskBytesOfChildren(const std::string& strPath) const;

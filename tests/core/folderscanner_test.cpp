@@ -298,6 +298,42 @@ TEST(FolderScannerTest, DiskUsageCountsEachInodeOnceForTheFirstChildThatHoldsIt)
     }
 }
 
+// A scan that keeps its tree leaves every folder it walked with the figures a full walk of
+// that folder gives, whatever the threads and batches.
+TEST(FolderScannerTest, AKeptTreeHoldsEveryFolderWithTheFiguresOfAFullWalk) {
+    const struct {
+        int nThreads;
+        int nEntriesPerBatch;
+    } cases[] = {{1, 1000}, {4, 3}, {16, 1}};
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        const std::vector<std::string> files = AddRandomTree(listing, "/k", 3000, 21);
+        listing.AddFile("/k/closed/lost", 7);
+        listing.SetUnreadable("/k/closed");
+        listing.AddFile("/k/broken/lost", 9);
+        listing.SetReadError("/k/broken");
+        listing.SetUnreadable(files[10]);
+        listing.SetEntriesPerBatch(c.nEntriesPerBatch);
+
+        CKeptTree tree;
+        CFolderScanner scanner(listing, c.nThreads);
+        scanner.SetKeptTree(&tree);
+        CUsageEntryList entries;
+        ASSERT_TRUE(scanner.ScanChildren("/k", entries));
+
+        const std::vector<std::string> folders = listing.GetFolders("/k");
+        EXPECT_EQ(tree.GetFolderCount(), folders.size());
+        for (const std::string& strFolder : folders) {
+            const CKeptFolder* pFolder = tree.Find(strFolder);
+            ASSERT_NE(pFolder, nullptr) << strFolder;
+            EXPECT_EQ(pFolder->m_nBytes, listing.ExpectedBytes(strFolder)) << strFolder;
+            EXPECT_EQ(pFolder->m_nUnreadable, listing.ExpectedUnreadable(strFolder)) << strFolder;
+        }
+        EXPECT_EQ(tree.Find("/k/nowhere"), nullptr);
+        EXPECT_EQ(tree.Find("/elsewhere"), nullptr);
+    }
+}
+
 // Every folder has two sub-folders down to nDepth, and a file of its depth in bytes.
 void AddBinaryTree(CFakeFolderListing& listing, const std::string& strPath, int nDepth) {
     listing.AddFile(strPath + "/f", static_cast<std::uint64_t>(nDepth) + 1);
