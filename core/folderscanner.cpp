@@ -102,6 +102,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
         delete pRoot;
         return false;
     }
+    Watch(pRoot);
     CEntryStat stat;
     if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
         pKept->m_identity = stat.m_identity;
@@ -178,7 +179,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                     folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
                 }
             } else if (bKnown) {
-                SetRootFile(pRoot, entry, m_children.size() - 1, stat);
+                SetRootFile(pRoot, nHandle, entry, m_children.size() - 1, stat);
                 m_progress.Add(1, stat.m_nBytes);
             } else if (nType != DT_UNKNOWN) {
                 files.emplace_back(&entry, m_children.size() - 1);
@@ -220,7 +221,7 @@ void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootF
         const int nResult =
             m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
         if (nResult == 0 && !stat.m_bFolder) {
-            SetRootFile(pRoot, *pEntry, nChild, stat);
+            SetRootFile(pRoot, nHandle, *pEntry, nChild, stat);
             nBytes += stat.m_nBytes;
         } else if (nResult < 0 && !IsGone(-nResult)) {
             MarkIncomplete(pRoot);
@@ -279,6 +280,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             Unref(pFolder);
             continue;
         }
+        Watch(pFolder);
         CEntryStat stat;  // a folder takes its own blocks on disk
         if (m_bDiskUsage && m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
             pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
@@ -355,7 +357,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             return;
         }
         nBytes += stat.m_nBytes;
-        AddFile(pFolder, stat, nAllocated);
+        AddFile(pFolder, nHandle, pszName, stat, nAllocated);
         ++nFiles;
     });
     SpawnFolders(pFolder, folders, pNext);
@@ -369,13 +371,17 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
 }
 
 // A file with more than one name takes its space once in the whole scan.
-void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated) {
+void CFolderScanner::AddFile(CScanFolder* pFolder, int nHandle, const char* pszName,
+                             const CEntryStat& stat, ByteCount& nAllocated) {
     if (stat.m_nLinks > 1) {
         if (m_bDiskUsage) {
             m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
         }
         if (pFolder->m_pKept != nullptr) {
             m_pKeptTree->AddLinkedFile(pFolder->m_pKept, stat.m_identity, stat.m_nAllocated);
+            if (m_pWatcher != nullptr) {
+                m_pWatcher->WatchLinkedFile(nHandle, pszName, pFolder->m_pKept);
+            }
         }
     } else {
         nAllocated += stat.m_nAllocated;
@@ -383,8 +389,8 @@ void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteC
 }
 
 // A file directly in the scanned folder, child number nChild.
-void CFolderScanner::SetRootFile(CScanFolder* pRoot, CUsageEntry& entry, std::size_t nChild,
-                                 const CEntryStat& stat) {
+void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
+                                 std::size_t nChild, const CEntryStat& stat) {
     entry.m_nBytes = stat.m_nBytes;
     CKeptFolder* pKept = pRoot->m_pKept;
     if (pKept != nullptr) {
@@ -396,12 +402,23 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, CUsageEntry& entry, std::si
         }
         if (pKept != nullptr) {
             m_pKeptTree->AddLinkedFile(pKept, stat.m_identity, stat.m_nAllocated);
+            if (m_pWatcher != nullptr) {
+                m_pWatcher->WatchLinkedFile(nHandle, entry.m_strName.c_str() + m_strPrefix.size(),
+                                            pKept);
+            }
         }
     } else {
         entry.m_nDiskBytes = stat.m_nAllocated;
         if (pKept != nullptr) {
             pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
         }
+    }
+}
+
+// Before the folder is read: a change from now on is an event, one before is in the listing.
+void CFolderScanner::Watch(CScanFolder* pFolder) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr) {
+        m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "bytecount.h"
 #include "folderlisting.h"
+#include "folderwatcher.h"
 #include "hardlinks.h"
 #include "kepttree.h"
 #include "mounttree.h"
@@ -62,6 +63,9 @@ public:
     // Scans keep every folder they walk in pTree (which must outlive the scanner), or,
     // with nullptr, nothing.
     void SetKeptTree(CKeptTree* pTree) { m_pKeptTree = pTree; }
+    // With a kept tree, every folder is watched through pWatcher (which must outlive the
+    // scanner) before it is read, and so is every file with several names.
+    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
 
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }
@@ -91,10 +95,12 @@ private:
     // Files of the scanned folder with their places in the listing.
     using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
-    void SetRootFile(CScanFolder* pRoot, CUsageEntry& entry, std::size_t nChild,
+    void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
                      const CEntryStat& stat);
     void MarkIncomplete(CScanFolder* pFolder);
-    void AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated);
+    void AddFile(CScanFolder* pFolder, int nHandle, const char* pszName, const CEntryStat& stat,
+                 ByteCount& nAllocated);
+    void Watch(CScanFolder* pFolder);
     void CountUnreadable(CScanTally* pTally);
     void Unref(CScanFolder* pFolder);
     void CollectTallies();
@@ -117,5 +123,6 @@ private:
     bool m_bCollected = true;
     bool m_bDiskUsage = true;
     CKeptTree* m_pKeptTree = nullptr;
+    CFolderWatcher* m_pWatcher = nullptr;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

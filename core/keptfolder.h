@@ -32,6 +32,10 @@ struct CKeptFolder {
     std::vector<std::pair<CFolderIdentity, std::uint64_t>> m_linkedFiles;
     // Its own listing, or a file in it, could not be read in full.
     std::atomic<bool> m_bIncomplete{false};
+    // Something in it changed since it was read: its own entries must be read again.
+    std::atomic<bool> m_bDirty{false};
+    // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
+    std::atomic<int> m_nWatch{-1};
 
     std::vector<std::unique_ptr<CKeptFolder>> m_children;
 
