@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "direntbatch.h"
 #include "mountinfo.h"
 
 namespace {
@@ -26,22 +27,6 @@ char* BatchBuffer(int nIndex) {
         t_pBatches[nIndex] = std::make_unique<char[]>(kBatchBytes);
     }
     return t_pBatches[nIndex].get();
-}
-
-bool IsDotOrDotDot(const char* pszName) {
-    return pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
-}
-
-// Calls visit(name, d_type) for every record of a getdents64 batch but "." and "..".
-template <typename Visit>
-void ForEachRecord(const char* pBuffer, long nSize, Visit visit) {
-    for (long nOffset = 0; nOffset < nSize;) {
-        const auto* pRecord = reinterpret_cast<const dirent64*>(pBuffer + nOffset);
-        nOffset += pRecord->d_reclen;
-        if (!(pRecord->d_type == DT_DIR && IsDotOrDotDot(pRecord->d_name))) {
-            visit(pRecord->d_name, pRecord->d_type);
-        }
-    }
 }
 
 // A folder or file that vanished, or turned into something else, between its listing and
@@ -76,11 +61,7 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
-    m_pMounts = std::make_unique<CMountTree>(
-        m_listing.GetRealPath(strFolder), CMountInfo::Parse(m_listing.ReadMountInfo()),
-        [this](const std::string& strPath, CFolderIdentity& identity) {
-            return m_listing.GetFolderIdentity(strPath, identity);
-        });
+    m_pMounts = CMountTree::Read(m_listing, strFolder);
 }
 
 bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
@@ -150,6 +131,16 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
     return tally.m_bytes.Get();
 }
 
+void CFolderScanner::BeginWalkInto(CKeptFolder* pFolder, const std::string& strFolder) {
+    Begin(strFolder);
+    m_walkTally.m_bytes.Reset();
+    m_walkTally.m_allocated.Reset();
+    m_walkTally.m_nUnreadable = 0;
+    m_pool.Submit([this, pFolder, strFolder] {
+        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &m_walkTally, pFolder});
+    });
+}
+
 // The scanned folder itself is read by one task, so that its entries keep the listing's
 // order; the work on each batch of them is handed on like any other.
 void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
@@ -162,7 +153,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
            (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
         files.clear();
         folders.clear();
-        ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
+        ForEachDirEntry(pBuffer, nSize, [&](const char* pszName, unsigned char nType, auto) {
             CEntryStat stat;
             const bool bKnown =
                 nType == DT_UNKNOWN && m_listing.StatEntry(nHandle, pszName, stat) == 0;
@@ -209,6 +200,9 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     }
     if (nSize < 0) {
         MarkIncomplete(pRoot);
+    }
+    if (m_progress.IsAbortRequested() && pRoot->m_pKept != nullptr) {
+        pRoot->m_pKept->m_bDirty = true;
     }
     m_open.Release(pRoot, true);
     Unref(pRoot);
@@ -282,7 +276,8 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         }
         Watch(pFolder);
         CEntryStat stat;  // a folder takes its own blocks on disk
-        if (m_bDiskUsage && m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+        if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
+            m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
             pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
             if (pFolder->m_pKept != nullptr) {
                 pFolder->m_pKept->m_identity = stat.m_identity;
@@ -326,6 +321,9 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
     if (nSize < 0) {
         MarkIncomplete(pFolder);
     }
+    if (m_progress.IsAbortRequested() && pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bDirty = true;  // read only in part: read again on its next use
+    }
     m_open.Release(pFolder, true);
     Unref(pFolder);
 }
@@ -336,7 +334,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     ByteCount nAllocated = 0;
     std::uint64_t nFiles = 0;
     CSubFolders folders;
-    ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
+    ForEachDirEntry(pBuffer, nSize, [&](const char* pszName, unsigned char nType, auto) {
         if (m_progress.IsAbortRequested()) {
             return;
         }

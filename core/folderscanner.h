@@ -51,6 +51,9 @@ public:
     bool WaitFor(std::chrono::milliseconds timeout);
     // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
     ByteCount FolderBytes(const std::string& strFolder);
+    // Walks strFolder in full into pFolder, an empty node of the kept tree, without waiting
+    // (see WaitFor); pFolder's totals are the caller's to compute.
+    void BeginWalkInto(CKeptFolder* pFolder, const std::string& strFolder);
 
     // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
     // whether its own listing broke off (its sub-folders' troubles are their entries').
@@ -117,6 +120,7 @@ private:
     };
     std::deque<CChildTally> m_tallies;
     std::vector<CUsageEntry*> m_children;  // the scanned folder's entries in listing order
+    CScanTally m_walkTally;                // where a walk into a kept node adds
     CHardLinks m_hardLinks;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};

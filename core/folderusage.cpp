@@ -1,11 +1,63 @@
 // SPDX-License-Identifier: MIT
 #include "folderusage.h"
 
-#include <cerrno>
+#include <dirent.h>
 
+#include <cerrno>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "direntbatch.h"
 #include "folderscanner.h"
+#include "folderwatcher.h"
+#include "kepttree.h"
+#include "kepttreeupdater.h"
 #include "posixfolderlisting.h"
 #include "scanwaiter.h"
+
+struct CFolderUsage::CKeeping {
+    CKeeping(CFolderListing& listing, CFolderScanner& scanner)
+        : m_updater(listing, scanner, m_tree, m_watcher) {}
+
+    CKeptTree m_tree;
+    CFolderWatcher m_watcher;
+    CKeptTreeUpdater m_updater;
+};
+
+namespace {
+
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+struct CIdentityLess {
+    bool operator()(const CFolderIdentity& a, const CFolderIdentity& b) const {
+        return std::pair(a.m_nDevice, a.m_nInode) < std::pair(b.m_nDevice, b.m_nInode);
+    }
+};
+using CSeenInodes = std::set<CFolderIdentity, CIdentityLess>;
+
+// The disk bytes of the files with several names below pFolder that no earlier child
+// holds: each inode counts once, for the first child in listing order.
+ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
+    ByteCount nBytes = 0;
+    std::vector<const CKeptFolder*> pending{&folder};
+    while (!pending.empty()) {
+        const CKeptFolder* pNext = pending.back();
+        pending.pop_back();
+        for (const auto& [identity, nAllocated] : pNext->m_linkedFiles) {
+            if (seen.insert(identity).second) {
+                nBytes += nAllocated;
+            }
+        }
+        for (const auto& pChild : pNext->m_children) {
+            pending.push_back(pChild.get());
+        }
+    }
+    return nBytes;
+}
+
+}  // namespace
 
 CFolderUsage::CFolderUsage()
     : m_pOwnListing(std::make_unique<CPosixFolderListing>()), m_pListing(m_pOwnListing.get()) {}
@@ -26,7 +78,43 @@ CScanProgress& CFolderUsage::GetProgress() {
     return Scanner().GetProgress();
 }
 
+void CFolderUsage::KeepScannedTree() {
+    if (m_pKeeping) {
+        return;
+    }
+    m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner());
+    Scanner().SetKeptTree(&m_pKeeping->m_tree);
+    Scanner().SetWatcher(&m_pKeeping->m_watcher);
+}
+
+int CFolderUsage::GetChangeDescriptor() const {
+    return m_pKeeping ? m_pKeeping->m_watcher.GetDescriptor() : -1;
+}
+
+bool CFolderUsage::ReadChanges() {
+    return m_pKeeping && m_pKeeping->m_watcher.ReadEvents();
+}
+
 void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
+    if (!m_pKeeping) {
+        ScanInFull(result, pWaiter);
+        return;
+    }
+    CFolderWatcher& watcher = m_pKeeping->m_watcher;
+    watcher.ReadEvents();
+    CKeptFolder* pFolder = m_pKeeping->m_tree.Find(result.m_strFolder);
+    if (watcher.HasOverflowed() || pFolder == nullptr) {
+        // Events were lost, or the folder is not kept: walk it in full into a new tree.
+        watcher.ClearOverflow();
+        watcher.ForgetAll();
+        ScanInFull(result, pWaiter);
+        return;
+    }
+    m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
+    ListKeptFolder(*pFolder, result);
+}
+
+void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
     result.m_entries.RemoveAll();
     // The workers fill a list of their own: a window may still draw rows of the old result
     // from result.m_entries while it waits.
@@ -46,6 +134,59 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     result.ComputeFigures();
 }
 
+// The kept folder's children as they are listed now: files with the sizes of their stat,
+// sub-folders with their kept figures.
+void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result) {
+    result.m_entries.RemoveAll();
+    result.m_nScanError = 0;
+    result.m_nUnreadableFolders = folder.m_bIncomplete ? 1 : 0;
+    const int nHandle =
+        m_pListing->OpenFolder(CFolderListing::kNoFolder, result.m_strFolder.c_str());
+    if (nHandle < 0) {
+        result.m_nScanError = -nHandle;
+        result.m_nUnreadableFolders = -nHandle != ENOENT ? 1 : 0;
+        result.ComputeFigures();
+        return;
+    }
+    std::map<std::string_view, const CKeptFolder*, std::less<>> kept;
+    for (const auto& pChild : folder.m_children) {
+        kept.emplace(pChild->m_strName, pChild.get());
+    }
+    const std::string strPrefix =
+        result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
+    CSeenInodes seen;
+    auto pBuffer = std::make_unique<char[]>(kBatchBytes);
+    long nSize;
+    while ((nSize = m_pListing->ReadEntries(nHandle, pBuffer.get(), kBatchBytes)) > 0) {
+        ForEachDirEntry(pBuffer.get(), nSize, [&](const char* pszName, unsigned char nType, auto) {
+            CEntryStat stat;
+            const bool bStat =
+                nType != DT_DIR && m_pListing->StatEntry(nHandle, pszName, stat) == 0;
+            CUsageEntry entry{.m_strName = strPrefix + pszName};
+            if (nType == DT_DIR || (bStat && stat.m_bFolder)) {
+                entry.m_bFolder = 1;
+                const auto it = kept.find(std::string_view(pszName));
+                if (it != kept.end()) {
+                    entry.m_nBytes = it->second->m_nBytes;
+                    entry.m_nDiskBytes =
+                        it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
+                    entry.m_nUnreadable = it->second->m_nUnreadable;
+                }
+            } else if (bStat) {
+                entry.m_nBytes = stat.m_nBytes;
+                const bool bFirst = stat.m_nLinks < 2 || seen.insert(stat.m_identity).second;
+                entry.m_nDiskBytes = bFirst ? stat.m_nAllocated : 0;
+            }
+            result.m_entries.AddTail(std::move(entry));
+        });
+    }
+    m_pListing->CloseFolder(nHandle);
+    if (nSize < 0) {
+        result.m_nUnreadableFolders = 1;
+    }
+    result.ComputeFigures();
+}
+
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
     return Scanner().FolderBytes(strFolder);
 }
@@ -58,6 +199,7 @@ void CFolderUsage::SetDiskUsageWanted(bool bWanted) {
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {
+    m_pKeeping.reset();
     m_pScanner.reset();
     m_pListing = &listing;
 }

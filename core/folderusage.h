@@ -10,6 +10,7 @@
 #include "scanresult.h"
 
 class CFolderScanner;
+struct CKeptFolder;
 class CScanWaiter;
 
 // Fills scan results from the file system: the engine behind the document's ScanFolder and
@@ -35,6 +36,15 @@ public:
     // Whether scans work out the disk-usage figures too (the default); without them the
     // entries' disk figures are 0.
     void SetDiskUsageWanted(bool bWanted);
+    // From now on every folder scanned is kept and watched, and a later Scan of a folder in
+    // the kept tree reads again only what changed (see CKeptTreeUpdater): the figures are
+    // still those of a full walk. Off by default: the report keeps nothing.
+    void KeepScannedTree();
+    // The descriptor that becomes readable when a kept folder changes (see
+    // CFolderWatcher), or -1 when nothing is kept.
+    int GetChangeDescriptor() const;
+    // Reads the changes waiting; true when a kept folder changed.
+    bool ReadChanges();
 
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetProgress();
@@ -42,10 +52,15 @@ public:
     void SetListing(CFolderListing& listing);
 
 private:
+    struct CKeeping;
+
     CFolderScanner& Scanner();
+    void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
+    void ListKeptFolder(const CKeptFolder& folder, CScanResult& result);
 
     std::unique_ptr<CFolderListing> m_pOwnListing;
     CFolderListing* m_pListing;
     std::unique_ptr<CFolderScanner> m_pScanner;
+    std::unique_ptr<CKeeping> m_pKeeping;  // after the scanner: it goes first
     bool m_bDiskUsage = true;
 };

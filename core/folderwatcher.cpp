@@ -80,6 +80,20 @@ void CFolderWatcher::Forget(CKeptFolder* pFolder) {
     pFolder->m_nWatch = -1;
 }
 
+void CFolderWatcher::ForgetAll() {
+    std::lock_guard lock(m_mutex);
+    for (const auto& [nWatch, watchers] : m_watches) {
+        inotify_rm_watch(m_nInotify, nWatch);
+    }
+    m_watches.clear();
+    // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left is
+    // of use, an overflow among them included.
+    alignas(inotify_event) char buffer[64 * 1024];
+    while (m_nInotify >= 0 && read(m_nInotify, buffer, sizeof buffer) > 0) {
+    }
+    m_bOverflowed = false;
+}
+
 bool CFolderWatcher::ReadEvents() {
     if (m_nInotify < 0) {
         return false;

@@ -38,6 +38,8 @@ public:
     // Stops following pFolder (which leaves the tree): its watch, and its part in the
     // watches of its linked files.
     void Forget(CKeptFolder* pFolder);
+    // Stops following every folder (the tree is dropped), and drops the events queued.
+    void ForgetAll();
 
     // Reads every event queued and marks the folders concerned; true when any folder was
     // marked (or events were lost).

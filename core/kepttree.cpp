@@ -1,8 +1,34 @@
 // SPDX-License-Identifier: MIT
 #include "kepttree.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
+
+#include "folderwatcher.h"
+
+namespace {
+
+// pFolder and every folder below it, parents first.
+std::vector<CKeptFolder*> Subtree(CKeptFolder* pFolder) {
+    std::vector<CKeptFolder*> folders{pFolder};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const auto& pChild : folders[i]->m_children) {
+            folders.push_back(pChild.get());
+        }
+    }
+    return folders;
+}
+
+void Forget(const std::vector<CKeptFolder*>& folders, CFolderWatcher* pWatcher) {
+    if (pWatcher != nullptr) {
+        for (CKeptFolder* pFolder : folders) {
+            pWatcher->Forget(pFolder);
+        }
+    }
+}
+
+}  // namespace
 
 CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
     m_pRoot = std::make_unique<CKeptFolder>(nullptr, strPath);
@@ -23,17 +49,31 @@ void CKeptTree::AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& ident
     pFolder->m_linkedFiles.emplace_back(identity, nAllocated);
 }
 
+void CKeptTree::Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher) {
+    const std::vector<CKeptFolder*> folders = Subtree(pFolder);
+    Forget(folders, pWatcher);
+    m_nFolders -= folders.size() - 1;
+    pFolder->m_children.clear();
+    pFolder->m_linkedFiles.clear();
+    pFolder->m_ownBytes.Reset();
+    pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_bIncomplete = false;
+    pFolder->m_bDirty = false;
+}
+
+void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher) {
+    const std::vector<CKeptFolder*> folders = Subtree(pChild);
+    Forget(folders, pWatcher);
+    m_nFolders -= folders.size();
+    std::erase_if(pParent->m_children, [pChild](const auto& p) { return p.get() == pChild; });
+}
+
 // Children before parents, without recursion: trees can be deep.
 void CKeptTree::ComputeTotals() {
     if (!m_pRoot) {
         return;
     }
-    std::vector<CKeptFolder*> order{m_pRoot.get()};
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        for (const auto& pChild : order[i]->m_children) {
-            order.push_back(pChild.get());
-        }
-    }
+    const std::vector<CKeptFolder*> order = Subtree(m_pRoot.get());
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         CKeptFolder& folder = **it;
         folder.m_nBytes = folder.m_ownBytes.Get();

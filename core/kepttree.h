@@ -8,6 +8,8 @@
 
 #include "keptfolder.h"
 
+class CFolderWatcher;
+
 // Every folder of the last scanned subtree, kept in memory with its own sums, so that the
 // figures of any folder in it can be given without walking it again. The scan fills it;
 // its workers add to it from several threads through the calls marked thread-safe.
@@ -22,6 +24,12 @@ public:
     // A file of pFolder with more than one name. Thread-safe.
     void AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& identity,
                        std::uint64_t nAllocated);
+
+    // Empties pFolder to be read again: its sub-folders go, its own figures and marks are
+    // cleared, and pWatcher (if any) stops following it and everything below it.
+    void Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher);
+    // Drops pChild, a sub-folder of pParent, with everything below it.
+    void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher);
 
     // Sets every folder's totals and unreadable count from its own figures and its
     // sub-folders', once the scan is over.

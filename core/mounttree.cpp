@@ -26,6 +26,15 @@ std::string JoinPath(const std::string& strFolder, std::string_view name) {
 
 }  // namespace
 
+std::unique_ptr<CMountTree> CMountTree::Read(CFolderListing& listing,
+                                             const std::string& strFolder) {
+    return std::make_unique<CMountTree>(
+        listing.GetRealPath(strFolder), CMountInfo::Parse(listing.ReadMountInfo()),
+        [&listing](const std::string& strPath, CFolderIdentity& identity) {
+            return listing.GetFolderIdentity(strPath, identity);
+        });
+}
+
 CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountPoint>& mounts,
                        const GetIdentityFn& getIdentity) {
     if (strRealRoot.empty() || strRealRoot.front() != '/') {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,8 @@ public:
     // strRealRoot is the scanned folder's real path; getIdentity stats a path.
     CMountTree(const std::string& strRealRoot, const std::vector<CMountPoint>& mounts,
                const GetIdentityFn& getIdentity);
+    // The mount points below strFolder as listing sees them now.
+    static std::unique_ptr<CMountTree> Read(CFolderListing& listing, const std::string& strFolder);
 
     // The node of the scanned folder, or nullptr when no mount point lies below it.
     const CNode* Root() const { return m_root.m_children.empty() ? nullptr : &m_root; }

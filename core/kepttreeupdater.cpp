@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: MIT
+#include "kepttreeupdater.h"
+
+#include <dirent.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "direntbatch.h"
+#include "scanwaiter.h"
+
+namespace {
+
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+std::string ChildPath(const std::string& strFolder, const std::string& strName) {
+    return (strFolder.ends_with('/') ? strFolder : strFolder + '/') + strName;
+}
+
+}  // namespace
+
+void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
+                              CScanWaiter* pWaiter) {
+    // Mount points are no events: the table is read again, so that a new sub-folder that is
+    // a kernel file system or a loop of bind mounts is left out as a walk leaves it out.
+    const std::unique_ptr<CMountTree> pMounts = CMountTree::Read(m_listing, strPath);
+    struct CPending {
+        CKeptFolder* m_pFolder;
+        std::string m_strPath;
+        const CMountTree::CNode* m_pMounts;
+    };
+    std::vector<CPending> pending{{pFolder, strPath, pMounts->Root()}};
+    while (!pending.empty()) {
+        CPending next = std::move(pending.back());
+        pending.pop_back();
+        if (next.m_pFolder->m_nWatch < 0 || next.m_pFolder->m_bIncomplete ||
+            (next.m_pFolder->m_bDirty &&
+             !Relist(next.m_pFolder, next.m_strPath, next.m_pMounts, pWaiter))) {
+            Walk(next.m_pFolder, next.m_strPath, pWaiter);
+        }
+        if (m_scanner.GetProgress().IsAbortRequested()) {
+            break;  // stopped: what was not reached stays marked, for the next update
+        }
+        if (next.m_pFolder->m_nWatch < 0) {
+            continue;  // just walked, or unwatchable
+        }
+        for (const auto& pChild : next.m_pFolder->m_children) {
+            pending.push_back({pChild.get(), ChildPath(next.m_strPath, pChild->m_strName),
+                               CMountTree::FindChild(next.m_pMounts, pChild->m_strName)});
+        }
+    }
+    m_tree.ComputeTotals();
+}
+
+void CKeptTreeUpdater::Walk(CKeptFolder* pFolder, const std::string& strPath,
+                            CScanWaiter* pWaiter) {
+    m_tree.Empty(pFolder, &m_watcher);
+    m_scanner.BeginWalkInto(pFolder, strPath);
+    if (pWaiter != nullptr) {
+        pWaiter->WaitForScan(m_scanner, strPath);
+    }
+    while (!m_scanner.WaitFor(std::chrono::hours(1))) {
+    }
+}
+
+// One listing of the folder's own entries with a statx of each file; its sub-folders keep
+// their nodes when the same folder (by inode) is still there under the same name.
+bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
+                              const CMountTree::CNode* pMounts, CScanWaiter* pWaiter) {
+    pFolder->m_bDirty = false;  // before the read: a change from now on marks it again
+    pFolder->m_bIncomplete = false;
+    const int nHandle = m_listing.OpenFolder(CFolderListing::kNoFolder, strPath.c_str());
+    if (nHandle < 0) {
+        return false;
+    }
+    m_watcher.Forget(pFolder);
+    m_watcher.WatchFolder(nHandle, pFolder);
+    pFolder->m_ownBytes.Reset();
+    pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_linkedFiles.clear();
+    CEntryStat stat;
+    if (m_listing.StatOpenFolder(nHandle, stat)) {
+        pFolder->m_ownDiskBytes.Add(stat.m_nAllocated);
+    }
+
+    std::map<std::string, std::uint64_t, std::less<>> folders;  // name and inode
+    auto pBuffer = std::make_unique<char[]>(kBatchBytes);
+    long nSize;
+    while ((nSize = m_listing.ReadEntries(nHandle, pBuffer.get(), kBatchBytes)) > 0) {
+        ForEachDirEntry(pBuffer.get(), nSize,
+                        [&](const char* pszName, unsigned char nType, std::uint64_t nInode) {
+                            CEntryStat entry;
+                            if (nType == DT_DIR) {
+                                folders.emplace(pszName, nInode);
+                                return;
+                            }
+                            const int nResult = m_listing.StatEntry(nHandle, pszName, entry);
+                            if (nResult < 0) {
+                                if (nResult != -ENOENT) {
+                                    pFolder->m_bIncomplete = true;
+                                }
+                                return;
+                            }
+                            if (entry.m_bFolder) {
+                                folders.emplace(pszName, nInode);
+                                return;
+                            }
+                            pFolder->m_ownBytes.Add(entry.m_nBytes);
+                            if (entry.m_nLinks > 1) {
+                                m_tree.AddLinkedFile(pFolder, entry.m_identity, entry.m_nAllocated);
+                                m_watcher.WatchLinkedFile(nHandle, pszName, pFolder);
+                            } else {
+                                pFolder->m_ownDiskBytes.Add(entry.m_nAllocated);
+                            }
+                        });
+    }
+    m_listing.CloseFolder(nHandle);
+    if (nSize < 0) {
+        pFolder->m_bIncomplete = true;
+    }
+
+    // Sub-folders gone (or replaced) leave with what is below them; new ones are walked.
+    std::vector<CKeptFolder*> gone;
+    for (const auto& pChild : pFolder->m_children) {
+        const auto it = folders.find(pChild->m_strName);
+        const bool bSame = it != folders.end() && (pChild->m_identity.m_nInode == 0 ||
+                                                   pChild->m_identity.m_nInode == it->second);
+        if (bSame) {
+            folders.erase(it);
+        } else {
+            gone.push_back(pChild.get());
+        }
+    }
+    for (CKeptFolder* pChild : gone) {
+        m_tree.RemoveChild(pFolder, pChild, &m_watcher);
+    }
+    for (const auto& [strName, nInode] : folders) {
+        const CMountTree::CNode* pChildMounts = CMountTree::FindChild(pMounts, strName);
+        if (m_scanner.GetProgress().IsAbortRequested()) {
+            pFolder->m_bDirty = true;  // the rest of its new sub-folders next time
+            break;
+        }
+        if (pChildMounts == nullptr || !pChildMounts->m_bExcluded) {
+            Walk(m_tree.AddChild(pFolder, strName), ChildPath(strPath, strName), pWaiter);
+        }
+    }
+    return true;
+}

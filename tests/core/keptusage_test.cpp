@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: MIT
+// A kept, watched tree against fresh full walks on a real tree that keeps changing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "folderusage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a result says about each child, in name order, and the totals.
+using CFigures = std::vector<std::tuple<std::string, ByteCount, ByteCount, int>>;
+
+CFigures Figures(const CScanResult& result) {
+    CFigures figures;
+    for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
+        const CUsageEntry& entry = result.m_entries.GetNext(pos);
+        figures.emplace_back(entry.m_strName, entry.m_nBytes, entry.m_nDiskBytes, entry.m_bFolder);
+    }
+    std::sort(figures.begin(), figures.end());
+    figures.emplace_back("total", result.m_nTotalBytes, result.m_nTotalDiskBytes, 0);
+    return figures;
+}
+
+class KeptUsageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szBase[] = "/tmp/brask-kept-XXXXXX";
+        ASSERT_NE(mkdtemp(szBase), nullptr);
+        m_base = szBase;
+        m_root = m_base / "root";
+        m_outside = m_base / "outside";
+        fs::create_directories(m_root);
+        fs::create_directories(m_outside);
+    }
+    void TearDown() override { fs::remove_all(m_base); }
+
+    // Every folder below the root (the root first), and every regular file.
+    std::vector<fs::path> Folders() const {
+        std::vector<fs::path> folders{m_root};
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            if (entry.is_directory() && !entry.is_symlink()) {
+                folders.push_back(entry.path());
+            }
+        }
+        return folders;
+    }
+    std::vector<fs::path> Files() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::recursive_directory_iterator(m_root)) {
+            if (entry.is_regular_file() && !entry.is_symlink()) {
+                files.push_back(entry.path());
+            }
+        }
+        return files;
+    }
+
+    template <typename T>
+    const T& Pick(const std::vector<T>& items) {
+        return items[m_random() % items.size()];
+    }
+    std::string NewName() {
+        std::string strName = std::to_string(m_nNext++);
+        strName.insert(strName.begin(), 'n');
+        return strName;
+    }
+
+    void Mutate() {
+        const std::vector<fs::path> folders = Folders();
+        const std::vector<fs::path> files = Files();
+        const fs::path& folder = Pick(folders);
+        std::error_code error;
+        switch (m_random() % 12) {
+            case 0:
+            case 1: {  // a new file, sparse or written
+                const fs::path path = folder / NewName();
+                if (m_random() % 2 == 0) {
+                    std::ofstream(path) << std::string(m_random() % 9000, 'x');
+                } else {
+                    std::ofstream(path).close();
+                    fs::resize_file(path, m_random() % (1ull << 34));
+                }
+                break;
+            }
+            case 2:  // grown
+                if (!files.empty()) {
+                    std::ofstream(Pick(files), std::ios::app)
+                        << std::string(m_random() % 5000, 'y');
+                }
+                break;
+            case 3:  // truncated
+                if (!files.empty()) {
+                    fs::resize_file(Pick(files), m_random() % 100, error);
+                }
+                break;
+            case 4:  // deleted
+                if (!files.empty()) {
+                    fs::remove(Pick(files), error);
+                }
+                break;
+            case 5:  // renamed across folders
+                if (!files.empty()) {
+                    fs::rename(Pick(files), folder / NewName(), error);
+                }
+                break;
+            case 6:  // a new folder, maybe with a file
+                fs::create_directory(folder / NewName(), error);
+                break;
+            case 7:  // a folder deleted with its contents
+                if (folder != m_root && m_random() % 3 == 0) {
+                    fs::remove_all(folder, error);
+                }
+                break;
+            case 8: {  // a folder moved into another that is not below it
+                const fs::path& target = Pick(folders);
+                const std::string strTarget = target.string() + "/";
+                if (folder != m_root && !strTarget.starts_with(folder.string() + "/")) {
+                    fs::rename(folder, target / NewName(), error);
+                }
+                break;
+            }
+            case 9:  // a folder moved out of the tree, or one moved back in
+                if (folder != m_root && m_random() % 2 == 0) {
+                    fs::rename(folder, m_outside / NewName(), error);
+                } else if (!fs::is_empty(m_outside)) {
+                    fs::rename(fs::directory_iterator(m_outside)->path(), folder / NewName(),
+                               error);
+                }
+                break;
+            case 10:  // a second name in some folder, then a write through the first
+                if (!files.empty()) {
+                    const fs::path& file = Pick(files);
+                    fs::create_hard_link(file, folder / NewName(), error);
+                    std::ofstream(file, std::ios::app) << std::string(m_random() % 3000, 'h');
+                }
+                break;
+            case 11:  // a symbolic link, to nowhere
+                fs::create_symlink(fs::path("..") / NewName(), folder / NewName(), error);
+                break;
+        }
+    }
+
+    fs::path m_base;
+    fs::path m_root;
+    fs::path m_outside;
+    std::mt19937_64 m_random{20261216};
+    int m_nNext = 0;
+};
+
+TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
+    for (int i = 0; i < 60; ++i) {
+        Mutate();
+    }
+    CFolderUsage kept;
+    kept.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    kept.Scan(result);
+
+    for (int nBatch = 0; nBatch < 40; ++nBatch) {
+        for (int i = 0; i < 50; ++i) {
+            Mutate();
+        }
+        std::vector<fs::path> shown = {m_root};
+        for (int i = 0; i < 3; ++i) {
+            shown.push_back(Pick(Folders()));
+        }
+        for (const fs::path& folder : shown) {
+            CScanResult fromKept;
+            fromKept.m_strFolder = folder.string();
+            kept.Scan(fromKept);
+            CScanResult fresh;
+            fresh.m_strFolder = folder.string();
+            CFolderUsage().Scan(fresh);
+            ASSERT_EQ(Figures(fromKept), Figures(fresh)) << "batch " << nBatch << " " << folder;
+            EXPECT_EQ(fromKept.m_nUnreadableFolders, 0u);
+        }
+    }
+}
+
+}  // namespace
