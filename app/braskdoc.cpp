@@ -14,7 +14,11 @@ const char* const s_pszPickerTitle = "フォルダを選んでください";
 
 }  // namespace
 
-CBraskDoc::CBraskDoc() = default;
+// The window keeps what it scanned and follows the disk's changes, so that going into a
+// folder, Up and reopening give the figures of a full walk without walking again.
+CBraskDoc::CBraskDoc() {
+    m_usage.KeepScannedTree();
+}
 
 void CBraskDoc::ScanFolder() {
     m_usage.Scan(*this, m_pScanWaiter);

@@ -76,7 +76,8 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     Begin(strFolder);
     CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
-    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept);
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
+                                  m_pMounts->IsRootUnwatched());
     const int nResult = m_open.Open(pRoot);
     if (nResult < 0) {
         m_nRootError = -nResult;
@@ -137,7 +138,8 @@ void CFolderScanner::BeginWalkInto(CKeptFolder* pFolder, const std::string& strF
     m_walkTally.m_allocated.Reset();
     m_walkTally.m_nUnreadable = 0;
     m_pool.Submit([this, pFolder, strFolder] {
-        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &m_walkTally, pFolder});
+        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &m_walkTally, pFolder,
+                     m_pMounts->IsRootUnwatched()});
     });
 }
 
@@ -235,8 +237,10 @@ void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
     const int nCount = static_cast<int>(folders.size());
     pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
     m_open.AddUsers(pParent, nCount);
-    if (pParent->m_pKept != nullptr) {
-        for (CSubFolder& subFolder : folders) {
+    for (CSubFolder& subFolder : folders) {
+        subFolder.m_bUnwatched = pParent->m_bUnwatched || (subFolder.m_pMounts != nullptr &&
+                                                           subFolder.m_pMounts->m_bUnwatched);
+        if (pParent->m_pKept != nullptr) {
             subFolder.m_pKept = m_pKeptTree->AddChild(pParent->m_pKept, subFolder.m_strName);
         }
     }
@@ -257,7 +261,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         next.reset();
         CScanFolder* pParent = current.m_pParent;
         auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
-                                        current.m_pTally, current.m_pKept);
+                                        current.m_pTally, current.m_pKept, current.m_bUnwatched);
         int nResult = -ECANCELED;
         if (!m_progress.IsAbortRequested()) {
             nResult = m_open.Open(pFolder);
@@ -415,7 +419,7 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
 
 // Before the folder is read: a change from now on is an event, one before is in the listing.
 void CFolderScanner::Watch(CScanFolder* pFolder) {
-    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
         m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
     }
 }

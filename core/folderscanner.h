@@ -85,6 +85,7 @@ private:
         const CMountTree::CNode* m_pMounts;
         CScanTally* m_pTally;
         CKeptFolder* m_pKept = nullptr;  // its node, when a tree is kept
+        bool m_bUnwatched = false;       // see CScanFolder
     };
     using CSubFolders = std::vector<CSubFolder>;
 

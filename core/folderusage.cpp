@@ -199,7 +199,11 @@ void CFolderUsage::SetDiskUsageWanted(bool bWanted) {
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {
+    const bool bKeeping = m_pKeeping != nullptr;
     m_pKeeping.reset();
     m_pScanner.reset();
     m_pListing = &listing;
+    if (bKeeping) {
+        KeepScannedTree();
+    }
 }

@@ -57,6 +57,14 @@ std::vector<CMountPoint> CMountInfo::Parse(std::string_view text) {
     return mounts;
 }
 
+bool CMountInfo::IsUnwatchedFileSystem(std::string_view type) {
+    static constexpr std::array<std::string_view, 17> s_remoteTypes = {
+        "nfs",  "nfs4", "cifs",  "smb3", "smbfs", "9p",      "ceph",     "glusterfs", "lustre",
+        "gpfs", "afs",  "ocfs2", "gfs2", "fuse",  "fuseblk", "virtiofs", "davfs"};
+    return type.starts_with("fuse.") ||
+           std::find(s_remoteTypes.begin(), s_remoteTypes.end(), type) != s_remoteTypes.end();
+}
+
 bool CMountInfo::IsPseudoFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 13> s_pseudoTypes = {
         "proc",       "sysfs",  "devtmpfs", "cgroup",   "cgroup2", "debugfs", "tracefs",

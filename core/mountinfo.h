@@ -19,4 +19,7 @@ public:
     static std::vector<CMountPoint> Parse(std::string_view text);
     // Kernel file systems whose files have no size on disk (proc, sysfs, ...).
     static bool IsPseudoFileSystem(std::string_view type);
+    // File systems whose changes need not reach inotify, as they may be made elsewhere:
+    // network and cluster file systems, FUSE, 9p.
+    static bool IsUnwatchedFileSystem(std::string_view type);
 };

@@ -41,8 +41,15 @@ CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountP
         return;
     }
     bool bAnyMount = false;
+    std::size_t nLongestAbove = 0;
     for (const CMountPoint& mount : mounts) {
         std::string_view relative = RelativePath(mount.m_strPath, strRealRoot);
+        const bool bAbove = mount.m_strPath == strRealRoot || mount.m_strPath == "/" ||
+                            !RelativePath(strRealRoot, mount.m_strPath).empty();
+        if (bAbove && mount.m_strPath.size() >= nLongestAbove) {
+            nLongestAbove = mount.m_strPath.size();
+            m_bRootUnwatched = CMountInfo::IsUnwatchedFileSystem(mount.m_strType);
+        }
         if (relative.empty()) {
             continue;
         }
@@ -56,6 +63,7 @@ CMountTree::CMountTree(const std::string& strRealRoot, const std::vector<CMountP
         }
         // Mounts listed later cover earlier ones on the same path.
         pNode->m_bExcluded = CMountInfo::IsPseudoFileSystem(mount.m_strType);
+        pNode->m_bUnwatched = CMountInfo::IsUnwatchedFileSystem(mount.m_strType);
         bAnyMount = true;
     }
     if (!bAnyMount) {

@@ -21,6 +21,8 @@ public:
         // A kernel pseudo file system, or a bind mount of one of its own ancestors: it
         // counts 0 bytes and is not entered.
         bool m_bExcluded = false;
+        // A file system whose changes need not reach inotify (CMountInfo).
+        bool m_bUnwatched = false;
     };
     using GetIdentityFn = std::function<bool(const std::string&, CFolderIdentity&)>;
 
@@ -32,6 +34,8 @@ public:
 
     // The node of the scanned folder, or nullptr when no mount point lies below it.
     const CNode* Root() const { return m_root.m_children.empty() ? nullptr : &m_root; }
+    // Whether the scanned folder itself lies on a file system that inotify cannot follow.
+    bool IsRootUnwatched() const { return m_bRootUnwatched; }
     // The node of child name below pNode, or nullptr (also when pNode is nullptr).
     static const CNode* FindChild(const CNode* pNode, std::string_view name);
 
@@ -40,4 +44,5 @@ private:
                    const GetIdentityFn& getIdentity);
 
     CNode m_root;
+    bool m_bRootUnwatched = false;
 };

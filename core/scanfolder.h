@@ -24,18 +24,20 @@ struct CScanTally {
 // is open only while some task needs it (see COpenFolders).
 struct CScanFolder {
     CScanFolder(CScanFolder* pParent, std::string strName, const CMountTree::CNode* pMounts,
-                CScanTally* pTally, CKeptFolder* pKept)
+                CScanTally* pTally, CKeptFolder* pKept, bool bUnwatched)
         : m_pParent(pParent),
           m_strName(std::move(strName)),
           m_pMounts(pMounts),
           m_pTally(pTally),
-          m_pKept(pKept) {}
+          m_pKept(pKept),
+          m_bUnwatched(bUnwatched) {}
 
     CScanFolder* const m_pParent;  // nullptr for the scanned folder itself
     const std::string m_strName;   // within the parent; the full path for the scanned folder
     const CMountTree::CNode* const m_pMounts;  // nullptr: no mount point below
     CScanTally* const m_pTally;   // nullptr for the scanned folder, whose children count apart
     CKeptFolder* const m_pKept;   // its node in the kept tree, or nullptr when none is kept
+    const bool m_bUnwatched;      // on a file system whose changes inotify may miss
     std::atomic<int> m_nRefs{1};  // its reader, its batches and its sub-folders' nodes
     std::atomic<bool> m_bIncomplete{false};  // counted once as unreadable
 

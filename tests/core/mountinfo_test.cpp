@@ -32,6 +32,31 @@ TEST(MountInfoTest, KnowsTheKernelPseudoFileSystems) {
     }
 }
 
+// Changes made elsewhere never reach inotify on these: a kept tree must not trust them.
+TEST(MountTreeTest, KnowsWhichFileSystemsInotifyCannotFollow) {
+    for (const char* pszType : {"nfs", "nfs4", "cifs", "smb3", "9p", "ceph", "fuse", "fuseblk",
+                                "fuse.sshfs", "fuse.rclone", "glusterfs", "virtiofs"}) {
+        EXPECT_TRUE(CMountInfo::IsUnwatchedFileSystem(pszType)) << pszType;
+    }
+    for (const char* pszType : {"ext4", "tmpfs", "xfs", "btrfs", "overlay", "proc", "fusectl"}) {
+        EXPECT_FALSE(CMountInfo::IsUnwatchedFileSystem(pszType)) << pszType;
+    }
+    const auto mounts = CMountInfo::Parse(
+        "20 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "30 20 0:40 / /srv rw - nfs4 server:/srv rw\n"
+        "31 30 0:41 / /srv/data/cache rw - tmpfs tmpfs rw\n"
+        "32 20 0:42 / /home/u/remote rw - fuse.sshfs host: rw\n");
+    const auto noIdentity = [](const std::string&, CFolderIdentity&) { return false; };
+    const CMountTree home("/home/u", mounts, noIdentity);
+    EXPECT_FALSE(home.IsRootUnwatched());
+    ASSERT_NE(CMountTree::FindChild(home.Root(), "remote"), nullptr);
+    EXPECT_TRUE(CMountTree::FindChild(home.Root(), "remote")->m_bUnwatched);
+    const CMountTree srv("/srv/data", mounts, noIdentity);
+    EXPECT_TRUE(srv.IsRootUnwatched());  // inside the nfs4 mount
+    EXPECT_FALSE(CMountTree::FindChild(srv.Root(), "cache")->m_bUnwatched);
+    EXPECT_FALSE(CMountTree("/", mounts, noIdentity).IsRootUnwatched());
+}
+
 TEST(MountTreeTest, HoldsOnlyMountsBelowTheRootAndTheTopmostMountWins) {
     const auto mounts = CMountInfo::Parse(
         "1 0 0:1 / / rw - ext4 a rw\n"
