@@ -24,6 +24,7 @@ struct CFolderUsage::CKeeping {
     CKeptTree m_tree;
     CFolderWatcher m_watcher;
     CKeptTreeUpdater m_updater;
+    std::string m_strMounts;  // the mount table when the tree was walked
 };
 
 namespace {
@@ -103,10 +104,12 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents();
     CKeptFolder* pFolder = m_pKeeping->m_tree.Find(result.m_strFolder);
-    if (watcher.HasOverflowed() || pFolder == nullptr) {
+    // Mounting and unmounting make no events: a changed mount table is a reason to walk.
+    std::string strMounts = m_pListing->ReadMountInfo();
+    if (watcher.HasOverflowed() || pFolder == nullptr || strMounts != m_pKeeping->m_strMounts) {
         // Events were lost, or the folder is not kept: walk it in full into a new tree.
-        watcher.ClearOverflow();
         watcher.ForgetAll();
+        m_pKeeping->m_strMounts = std::move(strMounts);
         ScanInFull(result, pWaiter);
         return;
     }

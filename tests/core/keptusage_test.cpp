@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -187,6 +188,34 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
             EXPECT_EQ(fromKept.m_nUnreadableFolders, 0u);
         }
     }
+}
+
+// Mounting makes no event: the kept tree must notice the mount table instead.
+TEST_F(KeptUsageTest, AMountBelowAKeptFolderIsSeen) {
+    fs::create_directories(m_root / "a/b");
+    std::ofstream(m_root / "a/b/before") << std::string(100, 'x');
+    CFolderUsage kept;
+    kept.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    kept.Scan(result);
+
+    const std::string strMountPoint = (m_root / "a/b").string();
+    if (std::system(
+            ("mount -t tmpfs -o size=1m brask-test '" + strMountPoint + "' 2>/dev/null").c_str()) !=
+        0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    std::ofstream(m_root / "a/b/inside") << std::string(5000, 'y');
+    CScanResult fromKept;
+    fromKept.m_strFolder = m_root.string();
+    kept.Scan(fromKept);
+    CScanResult fresh;
+    fresh.m_strFolder = m_root.string();
+    CFolderUsage().Scan(fresh);
+    std::system(("umount '" + strMountPoint + "'").c_str());
+    EXPECT_EQ(Figures(fromKept), Figures(fresh));
+    EXPECT_EQ(fromKept.m_nTotalBytes, 5000u);
 }
 
 }  // namespace
