@@ -217,7 +217,54 @@ def build_deep(root, plan):
         os.close(fd)
 
 
-PRESETS = {"wide": build_wide, "flat": build_flat, "deep": build_deep}
+def build_large(root, plan):
+    """About 930,000 non-directories in 69,905 folders: sixteen sub-folders a level, four
+    levels, with hard and symbolic links as in wide."""
+    rng = random.Random(SEED + 3)
+    paths = [""]
+    level = [""]
+    for _ in range(4):
+        next_level = []
+        for parent in level:
+            for i in range(16):
+                path = f"{parent}/d{i:02d}" if parent else f"d{i:02d}"
+                os.mkdir(path, dir_fd=root)
+                next_level.append(path)
+        paths.extend(next_level)
+        level = next_level
+    files = []  # (folder, name, size)
+    per_folder = 970_000 // len(paths)
+    for path in paths:
+        fd = os.open(path, DIR_FLAGS, dir_fd=root) if path else os.dup(root)
+        try:
+            for i in range(rng.randint(per_folder - 6, per_folder + 6)):
+                name = draw_name(rng, i)
+                size = draw_size(rng)
+                make_file(fd, name, size)
+                plan.add_file(size)
+                files.append((path, name, size))
+        finally:
+            os.close(fd)
+
+    def file_path(entry):
+        folder, name, _ = entry
+        return f"{folder}/{name}" if folder else name
+
+    for i in range(10_000):
+        src = rng.choice(files)
+        home = rng.choice(paths)
+        dst = f"{home}/hardlink{i}" if home else f"hardlink{i}"
+        os.link(file_path(src), dst, src_dir_fd=root, dst_dir_fd=root)
+        plan.add_hardlink(src[2])
+    for i in range(7_500):
+        home = rng.choice(paths)
+        target = os.path.relpath(file_path(rng.choice(files)), home or ".")
+        dst = f"{home}/filelink{i}" if home else f"filelink{i}"
+        os.symlink(target, dst, dir_fd=root)
+        plan.add_symlink(target)
+
+
+PRESETS = {"wide": build_wide, "flat": build_flat, "deep": build_deep, "large": build_large}
 
 
 def measure(path):
