@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "braskdoc.h"
+#include "braskversion.h"
 #include "braskview.h"
 #include "dialogservice.h"
 #include "doctemplate.h"
@@ -78,7 +79,7 @@ CAboutBox::CAboutBox(QWidget* pParent) : QDialog(pParent) {
     auto* pIcon = new QLabel(this);
     pIcon->setPixmap(QIcon(QStringLiteral(":/images/brask-32.png")).pixmap(32, 32));
     auto* pText = new QVBoxLayout;
-    pText->addWidget(new QLabel(QStringLiteral("BRASK Version 1.0.0.1."), this));
+    pText->addWidget(new QLabel(QStringLiteral("BRASK Version " BRASK_VERSION "."), this));
     pText->addWidget(new QLabel(QStringLiteral("Copyright (C) 2026 The Brask developers"), this));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -10,10 +10,9 @@
 #include <optional>
 #include <system_error>
 
+#include "braskversion.h"
 #include "scanresult.h"
 #include "usagereport.h"
-
-const char* const CReportCommand::s_pszVersion = "1.0.0.1";
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
@@ -127,7 +126,7 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
         return Flush(out, err) ? 0 : 1;
     }
     if (itFirst != args.end() && *itFirst == "--version") {
-        out << "brask " << s_pszVersion << '\n';
+        out << "brask " BRASK_VERSION << '\n';
         return Flush(out, err) ? 0 : 1;
     }
 

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "appharness.h"
+#include "braskversion.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
 #include "processlauncher.h"
@@ -307,8 +309,15 @@ private slots:
     void commandsReachViewDocumentFrameAndApplication() {
         QVERIFY(Start({Folder("/sub")}));
         Activate();
+        QStringList aboutTexts;
+        m_dialogs.m_onDialog = [&aboutTexts](QDialog& dialog) {
+            for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+                aboutTexts << pLabel->text();
+            }
+        };
         Frame()->RouteCommand(ID_APP_ABOUT);  // application
         QCOMPARE(m_dialogs.m_dialogTitles, QStringList{QStringLiteral("バージョン情報 Brask")});
+        QVERIFY(aboutTexts.contains(QStringLiteral("BRASK Version " BRASK_VERSION ".")));
         Frame()->RouteCommand(ID_VIEW_STATUS_BAR);  // frame
         QVERIFY(!Frame()->GetStatusBar().isVisible());
         QVERIFY(!Frame()->GetAction(ID_VIEW_STATUS_BAR)->isChecked());
