@@ -92,7 +92,7 @@ void CBraskView::FillRows() {
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), 0, posEntry);
+        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), posEntry);
         list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
         list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
     }

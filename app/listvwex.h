@@ -15,9 +15,6 @@ public:
     CListViewEx();
 
     bool PreCreateWindow(CREATESTRUCT& cs) override;
-    // Switches owner drawing on or off; true when the style changed.
-    bool SetFullRowSelect(bool bFullRowSel);
-    bool IsFullRowSelect() const { return m_bFullRowSel != 0; }
 
     void DrawItem(int nItem, CDC& dc, const QRect& rcItem) override;
     // strText when it fits in cxAvailable less cxMargin, else the longest prefix that fits
@@ -28,12 +25,6 @@ public:
     // Repaints the focused row and, unless the list always shows its selection, the
     // selected rows: their look depends on the focus.
     void RedrawSelectedRows();
-
-    // Fill of rows that are not highlighted, and background of their icons.
-    void SetTextBkColor(COLORREF color) { m_colorTextBack = color; }
-    void SetBkColor(COLORREF color) { m_colorBack = color; }
-    // The members that matter when something goes wrong, one per line.
-    QString Dump() const;
 
 protected:
     // Between the row's font selection and its first text: a derived view may set the
@@ -46,10 +37,7 @@ protected:
 
     unsigned m_bFullRowSel = 0;
     int m_bSelToWindowEdge = 1;
-    int m_cxWindow = 0;            // client width as of the last size change
-    int m_cxStateImageOffset = 0;  // stays 0: no host here draws state images apart
-    COLORREF m_colorTextBack;
-    COLORREF m_colorBack;
+    int m_cxWindow = 0;  // client width as of the last size change
     int m_bFontsMade = 0;
     QFont m_fontBold;
     QFont m_fontNormal;
@@ -58,7 +46,6 @@ private:
     struct CRowDrawing;
     void MakeFonts();
     void FillRow(CRowDrawing& row, CDC& dc);
-    void DrawImages(const CRowDrawing& row, CDC& dc, const QRect& rcItem);
     void DrawFirstColumn(CRowDrawing& row, CDC& dc);
     void DrawOtherColumns(CRowDrawing& row, CDC& dc);
     const QFont& RowFont(const CRowDrawing& row) const;
