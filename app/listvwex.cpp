@@ -4,11 +4,10 @@
 #include <QApplication>
 #include <algorithm>
 
-QString CListViewEx::s_strFitBuffer;
+#include "usagerowlook.h"
 
 namespace {
 
-constexpr UINT kTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
 constexpr LPARAM kBoldRow = 0x80000000u;  // bit 31 of a row's item data
 
 int Right(const QRect& rect) {
@@ -96,12 +95,12 @@ void CListViewEx::FillRow(CRowDrawing& row, CDC& dc) {
 }
 
 void CListViewEx::DrawFirstColumn(CRowDrawing& row, CDC& dc) {
+    int nFormat = LVCFMT_LEFT;
+    GetListCtrl().GetColumn(0, &nFormat, nullptr);
     GetListCtrl().GetItemRect(row.m_nItem, row.m_rcItem, LVIR_LABEL);
-    const QString& strText = FitTextWithEllipsis(dc, row.m_strText, row.m_rcItem.width(), 4);
-    const QRect rcLabel = row.m_rcItem.adjusted(2, 0, -2, 0);
     dc.SelectObject(RowFont(row));
     PrepareRowText(row.m_nItem, row.m_lParam, dc);
-    dc.DrawText(strText, rcLabel, kTextFormat);
+    CUsageRowLook::DrawColumnText(dc, row.m_strText, row.m_rcItem, 0, nFormat);
 }
 
 void CListViewEx::DrawOtherColumns(CRowDrawing& row, CDC& dc) {
@@ -114,43 +113,9 @@ void CListViewEx::DrawOtherColumns(CRowDrawing& row, CDC& dc) {
         if (strColumn.isEmpty()) {
             continue;
         }
-        const QString& strText = FitTextWithEllipsis(dc, strColumn, row.m_rcItem.width(), 12);
-        UINT nJustify = DT_LEFT;
-        if (&strText == &strColumn) {  // a shortened text is always left-aligned
-            const int nAlign = nFormat & LVCFMT_JUSTIFYMASK;
-            nJustify = nAlign == LVCFMT_RIGHT    ? DT_RIGHT
-                       : nAlign == LVCFMT_CENTER ? DT_CENTER
-                                                 : DT_LEFT;
-        }
         dc.SelectObject(RowFont(row));
-        dc.DrawText(strText, row.m_rcItem.adjusted(6, 0, -6, 0), nJustify | kTextFormat);
+        CUsageRowLook::DrawColumnText(dc, strColumn, row.m_rcItem, nColumn, nFormat);
     }
-}
-
-const QString& CListViewEx::FitTextWithEllipsis(CDC& dc, const QString& strText, int cxAvailable,
-                                                int cxMargin) {
-    static const QString s_strDots = QStringLiteral("...");
-    const int nLength = static_cast<int>(strText.size());
-    if (nLength == 0 || dc.GetTextExtent(strText) + cxMargin <= cxAvailable) {
-        return strText;
-    }
-    const int cxDots = dc.GetTextExtent(s_strDots);
-    int nKeep = std::max(nLength - 1, 1);
-    for (; nKeep > 1; --nKeep) {
-        // Never cut a character in half.
-        if (strText[nKeep - 1].isHighSurrogate()) {
-            continue;
-        }
-        if (dc.GetTextExtent(strText, nKeep) + cxMargin + cxDots <= cxAvailable) {
-            break;
-        }
-    }
-    if (nKeep == 1 && strText[0].isHighSurrogate() && nLength > 2) {
-        nKeep = 2;
-    }
-    s_strFitBuffer = strText.left(nKeep);
-    s_strFitBuffer += s_strDots;
-    return s_strFitBuffer;
 }
 
 void CListViewEx::InvalidateRowFromLabel(int nItem) {

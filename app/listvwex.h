@@ -8,8 +8,8 @@
 #include "listview.h"
 
 // A report list view that draws its rows itself: a selected row is highlighted across every
-// column and on to the window's right edge. Texts too wide for their column end in "...";
-// column texts follow the column's alignment; a row whose item data has bit 31 set is bold.
+// column and on to the window's right edge; a row whose item data has bit 31 set is bold.
+// Column texts are drawn as CUsageRowLook::DrawColumnText places them.
 class CListViewEx : public CListView {
 public:
     CListViewEx();
@@ -17,11 +17,6 @@ public:
     bool PreCreateWindow(CREATESTRUCT& cs) override;
 
     void DrawItem(int nItem, CDC& dc, const QRect& rcItem) override;
-    // strText when it fits in cxAvailable less cxMargin, else the longest prefix that fits
-    // followed by "..." (at least one character always stays). The shortened text lives in
-    // a class-wide buffer until the next call; compare addresses to tell the cases apart.
-    static const QString& FitTextWithEllipsis(CDC& dc, const QString& strText, int cxAvailable,
-                                              int cxMargin);
     // Repaints the focused row and, unless the list always shows its selection, the
     // selected rows: their look depends on the focus.
     void RedrawSelectedRows();
@@ -50,6 +45,4 @@ private:
     void DrawOtherColumns(CRowDrawing& row, CDC& dc);
     const QFont& RowFont(const CRowDrawing& row) const;
     void InvalidateRowFromLabel(int nItem);
-
-    static QString s_strFitBuffer;  // the result of FitTextWithEllipsis when shortened
 };
