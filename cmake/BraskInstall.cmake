@@ -1,13 +1,12 @@
 # SPDX-License-Identifier: MIT
 # What `cmake --install` puts on the system, and the .deb that CPack makes of it.
-include(GNUInstallDirs)
 
 # Every rule is in one component, and CPack packs only that one, so install rules that a
 # test or tool dependency might bring along never reach the package.
 set(BRASK_INSTALL_COMPONENT brask)
 
 install(TARGETS brask RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${BRASK_INSTALL_COMPONENT})
-install(TARGETS brask_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/brask COMPONENT ${BRASK_INSTALL_COMPONENT})
+install(TARGETS brask_window LIBRARY DESTINATION ${BRASK_MODULE_DIR} COMPONENT ${BRASK_INSTALL_COMPONENT})
 install(FILES ${CMAKE_SOURCE_DIR}/res/brask.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${BRASK_INSTALL_COMPONENT})
 foreach(size IN ITEMS 16 32 48 256)

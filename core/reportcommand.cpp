@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "braskversion.h"
+#include "braskinfo.h"
 #include "scanresult.h"
 #include "usagereport.h"
 

@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "appharness.h"
-#include "braskversion.h"
+#include "braskinfo.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
 #include "processlauncher.h"
@@ -327,6 +327,8 @@ private slots:
         Frame()->RouteCommand(ID_APP_ABOUT);  // application
         QCOMPARE(m_dialogs.m_dialogTitles, QStringList{QStringLiteral("バージョン情報 Brask")});
         QVERIFY(aboutTexts.contains(QStringLiteral("BRASK Version " BRASK_VERSION ".")));
+        QVERIFY(aboutTexts.contains(QStringLiteral("Copyright (C) " BRASK_COPYRIGHT)));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(BRASK_APP_ID));
         Frame()->RouteCommand(ID_VIEW_STATUS_BAR);  // frame
         QVERIFY(!Frame()->GetStatusBar().isVisible());
         QVERIFY(!Frame()->GetAction(ID_VIEW_STATUS_BAR)->isChecked());

@@ -15,11 +15,12 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || fail "no project version in $build/CMakeCache.txt"
 deb=$build/brask_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "$deb is missing"
+module_dir=usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/brask
 
 # The help folder may gain images, so its files come from the source tree; the page is
 # listed on its own so that an empty folder still fails.
 expected=$({
-    printf '%s\n' usr/bin/brask usr/lib/brask/brask-window.so \
+    printf '%s\n' usr/bin/brask "$module_dir/brask-window.so" \
         usr/share/applications/brask.desktop \
         usr/share/icons/hicolor/{16x16,32x32,48x48,256x256}/apps/brask.png \
         usr/share/icons/hicolor/scalable/apps/brask.svg usr/share/brask/help/index.html
