@@ -17,12 +17,14 @@
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
     "       brask --report [--json] [--sort=bytes|name|scan] FOLDER\n"
+    "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
     "\n"
     "  --report         print the usage of FOLDER's children instead of opening a window\n"
     "  --json           with --report: print JSON, entries in listing order\n"
     "  --sort=ORDER     with --report: bytes (largest first, the default), name or scan\n"
+    "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
