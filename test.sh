@@ -19,4 +19,4 @@ tests/package/check_package.sh build
 CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBRASK_SANITIZE=ON -DBRASK_FUZZ=ON
 cmake --build build-asan
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" ctest --test-dir build-asan --output-on-failure -j "$jobs"
+ctest --test-dir build-asan --output-on-failure -j "$jobs"

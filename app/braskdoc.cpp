@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
-#include <QApplication>
 #include <filesystem>
 
 #include "dialogservice.h"
-#include "mainfrm.h"
 #include "resultfile.h"
-#include "scanwatch.h"
 #include "view.h"
-#include "winapp.h"
 
 namespace {
 
@@ -33,9 +29,9 @@ UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
 
 CBraskDoc::CBraskDoc() = default;
 
-void CBraskDoc::SetTitle(const std::string& strTitle) {
-    CScanResult::SetTitle(strTitle);
-    CDocument::SetTitle(strTitle);
+void CBraskDoc::ScanFolder() {
+    m_usage.Scan(*this, m_pScanWaiter);
+    SetTitle(MakeTitle());
 }
 
 void CBraskDoc::Serialize(CArchive& ar) {
@@ -101,13 +97,4 @@ void CBraskDoc::GoUp() {
 
 bool CBraskDoc::CanGoUp() const {
     return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
-}
-
-void CBraskDoc::WaitForScan(CFolderScanner& scanner) {
-    if (qApp == nullptr) {
-        CScanResult::WaitForScan(scanner);
-        return;
-    }
-    auto* pFrame = dynamic_cast<CMainFrame*>(AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr);
-    CScanWatch(scanner, m_strFolder, pFrame ? &pFrame->GetStatusBar() : nullptr).Run();
 }

@@ -3,8 +3,12 @@
 
 #include <string>
 
+#include "bytecount.h"
 #include "document.h"
+#include "folderusage.h"
 #include "scanresult.h"
+
+class CScanWaiter;
 
 // The document: the scanned folder and its result, which the views and the frame read
 // directly. Result files hold the scan result; opening one shows its folder scanned afresh.
@@ -12,9 +16,17 @@ class CBraskDoc : public CDocument, public CScanResult {
 public:
     CBraskDoc();
 
-    // The title goes to the document (and so to the window) as well as to the scan result.
-    void SetTitle(const std::string& strTitle) override;
-    using CDocument::GetTitle;
+    // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
+    // sets the title to "FOLDER - N Bytes".
+    void ScanFolder();
+    // Bytes of every file below strFolder at any depth; changes nothing here.
+    ByteCount FolderBytes(std::string strFolder) { return m_usage.FolderBytes(strFolder); }
+    // The counts of the scan under way and its stop request.
+    CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
+    // Scans go through listing from now on (tests hand in a fake).
+    void SetListing(CFolderListing& listing) { m_usage.SetListing(listing); }
+    // Who waits for the scans from now on (the window showing this document), or nobody.
+    void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
 
     void Serialize(CArchive& ar) override;
     // Asks for a folder; true when one was chosen. The views' first update scans it.
@@ -32,10 +44,8 @@ public:
     // An absolute path without "." or ".." components and without trailing slashes.
     static std::string NormalizeFolder(const std::string& strFolder);
 
-protected:
-    // The window goes on painting, shows the progress and lets the user stop the scan.
-    void WaitForScan(CFolderScanner& scanner) override;
-
 private:
+    CFolderUsage m_usage;
+    CScanWaiter* m_pScanWaiter = nullptr;
     std::string m_strStartFolder;
 };

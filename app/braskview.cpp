@@ -14,6 +14,7 @@
 #include "framewnd.h"
 #include "listprinter.h"
 #include "menus.h"
+#include "scanwaiter.h"
 #include "shellexecute.h"
 #include "stringtable.h"
 #include "usagerowlook.h"
@@ -57,6 +58,8 @@ bool CBraskView::PreCreateWindow(CREATESTRUCT& cs) {
 }
 
 void CBraskView::OnInitialUpdate() {
+    // The window this view lives in waits for the document's scans.
+    GetDocument()->SetScanWaiter(dynamic_cast<CScanWaiter*>(GetWnd()->window()));
     CListViewEx::OnInitialUpdate();
 }
 

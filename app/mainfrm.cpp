@@ -5,6 +5,7 @@
 #include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
+#include "scanwatch.h"
 #include "stringtable.h"
 
 CMainFrame::CMainFrame() {
@@ -27,6 +28,10 @@ int CMainFrame::OnCreate() {
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
     return 0;
+}
+
+void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {
+    CScanWatch(scanner, strFolder, &m_statusBar).Run();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool) {

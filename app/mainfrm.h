@@ -2,15 +2,18 @@
 #pragma once
 
 #include "framewnd.h"
+#include "scanwaiter.h"
 #include "statusbar.h"
 #include "toolbar.h"
 
 // The main window: tool bar, status bar, the list view, and a title that shows the folder
-// with its total: "FOLDER - N Bytes - BRASK".
-class CMainFrame : public CFrameWnd {
+// with its total: "FOLDER - N Bytes - BRASK". It waits for the document's scans: it goes
+// on painting, shows their progress in the status bar and lets the user stop them.
+class CMainFrame : public CFrameWnd, public CScanWaiter {
 public:
     CMainFrame();
     void OnUpdateFrameTitle(bool bAddToTitle) override;
+    void WaitForScan(CFolderScanner& scanner, const std::string& strFolder) override;
 
     CStatusBar& GetStatusBar() { return m_statusBar; }
     CToolBar& GetToolBar() { return m_toolBar; }

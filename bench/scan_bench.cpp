@@ -7,6 +7,7 @@
 #include <string>
 
 #include "folderscanner.h"
+#include "folderusage.h"
 #include "posixfolderlisting.h"
 #include "scanresult.h"
 #include "usageentrylist.h"
@@ -29,15 +30,16 @@ void BM_ScanFolder(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
+    CFolderUsage usage;
     CScanResult result;
     result.m_strFolder = pszTree;
-    result.ScanFolder();  // untimed: these are warm-cache figures, as run_bench.sh's are
+    usage.Scan(result);  // untimed: these are warm-cache figures, as run_bench.sh's are
     for (auto _ : state) {
-        result.ScanFolder();
+        usage.Scan(result);
         benchmark::DoNotOptimize(result.m_nTotalBytes);
     }
     state.counters["files/s"] =
-        benchmark::Counter(static_cast<double>(result.GetScanProgress().GetFiles()),
+        benchmark::Counter(static_cast<double>(usage.GetProgress().GetFiles()),
                            benchmark::Counter::kIsIterationInvariantRate);
 }
 // The work happens on the pool's threads, so only wall time means anything.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-// Device and inode of a folder: what makes two paths the same folder.
+// Device and inode: what makes two paths the same folder (or the same file).
 struct CFolderIdentity {
     std::uint64_t m_nDevice = 0;
     std::uint64_t m_nInode = 0;
@@ -14,7 +14,10 @@ struct CFolderIdentity {
 
 // What the size of one listed entry is, as lstat sees it (links are never followed).
 struct CEntryStat {
-    std::uint64_t m_nBytes = 0;
+    std::uint64_t m_nBytes = 0;      // the logical size, st_size
+    std::uint64_t m_nAllocated = 0;  // the space it takes on disk, st_blocks x 512
+    std::uint64_t m_nLinks = 1;      // names of the inode, st_nlink
+    CFolderIdentity m_identity;
     bool m_bFolder = false;
 };
 
@@ -41,8 +44,8 @@ public:
     // (-ENOENT when it is gone).
     virtual int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) = 0;
     virtual void CloseFolder(int nFolder) = 0;
-    // Identity of the open folder nFolder; false on failure.
-    virtual bool GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) = 0;
+    // Size, allocation and identity of the open folder nFolder itself; false on failure.
+    virtual bool StatOpenFolder(int nFolder, CEntryStat& stat) = 0;
 
     // The mount table in the form of /proc/self/mountinfo ("" when there is none).
     virtual std::string ReadMountInfo() = 0;

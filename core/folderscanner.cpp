@@ -72,6 +72,8 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_pool.Wait();  // the scan before may have been given up on after a stop request
     m_progress.Reset();
     m_tallies.clear();
+    m_children.clear();
+    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
     m_pMounts = std::make_unique<CMountTree>(
@@ -92,12 +94,19 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     Begin(strFolder);
-    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr);
+    CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept);
     const int nResult = m_open.Open(pRoot);
     if (nResult < 0) {
         m_nRootError = -nResult;
         delete pRoot;
         return false;
+    }
+    Watch(pRoot);
+    CEntryStat stat;
+    if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
+        pKept->m_identity = stat.m_identity;
+        pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
     }
     m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
     m_bCollected = false;
@@ -109,6 +118,9 @@ bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
     if (!m_pool.WaitFor(timeout)) {
         return false;
     }
+    if (!m_bCollected && m_pKeptTree != nullptr) {
+        m_pKeptTree->ComputeTotals();
+    }
     CollectTallies();
     return true;
 }
@@ -119,8 +131,12 @@ void CFolderScanner::CollectTallies() {
     }
     for (const CChildTally& child : m_tallies) {
         child.m_pEntry->m_nBytes = child.m_tally.m_bytes.Get();
+        child.m_pEntry->m_nDiskBytes = child.m_tally.m_allocated.Get();
         child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
     }
+    m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
+        m_children[nChild]->m_nDiskBytes += nAllocated;
+    });
     m_bCollected = true;
 }
 
@@ -139,7 +155,7 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
 void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer(0);
     const int nHandle = pRoot->m_nHandle;  // pinned for this reader
-    std::vector<CUsageEntry*> files;
+    CRootFiles files;
     CSubFolders folders;
     long nSize = 0;
     while (!m_progress.IsAbortRequested() &&
@@ -151,20 +167,22 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
             const bool bKnown =
                 nType == DT_UNKNOWN && m_listing.StatEntry(nHandle, pszName, stat) == 0;
             const bool bFolder = nType == DT_DIR || (bKnown && stat.m_bFolder);
-            CUsageEntry& entry = entries.GetAt(
-                entries.AddTail(CUsageEntry{m_strPrefix + pszName, 0, 0.0, bFolder ? 1 : 0}));
+            CUsageEntry& entry = entries.GetAt(entries.AddTail(
+                CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
+            m_children.push_back(&entry);
             if (bFolder) {
                 CChildTally& child = m_tallies.emplace_back();
                 child.m_pEntry = &entry;
+                child.m_tally.m_nChild = m_children.size() - 1;
                 const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
                 if (!IsExcluded(pMounts)) {
                     folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
                 }
             } else if (bKnown) {
-                entry.m_nBytes = stat.m_nBytes;
+                SetRootFile(pRoot, nHandle, entry, m_children.size() - 1, stat);
                 m_progress.Add(1, stat.m_nBytes);
             } else if (nType != DT_UNKNOWN) {
-                files.push_back(&entry);
+                files.emplace_back(&entry, m_children.size() - 1);
             }
         });
         SpawnFolders(pRoot, folders, nullptr);
@@ -196,15 +214,14 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     Unref(pRoot);
 }
 
-void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle,
-                                   const std::vector<CUsageEntry*>& files) {
+void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     ByteCount nBytes = 0;
-    for (CUsageEntry* pEntry : files) {
+    for (const auto& [pEntry, nChild] : files) {
         CEntryStat stat;
         const int nResult =
             m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
         if (nResult == 0 && !stat.m_bFolder) {
-            pEntry->m_nBytes = stat.m_nBytes;
+            SetRootFile(pRoot, nHandle, *pEntry, nChild, stat);
             nBytes += stat.m_nBytes;
         } else if (nResult < 0 && !IsGone(-nResult)) {
             MarkIncomplete(pRoot);
@@ -224,6 +241,11 @@ void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
     const int nCount = static_cast<int>(folders.size());
     pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
     m_open.AddUsers(pParent, nCount);
+    if (pParent->m_pKept != nullptr) {
+        for (CSubFolder& subFolder : folders) {
+            subFolder.m_pKept = m_pKeptTree->AddChild(pParent->m_pKept, subFolder.m_strName);
+        }
+    }
     if (pNext != nullptr && !*pNext) {
         *pNext = std::move(folders.back());
         folders.pop_back();
@@ -241,7 +263,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         next.reset();
         CScanFolder* pParent = current.m_pParent;
         auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
-                                        current.m_pTally);
+                                        current.m_pTally, current.m_pKept);
         int nResult = -ECANCELED;
         if (!m_progress.IsAbortRequested()) {
             nResult = m_open.Open(pFolder);
@@ -251,9 +273,21 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         if (nResult < 0) {
             if (!IsGone(-nResult)) {
                 CountUnreadable(pFolder->m_pTally);
+                if (pFolder->m_pKept != nullptr) {
+                    pFolder->m_pKept->m_bIncomplete = true;
+                }
             }
             Unref(pFolder);
             continue;
+        }
+        Watch(pFolder);
+        CEntryStat stat;  // a folder takes its own blocks on disk
+        if (m_bDiskUsage && m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
+            if (pFolder->m_pKept != nullptr) {
+                pFolder->m_pKept->m_identity = stat.m_identity;
+                pFolder->m_pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+            }
         }
         ReadFolder(pFolder, next);
     }
@@ -299,6 +333,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                               std::optional<CSubFolder>* pNext) {
     ByteCount nBytes = 0;
+    ByteCount nAllocated = 0;
     std::uint64_t nFiles = 0;
     CSubFolders folders;
     ForEachRecord(pBuffer, nSize, [&](const char* pszName, unsigned char nType) {
@@ -322,16 +357,77 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             return;
         }
         nBytes += stat.m_nBytes;
+        AddFile(pFolder, nHandle, pszName, stat, nAllocated);
         ++nFiles;
     });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
+    pFolder->m_pTally->m_allocated.Add(nAllocated);
+    if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_ownBytes.Add(nBytes);
+        pFolder->m_pKept->m_ownDiskBytes.Add(nAllocated);
+    }
     m_progress.Add(nFiles, nBytes);
+}
+
+// A file with more than one name takes its space once in the whole scan.
+void CFolderScanner::AddFile(CScanFolder* pFolder, int nHandle, const char* pszName,
+                             const CEntryStat& stat, ByteCount& nAllocated) {
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
+        }
+        if (pFolder->m_pKept != nullptr) {
+            m_pKeptTree->AddLinkedFile(pFolder->m_pKept, stat.m_identity, stat.m_nAllocated);
+            if (m_pWatcher != nullptr) {
+                m_pWatcher->WatchLinkedFile(nHandle, pszName, pFolder->m_pKept);
+            }
+        }
+    } else {
+        nAllocated += stat.m_nAllocated;
+    }
+}
+
+// A file directly in the scanned folder, child number nChild.
+void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
+                                 std::size_t nChild, const CEntryStat& stat) {
+    entry.m_nBytes = stat.m_nBytes;
+    CKeptFolder* pKept = pRoot->m_pKept;
+    if (pKept != nullptr) {
+        pKept->m_ownBytes.Add(stat.m_nBytes);
+    }
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
+        }
+        if (pKept != nullptr) {
+            m_pKeptTree->AddLinkedFile(pKept, stat.m_identity, stat.m_nAllocated);
+            if (m_pWatcher != nullptr) {
+                m_pWatcher->WatchLinkedFile(nHandle, entry.m_strName.c_str() + m_strPrefix.size(),
+                                            pKept);
+            }
+        }
+    } else {
+        entry.m_nDiskBytes = stat.m_nAllocated;
+        if (pKept != nullptr) {
+            pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+        }
+    }
+}
+
+// Before the folder is read: a change from now on is an event, one before is in the listing.
+void CFolderScanner::Watch(CScanFolder* pFolder) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr) {
+        m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    }
 }
 
 void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {
     if (pFolder->m_bIncomplete.exchange(true)) {
         return;
+    }
+    if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bIncomplete = true;
     }
     if (pFolder->m_pTally != nullptr) {
         CountUnreadable(pFolder->m_pTally);

@@ -12,6 +12,9 @@
 
 #include "bytecount.h"
 #include "folderlisting.h"
+#include "folderwatcher.h"
+#include "hardlinks.h"
+#include "kepttree.h"
 #include "mounttree.h"
 #include "openfolders.h"
 #include "scanfolder.h"
@@ -54,6 +57,16 @@ public:
     int GetRootError() const { return m_nRootError; }
     bool IsRootIncomplete() const { return m_bRootIncomplete.load(); }
 
+    // Whether scans work out the disk-usage figures too (the default): a folder's own
+    // blocks cost one more system call per folder.
+    void SetDiskUsageWanted(bool bWanted) { m_bDiskUsage = bWanted; }
+    // Scans keep every folder they walk in pTree (which must outlive the scanner), or,
+    // with nullptr, nothing.
+    void SetKeptTree(CKeptTree* pTree) { m_pKeptTree = pTree; }
+    // With a kept tree, every folder is watched through pWatcher (which must outlive the
+    // scanner) before it is read, and so is every file with several names.
+    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }
     int GetThreadCount() const { return m_pool.GetThreadCount(); }
@@ -68,6 +81,7 @@ private:
         std::string m_strName;
         const CMountTree::CNode* m_pMounts;
         CScanTally* m_pTally;
+        CKeptFolder* m_pKept = nullptr;  // its node, when a tree is kept
     };
     using CSubFolders = std::vector<CSubFolder>;
 
@@ -78,8 +92,15 @@ private:
                   std::optional<CSubFolder>* pNext);
     void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
     void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
-    void StatRootFiles(CScanFolder* pRoot, int nHandle, const std::vector<CUsageEntry*>& files);
+    // Files of the scanned folder with their places in the listing.
+    using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
+    void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
+    void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
+                     const CEntryStat& stat);
     void MarkIncomplete(CScanFolder* pFolder);
+    void AddFile(CScanFolder* pFolder, int nHandle, const char* pszName, const CEntryStat& stat,
+                 ByteCount& nAllocated);
+    void Watch(CScanFolder* pFolder);
     void CountUnreadable(CScanTally* pTally);
     void Unref(CScanFolder* pFolder);
     void CollectTallies();
@@ -95,8 +116,13 @@ private:
         CScanTally m_tally;
     };
     std::deque<CChildTally> m_tallies;
+    std::vector<CUsageEntry*> m_children;  // the scanned folder's entries in listing order
+    CHardLinks m_hardLinks;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};
     bool m_bCollected = true;
+    bool m_bDiskUsage = true;
+    CKeptTree* m_pKeptTree = nullptr;
+    CFolderWatcher* m_pWatcher = nullptr;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

@@ -16,9 +16,9 @@ constexpr std::chrono::milliseconds kRoomWait(10);
 constexpr int kMaxStalls = 200;
 
 bool IsSameFolder(CFolderListing& listing, int nHandle, const CFolderIdentity& expected) {
-    CFolderIdentity identity;
+    CEntryStat stat;
     return expected.m_nInode == 0 ||
-           (listing.GetOpenFolderIdentity(nHandle, identity) && identity == expected);
+           (listing.StatOpenFolder(nHandle, stat) && stat.m_identity == expected);
 }
 
 }  // namespace
@@ -199,7 +199,10 @@ bool COpenFolders::CloseAnIdleFolder(const CScanFolder* pKeep) {
             return false;
         }
         UnlinkIdle(pFolder);
-        m_listing.GetOpenFolderIdentity(pFolder->m_nHandle, pFolder->m_identity);
+        CEntryStat stat;
+        if (m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pFolder->m_identity = stat.m_identity;
+        }
         nHandle = pFolder->m_nHandle;
         pFolder->m_nHandle = -1;
         --m_nOpen;

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,12 +83,16 @@ long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nS
 
 int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     struct statx st;
-    // The type comes free with the size; DONT_SYNC spares network file systems a round trip.
-    if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_SIZE,
-              &st) != 0) {
+    // Type, blocks, links and inode come free with the size; DONT_SYNC spares network file
+    // systems a round trip.
+    constexpr unsigned kMask = STATX_TYPE | STATX_SIZE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
+    if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kMask, &st) != 0) {
         return -errno;
     }
     stat.m_nBytes = st.stx_size;
+    stat.m_nAllocated = st.stx_blocks * 512;
+    stat.m_nLinks = st.stx_nlink;
+    stat.m_identity = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     stat.m_bFolder = S_ISDIR(st.stx_mode);
     return 0;
 }
@@ -96,12 +101,16 @@ void CPosixFolderListing::CloseFolder(int nFolder) {
     close(nFolder);
 }
 
-bool CPosixFolderListing::GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) {
+bool CPosixFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {
     struct stat st;
     if (fstat(nFolder, &st) != 0) {
         return false;
     }
-    identity = {st.st_dev, st.st_ino};
+    stat.m_nBytes = static_cast<std::uint64_t>(st.st_size);
+    stat.m_nAllocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
+    stat.m_nLinks = st.st_nlink;
+    stat.m_identity = {st.st_dev, st.st_ino};
+    stat.m_bFolder = S_ISDIR(st.st_mode);
     return true;
 }
 

@@ -16,7 +16,7 @@ public:
     long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) override;
     int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
     void CloseFolder(int nFolder) override;
-    bool GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) override;
+    bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override;
     bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
     std::string GetRealPath(const std::string& strPath) override;

@@ -11,18 +11,21 @@
 #include <system_error>
 
 #include "braskinfo.h"
+#include "folderusage.h"
 #include "scanresult.h"
 #include "usagereport.h"
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
-    "       brask --report [--json] [--sort=bytes|name|scan] FOLDER\n"
+    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER\n"
     "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
     "\n"
     "  --report         print the usage of FOLDER's children instead of opening a window\n"
     "  --json           with --report: print JSON, entries in listing order\n"
+    "  --disk-usage     with --report: count the space taken on disk (each hard-linked\n"
+    "                   file once, folders with their own blocks) instead of file sizes\n"
     "  --sort=ORDER     with --report: bytes (largest first, the default), name or scan\n"
     "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
@@ -61,6 +64,8 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
         } else if (!bOptionsEnded && strArg == "--report") {
         } else if (!bOptionsEnded && strArg == "--json") {
             options.m_bJson = true;
+        } else if (!bOptionsEnded && strArg == "--disk-usage") {
+            options.m_eMeasure = EMeasure::kDiskUsage;
         } else if (!bOptionsEnded && strArg.starts_with("--sort=")) {
             const auto order = ParseSortOrder(strArg.substr(7));
             if (!order) {
@@ -155,16 +160,18 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
 int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
-    result.ScanFolder();
+    CFolderUsage usage;
+    usage.SetDiskUsageWanted(options.m_eMeasure == EMeasure::kDiskUsage);
+    usage.Scan(result);
     if (result.m_nScanError != 0) {
         err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
             << "': " << std::strerror(result.m_nScanError) << '\n';
         return 1;
     }
     if (options.m_bJson) {
-        CUsageReport::WriteJson(result, out);
+        CUsageReport::WriteJson(result, out, options.m_eMeasure);
     } else {
-        CUsageReport::WriteText(result, options.m_order, out);
+        CUsageReport::WriteText(result, options.m_order, out, options.m_eMeasure);
     }
     if (!Flush(out, err)) {
         return 1;

@@ -11,6 +11,7 @@
 struct CReportOptions {
     bool m_bJson = false;
     CUsageReport::ESortOrder m_order = CUsageReport::ESortOrder::Bytes;
+    EMeasure m_eMeasure = EMeasure::kApparent;
     std::string m_strFolder;
 };
 

@@ -7,12 +7,15 @@
 
 #include "bytesum.h"
 #include "folderlisting.h"
+#include "keptfolder.h"
 #include "mounttree.h"
 
 // Where the bytes of one child of the scanned folder are added while the workers walk it,
-// and how many folders below it could not be read.
+// by both measures, and how many folders below it could not be read.
 struct CScanTally {
+    std::size_t m_nChild = 0;  // its place in the listing
     CByteSum m_bytes;
+    CByteSum m_allocated;  // but for files with more than one name (see CHardLinks)
     std::atomic<std::uint64_t> m_nUnreadable{0};
 };
 
@@ -21,13 +24,18 @@ struct CScanTally {
 // is open only while some task needs it (see COpenFolders).
 struct CScanFolder {
     CScanFolder(CScanFolder* pParent, std::string strName, const CMountTree::CNode* pMounts,
-                CScanTally* pTally)
-        : m_pParent(pParent), m_strName(std::move(strName)), m_pMounts(pMounts), m_pTally(pTally) {}
+                CScanTally* pTally, CKeptFolder* pKept)
+        : m_pParent(pParent),
+          m_strName(std::move(strName)),
+          m_pMounts(pMounts),
+          m_pTally(pTally),
+          m_pKept(pKept) {}
 
     CScanFolder* const m_pParent;  // nullptr for the scanned folder itself
     const std::string m_strName;   // within the parent; the full path for the scanned folder
     const CMountTree::CNode* const m_pMounts;  // nullptr: no mount point below
     CScanTally* const m_pTally;   // nullptr for the scanned folder, whose children count apart
+    CKeptFolder* const m_pKept;   // its node in the kept tree, or nullptr when none is kept
     std::atomic<int> m_nRefs{1};  // its reader, its batches and its sub-folders' nodes
     std::atomic<bool> m_bIncomplete{false};  // counted once as unreadable
 

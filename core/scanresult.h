@@ -2,45 +2,31 @@
 #pragma once
 
 #include <cstdint>
-
-#include <memory>
 #include <string>
-#include "bytecount.h"
 
-#include "folderlisting.h"
-#include "folderscanner.h"
-#include "scanprogress.h"
+#include "bytecount.h"
 #include "usageentrylist.h"
 
-// The result of scanning one folder: its immediate children with their sizes and shares.
-// The document derives from it, so the fields are public as the views and the frame read
-// them directly.
+// The result of scanning one folder: its immediate children with their sizes and shares. A
+// plain value: CFolderUsage fills it from the disk and CResultFile from a file. The
+// document derives from it, so the fields are public as the views and the frame read them
+// directly.
 class CScanResult {
 public:
-    // Scans through the real file system.
-    CScanResult();
-    // Scans through listing, which must outlive this object.
-    explicit CScanResult(CFolderListing& listing);
-    virtual ~CScanResult();
-    CScanResult(const CScanResult&) = delete;
-    CScanResult& operator=(const CScanResult&) = delete;
+    // Sets the totals, the unreadable count, every share, the largest shares and the entry
+    // count from the entries as they stand, by both measures. When every child is empty the
+    // total is 0 and each share is 0.0, not 0/0; as the total is exact, no share passes
+    // 1000.
+    void ComputeFigures();
+    // "FOLDER - N Bytes", with the grouped total by eMeasure.
+    std::string MakeTitle(EMeasure eMeasure = EMeasure::kApparent) const;
 
-    // Replaces the entries, total, count and largest share with those of m_strFolder as it
-    // is on disk now, and sets the title to "FOLDER - N Bytes". A folder that cannot be
-    // listed gives no entries and a total of 0.
-    void ScanFolder();
-    // Bytes of every file below strFolder at any depth; changes nothing here.
-    ByteCount FolderBytes(std::string strFolder);
-
-    // The counts of the scan under way and its stop request; readable from any thread.
-    CScanProgress& GetScanProgress();
-
-    // Uses listing from now on (tests hand in a fake); it must outlive this object.
-    void SetListing(CFolderListing& listing);
-
-    // The document puts the title on its window; here it is only kept.
-    virtual void SetTitle(const std::string& strTitle) { m_strTitle = strTitle; }
-    const std::string& GetTitle() const { return m_strTitle; }
+    ByteCount GetTotalBytes(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_nTotalBytes : m_nTotalDiskBytes;
+    }
+    double GetMaxPermille(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_dMaxPermille : m_dMaxDiskPermille;
+    }
 
     CUsageEntryList m_entries;
     std::string m_strFolder;
@@ -52,18 +38,7 @@ public:
     // opened).
     std::uint64_t m_nUnreadableFolders = 0;
     int m_nScanError = 0;
-
-protected:
-    // Waits for the scan under way to end; a window keeps painting meanwhile and lets the
-    // user stop it (through the scanner's progress).
-    virtual void WaitForScan(CFolderScanner& scanner);
-
-private:
-    CFolderScanner& Scanner();
-    void ComputeShares();
-
-    std::unique_ptr<CFolderListing> m_pOwnListing;
-    CFolderListing* m_pListing;
-    std::unique_ptr<CFolderScanner> m_pScanner;  // made at the first scan: it starts threads
-    std::string m_strTitle;
+    // The total and largest share by disk usage.
+    ByteCount m_nTotalDiskBytes = 0;
+    double m_dMaxDiskPermille = 0.0;
 };

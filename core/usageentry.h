@@ -6,6 +6,11 @@
 
 #include "bytecount.h"
 
+// Which size of a file counts: its logical size (st_size, hard links every time), or the
+// space it takes on disk (st_blocks x 512, each hard-linked inode once per scan and folders
+// with their own blocks, as du counts).
+enum class EMeasure { kApparent, kDiskUsage };
+
 // One immediate child of a scanned folder: a plain copyable value.
 struct CUsageEntry {
     std::string m_strName;       // full path: the folder, one "/" and the child's name
@@ -15,4 +20,14 @@ struct CUsageEntry {
     // Folders at or below this child that could not be read in full: its figure is then
     // short by what they hold. Not stored in result files.
     std::uint64_t m_nUnreadable = 0;
+    // The same figures by disk usage. Not stored in result files.
+    ByteCount m_nDiskBytes = 0;
+    double m_dDiskPermille = 0.0;
+
+    ByteCount GetBytes(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_nBytes : m_nDiskBytes;
+    }
+    double GetPermille(EMeasure eMeasure) const {
+        return eMeasure == EMeasure::kApparent ? m_dPermille : m_dDiskPermille;
+    }
 };

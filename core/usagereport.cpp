@@ -13,15 +13,16 @@
 namespace {
 
 std::vector<const CUsageEntry*> SortedEntries(const CScanResult& result,
-                                              CUsageReport::ESortOrder order) {
+                                              CUsageReport::ESortOrder order, EMeasure eMeasure) {
     std::vector<const CUsageEntry*> entries;
     entries.reserve(static_cast<std::size_t>(result.m_entries.GetCount()));
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
         entries.push_back(&result.m_entries.GetNext(pos));
     }
     if (order == CUsageReport::ESortOrder::Bytes) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](auto* pA, auto* pB) { return pA->m_nBytes > pB->m_nBytes; });
+        std::stable_sort(entries.begin(), entries.end(), [eMeasure](auto* pA, auto* pB) {
+            return pA->GetBytes(eMeasure) > pB->GetBytes(eMeasure);
+        });
     } else if (order == CUsageReport::ESortOrder::Name) {
         std::stable_sort(entries.begin(), entries.end(),
                          [](auto* pA, auto* pB) { return pA->m_strName < pB->m_strName; });
@@ -181,11 +182,11 @@ std::string CUsageReport::JsonString(std::string_view bytes) {
     return strOut + '"';
 }
 
-void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
+void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out, EMeasure eMeasure) {
     // Built in a buffer written out in large pieces: a folder may have 100,000 children.
     constexpr std::size_t kFlushBytes = 64 * 1024;
     std::string strBuffer = "{\"folder\": " + JsonString(result.m_strFolder) + ", \"total\": ";
-    strBuffer += FormatByteCountDigits(result.m_nTotalBytes);
+    strBuffer += FormatByteCountDigits(result.GetTotalBytes(eMeasure));
     strBuffer += ", \"unreadable\": ";
     AppendNumber(strBuffer, result.m_nUnreadableFolders);
     strBuffer += ", \"entries\": [";
@@ -195,9 +196,9 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
         strBuffer += pszSeparator;
         AppendJsonText(strBuffer, entry.m_strName);
         strBuffer += "\", \"bytes\": ";
-        strBuffer += FormatByteCountDigits(entry.m_nBytes);
+        strBuffer += FormatByteCountDigits(entry.GetBytes(eMeasure));
         strBuffer += ", \"permille\": ";
-        AppendNumber(strBuffer, entry.m_dPermille);
+        AppendNumber(strBuffer, entry.GetPermille(eMeasure));
         strBuffer += entry.m_bFolder != 0 ? ", \"folder\": true}" : ", \"folder\": false}";
         pszSeparator = ",\n  {\"path\": \"";
         if (strBuffer.size() >= kFlushBytes) {
@@ -209,21 +210,23 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out) {
     out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
 }
 
-void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::ostream& out) {
-    const std::vector<const CUsageEntry*> entries = SortedEntries(result, order);
+void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::ostream& out,
+                             EMeasure eMeasure) {
+    const std::vector<const CUsageEntry*> entries = SortedEntries(result, order, eMeasure);
     std::size_t nNameWidth = 0;
     std::size_t nBytesWidth = 0;
     for (const CUsageEntry* pEntry : entries) {
         nNameWidth = std::max(nNameWidth, TextWidth(TerminalText(DisplayName(pEntry->m_strName))));
-        nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->m_nBytes).size());
+        nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->GetBytes(eMeasure)).size());
     }
 
-    out << TerminalText(result.GetTitle()) << '\n';
+    out << TerminalText(result.MakeTitle(eMeasure)) << '\n';
     for (const CUsageEntry* pEntry : entries) {
-        const int nBar = BarLength(pEntry->m_dPermille, result.m_dMaxPermille);
+        const double dPermille = pEntry->GetPermille(eMeasure);
+        const int nBar = BarLength(dPermille, result.GetMaxPermille(eMeasure));
         out << Padded(TerminalText(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
-            << Padded(FormatByteCount(pEntry->m_nBytes), nBytesWidth, true) << "  "
-            << Padded(FormatPercent(pEntry->m_dPermille), 7, true) << "  "
+            << Padded(FormatByteCount(pEntry->GetBytes(eMeasure)), nBytesWidth, true) << "  "
+            << Padded(FormatPercent(dPermille), 7, true) << "  "
             << std::string(static_cast<std::size_t>(nBar), '#') << '\n';
     }
 }

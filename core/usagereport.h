@@ -15,11 +15,13 @@ public:
     // The title line, then one row per child: name, bytes, per cent and a bar of '#'
     // scaled to the largest share. Bytes: largest first; Name: by full path, byte order;
     // Scan: listing order. Equal keys keep listing order.
-    static void WriteText(const CScanResult& result, ESortOrder order, std::ostream& out);
+    static void WriteText(const CScanResult& result, ESortOrder order, std::ostream& out,
+                          EMeasure eMeasure = EMeasure::kApparent);
     // {"folder": ..., "total": ..., "unreadable": ..., "entries": [{"path", "bytes",
     // "permille", "folder"}]}, entries in listing order; "unreadable" counts the folders
     // that could not be read in full.
-    static void WriteJson(const CScanResult& result, std::ostream& out);
+    static void WriteJson(const CScanResult& result, std::ostream& out,
+                          EMeasure eMeasure = EMeasure::kApparent);
     // A JSON string literal for a byte string. Bytes that are not valid UTF-8 become the
     // lone surrogates \udc80 to \udcff (byte 0x80 + k -> \udc80 + k), as Python's
     // "surrogateescape" does, so the exact bytes can be recovered.

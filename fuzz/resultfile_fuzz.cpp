@@ -7,21 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "posixfolderlisting.h"
 #include "resultfile.h"
 
 namespace {
 
-// Loading never scans, so one listing serves every input; a result of its own per input
-// keeps one input's leftovers out of the next.
-CFolderListing& Listing() {
-    static CPosixFolderListing s_listing;
-    return s_listing;
-}
-
+// A result of its own per input keeps one input's leftovers out of the next.
 void CheckStoreIsStable(const CScanResult& loaded) {
     const std::string strStored = CResultFile::Store(loaded);
-    CScanResult reloaded(Listing());
+    CScanResult reloaded;
     if (CResultFile::Load(strStored, reloaded) != CResultFile::EFailure::kNone ||
         CResultFile::Store(reloaded) != strStored) {
         std::abort();
@@ -32,7 +25,7 @@ void CheckStoreIsStable(const CScanResult& loaded) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     const std::string_view bytes(reinterpret_cast<const char*>(pData), nSize);
-    CScanResult result(Listing());
+    CScanResult result;
     if (CResultFile::Load(bytes, result) == CResultFile::EFailure::kNone) {
         CheckStoreIsStable(result);
     }

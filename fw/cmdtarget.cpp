@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "cmdtarget.h"
 
+#include "winapp.h"
+
 bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     const auto it = m_commands.find(nID);
     if (it == m_commands.end() || (!it->second.m_handler && !it->second.m_update)) {
         return false;
     }
+    // What runs out in a handler is caught before it could unwind through Qt's frames.
     if (pCmdUI == nullptr) {
         if (it->second.m_handler) {
-            it->second.m_handler(nID);
+            AfxGuardResources([&] { it->second.m_handler(nID); });
         }
     } else if (it->second.m_update) {
-        it->second.m_update(pCmdUI);
+        AfxGuardResources([&] { it->second.m_update(pCmdUI); });
     }
     return true;
 }

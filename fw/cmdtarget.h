@@ -28,7 +28,8 @@ public:
 
     // With pCmdUI null, carries out nID; otherwise lets the update handler set pCmdUI (a
     // command without one is enabled). Returns whether this target has the command. A
-    // window passes on to the targets behind it when it does not.
+    // window passes on to the targets behind it when it does not. Memory or a system
+    // resource that runs out in a handler goes to AfxResourceFailure.
     virtual bool OnCmdMsg(UINT nID, CCmdUI* pCmdUI);
 
 protected:

@@ -82,6 +82,121 @@ std::string UnescapeString(std::string_view strValue) {
     return strResult;
 }
 
+// One argument of an Exec value with its quoting undone.
+struct CExecArgument {
+    std::string m_strText;
+    bool m_bQuoted = false;  // it was in double quotes, where no field code may stand
+};
+
+// What may not stand outside double quotes: a desktop entry must quote an argument with any
+// of these in it. Blanks separate the arguments.
+constexpr std::string_view kReserved = "\"'\\><~|&;$*?#()`\n";
+// What a backslash escapes inside double quotes; these, and only these, need it there.
+constexpr std::string_view kEscaped = "\"`$\\";
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The quoted argument whose opening quote is at strExec[i], with i moved past its closing
+// quote; nothing when it is not closed or breaks the escaping rules.
+std::optional<std::string> ReadQuoted(std::string_view strExec, std::size_t& i) {
+    std::string strText;
+    for (++i; i < strExec.size(); ++i) {
+        const char c = strExec[i];
+        if (c == '"') {
+            ++i;
+            return strText;
+        }
+        if (c == '\\') {
+            if (++i == strExec.size() || kEscaped.find(strExec[i]) == std::string_view::npos) {
+                return std::nullopt;
+            }
+            strText += strExec[i];
+        } else if (kEscaped.find(c) != std::string_view::npos) {
+            return std::nullopt;  // an unescaped ` or $
+        } else {
+            strText += c;
+        }
+    }
+    return std::nullopt;
+}
+
+// The arguments of an Exec value, or nothing when its quoting is broken: an unclosed quote,
+// a quote that does not span a whole argument, or a reserved character outside quotes.
+std::optional<std::vector<CExecArgument>> SplitExec(std::string_view strExec) {
+    std::vector<CExecArgument> args;
+    for (std::size_t i = 0;;) {
+        while (i < strExec.size() && IsBlank(strExec[i])) {
+            ++i;
+        }
+        if (i == strExec.size()) {
+            return args;
+        }
+        CExecArgument arg;
+        if (strExec[i] == '"') {
+            std::optional<std::string> strText = ReadQuoted(strExec, i);
+            if (!strText || (i < strExec.size() && !IsBlank(strExec[i]))) {
+                return std::nullopt;
+            }
+            arg = {std::move(*strText), true};
+        } else {
+            const std::size_t nStart = i;
+            while (i < strExec.size() && !IsBlank(strExec[i])) {
+                ++i;
+            }
+            arg.m_strText = strExec.substr(nStart, i - nStart);
+            if (arg.m_strText.find_first_of(kReserved) != std::string::npos) {
+                return std::nullopt;
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+}
+
+// Appends arg to argv with its field codes expanded: %f %u, or %F %U standing alone, become
+// strPath (never looked into); %% becomes %; %i %c %k and the deprecated codes are dropped,
+// and an argument that held nothing else with them. False when the codes break the rules:
+// an unknown code, any but %% in a quoted argument, a second file code, or one in the
+// program's place. nFileCodes counts the file codes so far.
+bool AppendExpanded(const CExecArgument& arg, const std::string& strPath, int& nFileCodes,
+                    std::vector<std::string>& argv) {
+    const std::string& strText = arg.m_strText;
+    std::string strResult;
+    bool bDropped = false;
+    for (std::size_t i = 0; i < strText.size(); ++i) {
+        if (strText[i] != '%') {
+            strResult += strText[i];
+            continue;
+        }
+        if (++i == strText.size()) {
+            return false;
+        }
+        const char cCode = strText[i];
+        if (cCode == '%') {
+            strResult += '%';
+        } else if (arg.m_bQuoted) {
+            return false;
+        } else if (cCode == 'f' || cCode == 'u' ||
+                   ((cCode == 'F' || cCode == 'U') && strText.size() == 2)) {
+            if (argv.empty() || ++nFileCodes > 1) {
+                return false;
+            }
+            strResult += strPath;
+        } else if (std::string_view("ickdDnNvm").find(cCode) != std::string_view::npos) {
+            // The icon, name and location of the entry: nothing an editor opening one file
+            // needs. The rest are deprecated.
+            bDropped = true;
+        } else {
+            return false;
+        }
+    }
+    if (!bDropped || !strResult.empty()) {
+        argv.push_back(std::move(strResult));
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> CDesktopEntry::FindApplication(const std::string& strId) {
@@ -126,71 +241,22 @@ std::optional<std::string> CDesktopEntry::ReadExec(const std::string& strFile) {
 
 std::vector<std::string> CDesktopEntry::ExpandExec(const std::string& strExec,
                                                    const std::string& strPath) {
-    std::vector<std::string> argv;
-    std::string strArg;
-    bool bHaveArg = false;     // also an empty "" is an argument
-    bool bArgHasPath = false;  // the program must never come from the path
-    bool bQuoted = false;
-    bool bPathGiven = false;
-    const auto finishArg = [&]() -> bool {
-        if (bHaveArg) {
-            if (argv.empty() && bArgHasPath) {
-                return false;
-            }
-            argv.push_back(strArg);
-        }
-        strArg.clear();
-        bHaveArg = bArgHasPath = false;
-        return true;
-    };
-
-    for (std::size_t i = 0; i < strExec.size(); ++i) {
-        const char c = strExec[i];
-        if (bQuoted) {
-            if (c == '"') {
-                bQuoted = false;
-                continue;
-            }
-            if (c == '\\' && i + 1 < strExec.size() &&
-                std::string_view("\"`$\\").find(strExec[i + 1]) != std::string_view::npos) {
-                strArg += strExec[++i];
-                continue;
-            }
-        } else if (c == ' ' || c == '\t') {
-            if (!finishArg()) {
-                return {};
-            }
-            continue;
-        } else if (c == '"') {
-            bQuoted = bHaveArg = true;
-            continue;
-        }
-        if (c == '%' && i + 1 < strExec.size()) {
-            switch (strExec[++i]) {
-                case '%':
-                    strArg += '%';
-                    bHaveArg = true;
-                    break;
-                case 'f':
-                case 'F':
-                case 'u':
-                case 'U':
-                    strArg += strPath;
-                    bHaveArg = bArgHasPath = bPathGiven = true;
-                    break;
-                default:
-                    // %i %c %k and the deprecated codes: nothing we have to give.
-                    break;
-            }
-            continue;
-        }
-        strArg += c;
-        bHaveArg = true;
-    }
-    if (bQuoted || !finishArg() || argv.empty()) {
+    const std::optional<std::vector<CExecArgument>> args = SplitExec(strExec);
+    if (!args) {
         return {};
     }
-    if (!bPathGiven) {
+    std::vector<std::string> argv;
+    int nFileCodes = 0;
+    for (const CExecArgument& arg : *args) {
+        if (!AppendExpanded(arg, strPath, nFileCodes, argv)) {
+            return {};
+        }
+    }
+    // A desktop entry names its program, and never with "=" in it.
+    if (argv.empty() || argv.front().empty() || argv.front().find('=') != std::string::npos) {
+        return {};
+    }
+    if (nFileCodes == 0) {
         argv.push_back(strPath);
     }
     return argv;

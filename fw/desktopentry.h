@@ -19,13 +19,16 @@ public:
     // string value (\s \n \t \r \\) resolved. Nothing when the file or the key is missing.
     static std::optional<std::string> ReadExec(const std::string& strFile);
 
-    // The command line an Exec value gives for one file: split at blanks, double quotes
-    // holding an argument with \" \` \$ \\ escaped in it; %f %F %u %U become strPath, always
-    // as part of one argument and never looked into; %% becomes %; every other field code
-    // is dropped, and an argument that held nothing else with it. When the value has no
-    // file field code the path is added as the last argument. Empty when the value is not
-    // a valid command line (an unclosed quote, nothing at all, or a program taken from the
-    // path).
+    // The command line an Exec value gives for one file, never for a shell: the value is split
+    // at blanks into arguments, an argument in double quotes as a whole, with \" \` \$ \\ as
+    // the only escapes inside them; %f %u, or %F %U as an argument of their own, become
+    // strPath as one argument (or part of one, as in --file=%f) and are never looked into;
+    // %% becomes %; %i %c %k and the deprecated codes are dropped, and an argument that held
+    // nothing else with them. When the value has no file code the path is added as the last
+    // argument. Empty when the value is malformed, which desktop entries must not be: an
+    // unclosed quote, a reserved character (" ' \ > < ~ | & ; $ * ? # ( ) ` or a line break)
+    // outside quotes, a field code other than %% inside them, an unknown code, a second file
+    // code, no program or one with "=" in it or taken from the path.
     static std::vector<std::string> ExpandExec(const std::string& strExec,
                                                const std::string& strPath);
 };

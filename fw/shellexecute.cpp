@@ -130,11 +130,16 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
     if (const int nError = CheckItem(strPath, EItemKind::kFile)) {
         return Failed(nError);
     }
-    std::vector<std::string> argv = EditorCommand(PathArgument(strPath));
-    if (argv.empty()) {
-        argv = {"xdg-open", PathArgument(strPath)};
+    const std::string strArgument = PathArgument(strPath);
+    const std::vector<std::string> editor = EditorCommand(strArgument);
+    if (!editor.empty()) {
+        const CShellResult result = Launch(editor);
+        // An editor the desktop still names after it was removed is as good as none.
+        if (result.m_bStarted || result.m_nError != ENOENT) {
+            return result;
+        }
     }
-    return Launch(argv);
+    return Launch({"xdg-open", strArgument});
 }
 
 CShellResult CShellExecute::Explore(const std::string& strPath) {

@@ -28,7 +28,9 @@ public:
     // The default application for the item: xdg-open PATH.
     static CShellResult Open(const std::string& strPath);
     // The default application for text/plain, as xdg-mime names it and its desktop entry's
-    // Exec line gives it; xdg-open PATH when there is none. A folder fails with EISDIR.
+    // Exec line gives it (see CDesktopEntry::ExpandExec); xdg-open PATH when there is none,
+    // when the Exec line is malformed, or when its program is missing (ENOENT). A folder
+    // fails with EISDIR.
     static CShellResult Edit(const std::string& strPath);
     // The folder in the file manager: xdg-open FOLDER. Anything but a folder (or a link to
     // one) fails with ENOTDIR.

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <cstdio>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
@@ -15,6 +17,12 @@
 namespace {
 
 CWinApp* s_pApp = nullptr;
+
+// Whether a message box can be shown from here: a QApplication, and its thread.
+bool CanShowMessage() {
+    const QCoreApplication* pApp = QCoreApplication::instance();
+    return qobject_cast<const QApplication*>(pApp) && QThread::currentThread() == pApp->thread();
+}
 
 }  // namespace
 
@@ -39,13 +47,61 @@ CWinApp::~CWinApp() {
     }
 }
 
-int CWinApp::Run() {
-    int nStatus = 0;
-    if (InitInstance()) {
-        nStatus = QApplication::exec();
+void AfxResourceFailure(const std::exception& e) noexcept {
+    if (s_pApp) {
+        s_pApp->OnResourceFailure(e);
+        return;
     }
-    ExitInstance();
-    return nStatus;
+    CWinApp::ReportResourceFailure(e);
+    try {
+        QCoreApplication::exit(1);
+    } catch (...) {
+        // Nothing more can be done; the report is out.
+    }
+}
+
+int CWinApp::Run() {
+    m_bResourceFailure = false;
+    int nStatus = 0;
+    AfxGuardResources([this, &nStatus] {
+        // A failure while starting ends the program here: the event loop would not see it.
+        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : 0;
+    });
+    AfxGuardResources([this] { ExitInstance(); });
+    // The windows go while the QApplication they need is still there, also when
+    // ExitInstance did not get as far.
+    m_pDocTemplate.reset();
+    return m_bResourceFailure ? 1 : nStatus;
+}
+
+void CWinApp::OnResourceFailure(const std::exception& e) noexcept {
+    // Only the first failure is news to the user; later ones come on the way out.
+    ReportResourceFailure(e, !m_bResourceFailure.exchange(true));
+    try {
+        QCoreApplication::exit(1);
+    } catch (...) {
+        // Run still returns 1: it looks at m_bResourceFailure.
+    }
+}
+
+int CWinApp::ReportResourceFailure(const std::exception& e, bool bShowMessage) noexcept {
+    const char* pszWhat = e.what();
+    bool bWritten = false;
+    try {
+        const QString strText =
+            CResString::Load(AFX_IDP_OUT_OF_RESOURCES).arg(QString::fromLocal8Bit(pszWhat));
+        std::fprintf(stderr, "brask: %s\n", strText.toUtf8().constData());
+        bWritten = true;
+        if (bShowMessage && CanShowMessage()) {
+            AfxMessageBox(strText);
+        }
+    } catch (...) {
+        // Out of memory again, most likely: what needs no more of it.
+        if (!bWritten) {
+            std::fprintf(stderr, "brask: %s\n", pszWhat);
+        }
+    }
+    return 1;
 }
 
 int CWinApp::ExitInstance() {

@@ -3,9 +3,13 @@
 
 #include <QSettings>
 #include <QString>
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "cmdtarget.h"
@@ -27,8 +31,21 @@ public:
     virtual bool InitInstance() { return true; }
     // Writes the recent-file list back, unless the command line asked otherwise.
     virtual int ExitInstance();
-    // InitInstance, the event loop, ExitInstance; returns the exit status.
+    // InitInstance, the event loop, ExitInstance; returns the exit status: 1 when memory or
+    // a system resource ran out on the way (see OnResourceFailure), and then without the
+    // event loop if that happened while starting.
     int Run();
+
+    // Called when an exception for want of memory or of a system resource (std::bad_alloc,
+    // std::system_error) reached the top of the window: reports it (ReportResourceFailure,
+    // the message box only for the first) and ends the event loop with status 1. Never
+    // throws.
+    void OnResourceFailure(const std::exception& e) noexcept;
+    // Writes "brask: " and the message about e to standard error and, when bShowMessage and a
+    // QApplication can still show it, puts the message in the message box. Should building
+    // the message fail in turn, the line holds e.what() alone. Never throws; returns 1, the
+    // status to exit with.
+    static int ReportResourceFailure(const std::exception& e, bool bShowMessage = true) noexcept;
 
     // The settings store: organisation "COMPANY/brask", application "Brask".
     void SetRegistryKey(const QString& strCompany);
@@ -73,6 +90,7 @@ private:
     void OnAppExit();
 
     std::vector<std::string> m_helpFiles;
+    std::atomic<bool> m_bResourceFailure = false;  // since Run began
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
     CRecentFileList m_recentFiles;
@@ -81,3 +99,23 @@ private:
 
 // The one application object.
 CWinApp* AfxGetApp();
+
+// Hands e, a want of memory or of a system resource, to the application object's
+// OnResourceFailure; without one, reports it and ends the event loop with status 1.
+void AfxResourceFailure(const std::exception& e) noexcept;
+
+// Runs fn; should memory or a system resource run out in it (std::bad_alloc,
+// std::system_error), the exception goes to AfxResourceFailure here instead of on through
+// Qt, which is not made for exceptions. Returns whether fn ran to its end.
+template <typename Fn>
+bool AfxGuardResources(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::bad_alloc& e) {
+        AfxResourceFailure(e);
+    } catch (const std::system_error& e) {
+        AfxResourceFailure(e);
+    }
+    return false;
+}

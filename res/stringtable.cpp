@@ -54,6 +54,8 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {AFX_IDP_COMMAND_FAILURE, "Command failed."},
     {AFX_IDS_UNREGISTERED,
      "System registry entries have been removed and the INI file (if any) was deleted."},
+    {AFX_IDP_OUT_OF_RESOURCES,
+     "メモリまたはシステム資源が足りなくなったため、Brask を終了します。(%1)"},
 };
 
 constexpr auto SortedStrings() {

@@ -54,6 +54,9 @@ CFakeFolderListing::CNode& CFakeFolderListing::Touch(const std::string& strPath,
     CNode& node = m_nodes[strPath];
     node.m_bFolder = bFolder;
     node.m_nType = bFolder ? DT_DIR : DT_REG;
+    node.m_nInode = m_nNextInode++;
+    node.m_nAllocated = bFolder ? 4096 : 0;
+    m_links[node.m_nInode] = 1;
     return node;
 }
 
@@ -61,7 +64,93 @@ void CFakeFolderListing::AddFile(const std::string& strPath, std::uint64_t nByte
                                  unsigned char nType) {
     CNode& node = Touch(strPath, false);
     node.m_nBytes = nBytes;
+    node.m_nAllocated = (nBytes + 4095) / 4096 * 4096;
     node.m_nType = nType;
+}
+
+void CFakeFolderListing::AddHardLink(const std::string& strPath, const std::string& strTarget) {
+    const CNode target = m_nodes.at(strTarget);
+    CNode& node = Touch(strPath, false);
+    m_links.erase(node.m_nInode);
+    node = target;
+    ++m_links[node.m_nInode];
+}
+
+void CFakeFolderListing::SetAllocated(const std::string& strPath, std::uint64_t nBytes) {
+    const std::uint64_t nInode = m_nodes.at(strPath).m_nInode;
+    for (auto& [strName, node] : m_nodes) {
+        if (node.m_nInode == nInode) {
+            node.m_nAllocated = nBytes;
+        }
+    }
+}
+
+std::vector<ByteCount> CFakeFolderListing::ExpectedDiskBytesOfChildren(
+    const std::string& strPath) const {
+    std::set<std::uint64_t> seen;
+    std::vector<ByteCount> children;
+    for (const std::string& strName : m_nodes.at(strPath).m_children) {
+        children.push_back(DiskBytes(ChildPath(strPath, strName), seen));
+    }
+    return children;
+}
+
+ByteCount CFakeFolderListing::DiskBytes(const std::string& strPath,
+                                        std::set<std::uint64_t>& seen) const {
+    const CNode& node = m_nodes.at(strPath);
+    if (node.m_bUnreadable) {
+        return 0;
+    }
+    if (!node.m_bFolder) {
+        return seen.insert(node.m_nInode).second ? node.m_nAllocated : 0;
+    }
+    ByteCount nSum = node.m_nAllocated;
+    for (const std::string& strName : node.m_children) {
+        nSum += DiskBytes(ChildPath(strPath, strName), seen);
+    }
+    return nSum;
+}
+
+std::vector<std::string> CFakeFolderListing::GetFolders(const std::string& strPath) const {
+    std::vector<std::string> folders{strPath};
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const std::string& strName : m_nodes.at(folders[i]).m_children) {
+            const std::string strChild = ChildPath(folders[i], strName);
+            if (m_nodes.at(strChild).m_bFolder) {
+                folders.push_back(strChild);
+            }
+        }
+    }
+    return folders;
+}
+
+std::uint64_t CFakeFolderListing::ExpectedUnreadable(const std::string& strPath) const {
+    const CNode& node = m_nodes.at(strPath);
+    if (node.m_bUnreadable || node.m_bReadError) {
+        return 1;
+    }
+    std::uint64_t nCount = 0;
+    bool bFileUnreadable = false;
+    for (const std::string& strName : node.m_children) {
+        const std::string strChild = ChildPath(strPath, strName);
+        const CNode& child = m_nodes.at(strChild);
+        if (child.m_bFolder) {
+            nCount += ExpectedUnreadable(strChild);
+        } else if (child.m_bUnreadable) {
+            bFileUnreadable = true;
+        }
+    }
+    return nCount + (bFileUnreadable ? 1 : 0);
+}
+
+CEntryStat CFakeFolderListing::StatOf(const CNode& node) const {
+    CEntryStat stat;
+    stat.m_bFolder = node.m_bFolder;
+    stat.m_nBytes = node.m_bFolder ? 4096 : node.m_nBytes;
+    stat.m_nAllocated = node.m_nAllocated;
+    stat.m_nLinks = m_links.at(node.m_nInode);
+    stat.m_identity = {1, node.m_nInode};
+    return stat;
 }
 
 void CFakeFolderListing::AddFolder(const std::string& strPath) {
@@ -168,21 +257,21 @@ int CFakeFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& 
     if (it->second.m_bUnreadable && !it->second.m_bFolder) {
         return -EACCES;
     }
-    stat.m_bFolder = it->second.m_bFolder;
-    stat.m_nBytes = it->second.m_bFolder ? 4096 : it->second.m_nBytes;
+    stat = StatOf(it->second);
     return 0;
 }
 
-bool CFakeFolderListing::GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) {
+bool CFakeFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {
     std::lock_guard lock(m_mutex);
     const auto it = m_open.find(nFolder);
     if (it == m_open.end()) {
         return false;
     }
+    stat = StatOf(m_nodes.at(it->second.m_strPath));
     const auto itIdentity = m_identities.find(it->second.m_strPath);
-    identity = itIdentity != m_identities.end()
-                   ? itIdentity->second
-                   : CFolderIdentity{1, std::hash<std::string>{}(it->second.m_strPath)};
+    if (itIdentity != m_identities.end()) {
+        stat.m_identity = itIdentity->second;
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ public:
     void SetUnreadable(const std::string& strPath) { m_nodes[strPath].m_bUnreadable = true; }
     // Its listing fails with EIO.
     void SetReadError(const std::string& strPath) { m_nodes[strPath].m_bReadError = true; }
+    // A second name of the file strTarget (a hard link).
+    void AddHardLink(const std::string& strPath, const std::string& strTarget);
+    // The file takes nBytes on disk (by default its size rounded up to 4096; a folder
+    // takes 4096).
+    void SetAllocated(const std::string& strPath, std::uint64_t nBytes);
     // The file vanishes from the model, as if deleted while the scan runs.
     void RemoveFile(const std::string& strPath);
     // Opens beyond nHandles open at once fail with EMFILE, as descriptors run out.
@@ -44,6 +50,13 @@ public:
 
     // Bytes below strPath as a plain recursive walk of the model sees them.
     ByteCount ExpectedBytes(const std::string& strPath) const;
+    // The folders at or below strPath (strPath first).
+    std::vector<std::string> GetFolders(const std::string& strPath) const;
+    // Folders at or below strPath that a walk cannot read in full.
+    std::uint64_t ExpectedUnreadable(const std::string& strPath) const;
+    // Disk usage of each child of strPath as du's walk in listing order counts it: folders
+    // with their own blocks, each inode once, for the first child that holds it.
+    std::vector<ByteCount> ExpectedDiskBytesOfChildren(const std::string& strPath) const;
     int GetOpenCount() const { return m_nOpen.load(); }
     int GetMaxOpenCount() const { return m_nMaxOpen.load(); }
     // Opens refused for want of handles so far.
@@ -53,7 +66,7 @@ public:
     long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) override;
     int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
     void CloseFolder(int nFolder) override;
-    bool GetOpenFolderIdentity(int nFolder, CFolderIdentity& identity) override;
+    bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override { return m_strMountInfo; }
     bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
     std::string GetRealPath(const std::string& strPath) override { return strPath; }
@@ -65,6 +78,8 @@ private:
         bool m_bReadError = false;
         unsigned char m_nType = DT_REG;
         std::uint64_t m_nBytes = 0;
+        std::uint64_t m_nAllocated = 0;
+        std::uint64_t m_nInode = 0;
         std::vector<std::string> m_children;  // names, in listing order
     };
     struct COpenFolder {
@@ -73,6 +88,8 @@ private:
     };
 
     std::string ChildPath(const std::string& strFolder, const std::string& strName) const;
+    CEntryStat StatOf(const CNode& node) const;
+    ByteCount DiskBytes(const std::string& strPath, std::set<std::uint64_t>& seen) const;
     CNode& Touch(const std::string& strPath, bool bFolder);
 
     mutable std::mutex m_mutex;
@@ -82,6 +99,8 @@ private:
     std::function<void(const std::string&)> m_readHook;
     std::string m_strMountInfo;
     int m_nNextHandle = 3;
+    std::uint64_t m_nNextInode = 1;
+    std::map<std::uint64_t, std::uint64_t> m_links;  // names per inode
     int m_nEntriesPerBatch = 1000;
     int m_nHandleLimit = 1 << 30;
     std::atomic<int> m_nShortages{0};

@@ -35,10 +35,12 @@ std::vector<CUsageEntry> ScanChildren(CFakeFolderListing& listing, const std::st
 }
 
 // A random tree of about nFiles files whose shape depends only on nSeed.
-void AddRandomTree(CFakeFolderListing& listing, const std::string& strRoot, int nFiles,
-                   unsigned nSeed) {
+// Returns the files' paths.
+std::vector<std::string> AddRandomTree(CFakeFolderListing& listing, const std::string& strRoot,
+                                       int nFiles, unsigned nSeed) {
     std::mt19937_64 random(nSeed);
     std::vector<std::string> folders = {strRoot};
+    std::vector<std::string> files;
     listing.AddFolder(strRoot);
     for (int i = 0; i < nFiles; ++i) {
         const std::string& strParent = folders[random() % folders.size()];
@@ -50,8 +52,10 @@ void AddRandomTree(CFakeFolderListing& listing, const std::string& strRoot, int 
             // Sizes near 2^64 make the sums pass 64 bits, exactly whatever the order.
             listing.AddFile(strPath,
                             random() % 7 == 0 ? ~0ull - random() % 1000 : random() % 100000);
+            files.push_back(strPath);
         }
     }
+    return files;
 }
 
 TEST(FolderScannerTest, ListsChildrenInListingOrderWithTheirSums) {
@@ -250,6 +254,84 @@ TEST(FolderScannerTest, AChainOfFoldersKeepsFewOpen) {
     CFolderScanner scanner(listing, 4);
     EXPECT_EQ(scanner.FolderBytes("/c"), 3u);
     EXPECT_LT(listing.GetMaxOpenCount(), 10);
+}
+
+// By disk usage, folders take their own blocks, a sparse file only what it has allocated,
+// and an inode with several names counts once, for the first child that holds one of them,
+// as du's walk in listing order counts it; by apparent size hard links count every time.
+TEST(FolderScannerTest, DiskUsageCountsEachInodeOnceForTheFirstChildThatHoldsIt) {
+    const struct {
+        int nThreads;
+        int nEntriesPerBatch;
+    } cases[] = {{1, 1000}, {4, 3}, {16, 1}};
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        const std::vector<std::string> files = AddRandomTree(listing, "/r", 1500, 11);
+        listing.AddFile("/r/a/sparse", 1ull << 40);
+        listing.SetAllocated("/r/a/sparse", 8192);
+        listing.AddFile("/r/b/original", 5000);
+        listing.AddHardLink("/r/b/deep/again", "/r/b/original");  // inside one child
+        listing.AddHardLink("/r/a/link", "/r/b/original");        // a comes first
+        listing.AddHardLink("/r/rootlink", "/r/b/original");      // a file of the root
+        std::mt19937_64 random(3);
+        for (int i = 0; i < 200; ++i) {  // a name beside one file for another, anywhere
+            const std::string& strTarget = files[random() % files.size()];
+            listing.AddHardLink(files[random() % files.size()] + "-link" + std::to_string(i),
+                                strTarget);
+        }
+        listing.SetEntriesPerBatch(c.nEntriesPerBatch);
+
+        const auto entries = ScanChildren(listing, "/r", c.nThreads);
+        const std::vector<ByteCount> expected = listing.ExpectedDiskBytesOfChildren("/r");
+        ASSERT_EQ(entries.size(), expected.size());
+        ByteCount nApparentLinks = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            EXPECT_EQ(entries[i].m_nDiskBytes, expected[i])
+                << entries[i].m_strName << " threads " << c.nThreads;
+            EXPECT_EQ(entries[i].m_nBytes, listing.ExpectedBytes(entries[i].m_strName));
+            if (entries[i].m_strName == "/r/rootlink") {
+                EXPECT_EQ(entries[i].m_nDiskBytes, 0u);  // /r/a holds the inode first
+                nApparentLinks = entries[i].m_nBytes;
+            }
+        }
+        EXPECT_EQ(nApparentLinks, 5000u);
+    }
+}
+
+// A scan that keeps its tree leaves every folder it walked with the figures a full walk of
+// that folder gives, whatever the threads and batches.
+TEST(FolderScannerTest, AKeptTreeHoldsEveryFolderWithTheFiguresOfAFullWalk) {
+    const struct {
+        int nThreads;
+        int nEntriesPerBatch;
+    } cases[] = {{1, 1000}, {4, 3}, {16, 1}};
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        const std::vector<std::string> files = AddRandomTree(listing, "/k", 3000, 21);
+        listing.AddFile("/k/closed/lost", 7);
+        listing.SetUnreadable("/k/closed");
+        listing.AddFile("/k/broken/lost", 9);
+        listing.SetReadError("/k/broken");
+        listing.SetUnreadable(files[10]);
+        listing.SetEntriesPerBatch(c.nEntriesPerBatch);
+
+        CKeptTree tree;
+        CFolderScanner scanner(listing, c.nThreads);
+        scanner.SetKeptTree(&tree);
+        CUsageEntryList entries;
+        ASSERT_TRUE(scanner.ScanChildren("/k", entries));
+
+        const std::vector<std::string> folders = listing.GetFolders("/k");
+        EXPECT_EQ(tree.GetFolderCount(), folders.size());
+        for (const std::string& strFolder : folders) {
+            const CKeptFolder* pFolder = tree.Find(strFolder);
+            ASSERT_NE(pFolder, nullptr) << strFolder;
+            EXPECT_EQ(pFolder->m_nBytes, listing.ExpectedBytes(strFolder)) << strFolder;
+            EXPECT_EQ(pFolder->m_nUnreadable, listing.ExpectedUnreadable(strFolder)) << strFolder;
+        }
+        EXPECT_EQ(tree.Find("/k/nowhere"), nullptr);
+        EXPECT_EQ(tree.Find("/elsewhere"), nullptr);
+    }
 }
 
 // Every folder has two sub-folders down to nDepth, and a file of its depth in bytes.

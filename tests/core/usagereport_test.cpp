@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "fakefolderlisting.h"
+#include "folderusage.h"
 
 namespace {
 
@@ -62,10 +63,10 @@ protected:
         m_listing.AddFile("/d/c/x", 3);
         m_listing.AddFile("/d/a", 1);
         m_result.m_strFolder = "/d";
-        m_result.ScanFolder();
+        CFolderUsage(m_listing).Scan(m_result);
     }
     CFakeFolderListing m_listing;
-    CScanResult m_result{m_listing};
+    CScanResult m_result;
 
     std::string Json() const {
         std::ostringstream out;
@@ -113,9 +114,9 @@ TEST(UsageReportTest, TextEscapesHostileNamesInTheTitleAndRows) {
     CFakeFolderListing listing;
     listing.AddFile("/e\x1b]2;x\x07/\x1b[2Jwipe", 4);
     listing.AddFile("/e\x1b]2;x\x07/ok", 4);
-    CScanResult result(listing);
+    CScanResult result;
     result.m_strFolder = "/e\x1b]2;x\x07";
-    result.ScanFolder();
+    CFolderUsage(listing).Scan(result);
     std::ostringstream out;
     CUsageReport::WriteText(result, CUsageReport::ESortOrder::Scan, out);
     const std::string strBar(CUsageReport::kBarWidth, '#');

@@ -15,6 +15,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "desktopentry.h"
 #include "dialogservice.h"
@@ -31,8 +32,9 @@ class CRecordingLauncher : public CProcessLauncher {
 public:
     bool Start(const Argv& argv, int& nError) override {
         m_started.push_back(argv);
-        nError = m_nStartError;
-        return m_nStartError == 0;
+        const auto it = m_programErrors.find(argv.at(0));
+        nError = it != m_programErrors.end() ? it->second : m_nStartError;
+        return nError == 0;
     }
     std::optional<std::string> Capture(const Argv& argv) override {
         m_captured.push_back(argv);
@@ -42,6 +44,7 @@ public:
     std::vector<Argv> m_started;
     std::vector<Argv> m_captured;
     int m_nStartError = 0;                          // what Start fails with, 0 for success
+    std::map<std::string, int> m_programErrors;     // the same for single programs
     std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
 };
 
@@ -113,9 +116,85 @@ const std::vector<std::pair<const char*, std::string>>& AwkwardNames() {
         {"leading dash", "-rf.txt"},
         {"not UTF-8", "latin\xe9\xff.txt"},
         {"percent codes", "100%f %U %%.txt"},
+        {"backquotes", "`touch pwned`.txt"},
+        {"leading semicolon", ";rm -f x;touch pwned"},
+        {"quote breakers", "x';touch pwned;'\";touch pwned;\".txt"},
+        {"newline", "two\nlines;touch pwned"},
+        {"backslashes", "back\\slash\\\\ \\\".txt"},
     };
     return names;
 }
+
+// An Exec value as a desktop file holds it (string escapes and all) and the command Edit
+// starts for it, "PATH" standing for the path; a refused value gives xdg-open.
+struct CExecCase {
+    const char* m_pszRow;
+    const char* m_pszExec;
+    Argv m_expected;
+};
+
+const std::vector<CExecCase>& HostileExecLines() {
+    static const Argv xdgOpen = {"xdg-open", "PATH"};
+    static const std::vector<CExecCase> cases = {
+        {"plain", "ed %f", {"ed", "PATH"}},
+        {"field code in a quoted shell command", "sh -c \"ed %f\"", xdgOpen},
+        {"quoted field code", "ed \"%f\"", xdgOpen},
+        {"escaped quotes",
+         R"(ed "--title=\"a\" \$b \`c\` \\\\" %f)",
+         {"ed", "--title=\"a\" $b `c` \\", "PATH"}},
+        {"percent signs", "ed --zoom=100%% \"50%%\" %f", {"ed", "--zoom=100%", "50%", "PATH"}},
+        {"%F", "ed --new %F", {"ed", "--new", "PATH"}},
+        {"%U", "ed %U", {"ed", "PATH"}},
+        {"code glued to text", "ed --file=%f", {"ed", "--file=PATH"}},
+        {"unbalanced quotes", "ed \"--title=x %f", xdgOpen},
+        {"unquoted reserved characters", "ed --x;touch pwned %f", xdgOpen},
+        {"no field code", "ed --new-window", {"ed", "--new-window", "PATH"}},
+    };
+    return cases;
+}
+
+// argv with every "PATH" in it replaced by strPath.
+Argv WithPath(Argv argv, const std::string& strPath) {
+    for (std::string& strArg : argv) {
+        for (std::size_t nAt = strArg.find("PATH"); nAt != std::string::npos;
+             nAt = strArg.find("PATH", nAt + strPath.size())) {
+            strArg.replace(nAt, 4, strPath);
+        }
+    }
+    return argv;
+}
+
+// A script that writes its arguments, each ended by a NUL byte, to "name.args" next to it.
+std::string NulArgumentWriter() {
+    return "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+}
+
+Argv SplitAtNul(const QByteArray& bytes) {
+    Argv argv;
+    for (qsizetype nStart = 0; nStart < bytes.size();) {
+        const qsizetype nEnd = bytes.indexOf('\0', nStart);
+        if (nEnd < 0) {
+            break;
+        }
+        argv.push_back(bytes.mid(nStart, nEnd - nStart).toStdString());
+        nStart = nEnd + 1;
+    }
+    return argv;
+}
+
+// Makes a folder the current one for as long as it lives.
+class CCurrentFolder {
+public:
+    explicit CCurrentFolder(const QString& strFolder) : m_strOld(QDir::currentPath()) {
+        QDir::setCurrent(strFolder);
+    }
+    ~CCurrentFolder() { QDir::setCurrent(m_strOld); }
+    CCurrentFolder(const CCurrentFolder&) = delete;
+    CCurrentFolder& operator=(const CCurrentFolder&) = delete;
+
+private:
+    QString m_strOld;
+};
 
 const char* const kEnvNames[] = {"XDG_DATA_HOME", "XDG_DATA_DIRS", "HOME", "PATH"};
 
@@ -162,6 +241,43 @@ private:
     std::map<std::string, std::optional<QByteArray>> m_savedEnv;
 
     std::string Path(const char* pszName) const { return Bytes(m_dir.path()) + "/" + pszName; }
+
+    // Names brask-test-editor.desktop, with this Exec value, the text editor.
+    void InstallEditor(const std::string& strExec) {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("xdg-home/applications")));
+        MakeFile(Path("xdg-home/applications/brask-test-editor.desktop"),
+                 "[Desktop Entry]\nType=Application\nExec=" + strExec + "\n");
+        m_launcher.m_strCaptureOutput = "brask-test-editor.desktop\n";
+    }
+
+    // Stand-ins in strBin for xdg-mime (naming brask-test-editor.desktop), ed and xdg-open,
+    // put first in PATH.
+    void InstallStubs(const std::string& strBin) {
+        MakeExecutable(strBin + "/xdg-mime",
+                       "#!/bin/sh\n[ \"$*\" = 'query default text/plain' ] && "
+                       "echo brask-test-editor.desktop\n");
+        MakeExecutable(strBin + "/ed", NulArgumentWriter());
+        MakeExecutable(strBin + "/xdg-open", NulArgumentWriter());
+        qputenv("PATH", QByteArray::fromStdString(strBin + ":") + m_savedEnv["PATH"].value_or(""));
+    }
+
+    // Every Exec value times every awkward name.
+    static void HostileEditTable() {
+        QTest::addColumn<QByteArray>("exec");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArrayList>("expected");  // "PATH": the item's path
+        for (const CExecCase& execCase : HostileExecLines()) {
+            QByteArrayList expected;
+            for (const std::string& strArg : execCase.m_expected) {
+                expected << QByteArray::fromStdString(strArg);
+            }
+            for (const auto& [pszName, strName] : AwkwardNames()) {
+                QTest::addRow("%s / %s", execCase.m_pszRow, pszName)
+                    << QByteArray(execCase.m_pszExec) << QByteArray::fromStdString(strName)
+                    << expected;
+            }
+        }
+    }
 
 private slots:
     void initTestCase() {
@@ -372,6 +488,50 @@ private slots:
         QTest::newRow("program from the path") << QByteArray("%f --x") << p << QByteArrayList{};
         QTest::newRow("program from the path after a dropped code")
             << QByteArray("%i %U") << p << QByteArrayList{};
+        QTest::newRow("field code in a quoted argument")
+            << QByteArray("sh -c \"ed %f\"") << p << QByteArrayList{};
+        QTest::newRow("quoted field code alone")
+            << QByteArray("ed \"%u\"") << p << QByteArrayList{};
+        QTest::newRow("%% in a quoted argument")
+            << QByteArray("ed \"100%%\" %f") << p << QByteArrayList{"ed", "100%", p};
+        QTest::newRow("the path as a shell's parameter")
+            << QByteArray("sh -c \"ed \\\"\\$1\\\"\" sh %f") << p
+            << QByteArrayList{"sh", "-c", "ed \"$1\"", "sh", p};
+        QTest::newRow("quote inside an argument")
+            << QByteArray("ed --title=\"a b\" %f") << p << QByteArrayList{};
+        QTest::newRow("text after a closing quote")
+            << QByteArray("ed \"a\"b %f") << p << QByteArrayList{};
+        QTest::newRow("unescaped $ in quotes")
+            << QByteArray("ed \"$HOME\" %f") << p << QByteArrayList{};
+        QTest::newRow("unescaped ` in quotes")
+            << QByteArray("ed \"`id`\" %f") << p << QByteArrayList{};
+        QTest::newRow("backslash before another character in quotes")
+            << QByteArray("ed \"a\\b\" %f") << p << QByteArrayList{};
+        QTest::newRow("backslash ending the value")
+            << QByteArray("ed \"a\\") << p << QByteArrayList{};
+        QTest::newRow("%F glued to text") << QByteArray("ed --files=%F") << p << QByteArrayList{};
+        QTest::newRow("%U glued to text") << QByteArray("ed x%U") << p << QByteArrayList{};
+        QTest::newRow("two file codes") << QByteArray("ed %f %u") << p << QByteArrayList{};
+        QTest::newRow("unknown field code") << QByteArray("ed %z %f") << p << QByteArrayList{};
+        QTest::newRow("lone % at the end") << QByteArray("ed %f %") << p << QByteArrayList{};
+        QTest::newRow("= in the program") << QByteArray("A=1 ed %f") << p << QByteArrayList{};
+        QTest::newRow("empty program") << QByteArray("\"\" %f") << p << QByteArrayList{};
+        // Each reserved character is refused outside quotes and kept inside them, where
+        // only " ` $ and \ need a backslash.
+        for (const char c : std::string_view("'><~|&;*?#()\n")) {
+            QTest::addRow("reserved 0x%02x unquoted", c)
+                << "ed a" + QByteArray(1, c) + "b %f" << p << QByteArrayList{};
+            QTest::addRow("reserved 0x%02x quoted", c)
+                << "ed \"a" + QByteArray(1, c) + "b\" %f" << p
+                << QByteArrayList{"ed", "a" + QByteArray(1, c) + "b", p};
+        }
+        for (const char c : std::string_view("\"`$\\")) {
+            QTest::addRow("reserved 0x%02x unquoted", c)
+                << "ed a" + QByteArray(1, c) + "b %f" << p << QByteArrayList{};
+            QTest::addRow("reserved 0x%02x escaped in quotes", c)
+                << "ed \"a\\" + QByteArray(1, c) + "b\" %f" << p
+                << QByteArrayList{"ed", "a" + QByteArray(1, c) + "b", p};
+        }
     }
     void execLinesExpandForOneFile() {
         QFETCH(QByteArray, exec);
@@ -379,6 +539,90 @@ private slots:
         QFETCH(QByteArrayList, expected);
         QCOMPARE(CDesktopEntry::ExpandExec(exec.toStdString(), path.toStdString()),
                  ToArgv(expected));
+    }
+
+    // A relative name, so that one with a leading "-" is tried too; a shell that saw the name
+    // would leave a file "pwned" in the current folder.
+    void editNeverHandsANameToAShell_data() { HostileEditTable(); }
+    void editNeverHandsANameToAShell() {
+        QFETCH(QByteArray, exec);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArrayList, expected);
+        InstallEditor(exec.toStdString());
+        QTemporaryDir work;
+        const CCurrentFolder current(work.path());
+        MakeFile(name.toStdString());
+        const CShellResult result = CShellExecute::Edit(name.toStdString());
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(m_launcher.m_started,
+                 std::vector<Argv>{WithPath(ToArgv(expected), "./" + name.toStdString())});
+    }
+
+    void realLauncherNeverHandsANameToAShell_data() { HostileEditTable(); }
+    void realLauncherNeverHandsANameToAShell() {
+        QFETCH(QByteArray, exec);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArrayList, expected);
+        CProcessLauncher::Set(nullptr);
+        QTemporaryDir bin;
+        InstallStubs(Bytes(bin.path()));
+        InstallEditor(exec.toStdString());
+        QTemporaryDir work;
+        const CCurrentFolder current(work.path());
+        MakeFile(name.toStdString());
+
+        QVERIFY(CShellExecute::Edit(name.toStdString()).m_bStarted);
+        const Argv argv = WithPath(ToArgv(expected), "./" + name.toStdString());
+        const QDir binFolder(bin.path());
+        QTRY_VERIFY_WITH_TIMEOUT(!binFolder.entryList({QStringLiteral("*.args")}).isEmpty(), 20000);
+        QVERIFY(!QFile::exists(QStringLiteral("pwned")));
+        QCOMPARE(binFolder.entryList({QStringLiteral("*.args")}),
+                 QStringList{QString::fromStdString(argv[0] + ".args")});
+        QCOMPARE(SplitAtNul(ReadAll(Bytes(bin.path()) + "/" + argv[0] + ".args")),
+                 Argv(argv.begin() + 1, argv.end()));
+    }
+
+    // A desktop that names an editor it does not have still opens the file.
+    void editFallsBackToXdgOpenOnlyWhenTheEditorIsMissing_data() {
+        QTest::addColumn<int>("editorError");
+        QTest::addColumn<int>("xdgOpenError");
+        QTest::addColumn<int>("error");  // the result's
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("editor missing") << ENOENT << 0 << 0 << true;
+        QTest::newRow("editor and xdg-open missing") << ENOENT << ENOENT << ENOENT << true;
+        QTest::newRow("editor not executable") << EACCES << 0 << EACCES << false;
+        QTest::newRow("editor started") << 0 << ENOENT << 0 << false;
+    }
+    void editFallsBackToXdgOpenOnlyWhenTheEditorIsMissing() {
+        QFETCH(int, editorError);
+        QFETCH(int, xdgOpenError);
+        QFETCH(int, error);
+        QFETCH(bool, fallback);
+        InstallEditor("gone-editor --new %f");
+        m_launcher.m_programErrors = {{"gone-editor", editorError}, {"xdg-open", xdgOpenError}};
+        const std::string strPath = Path("file.txt");
+        const CShellResult result = CShellExecute::Edit(strPath);
+        QCOMPARE(result.m_bStarted, error == 0);
+        QCOMPARE(result.m_nError, error);
+        std::vector<Argv> expected = {{"gone-editor", "--new", strPath}};
+        if (fallback) {
+            expected.push_back({"xdg-open", strPath});
+        }
+        QCOMPARE(m_launcher.m_started, expected);
+    }
+
+    void realLauncherFallsBackToXdgOpenForAMissingEditor() {
+        CProcessLauncher::Set(nullptr);
+        QTemporaryDir bin;
+        InstallStubs(Bytes(bin.path()));
+        InstallEditor("brask-no-such-editor %f");
+        const std::string strPath = Path("file.txt");
+        const CShellResult result = CShellExecute::Edit(strPath);
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(result.m_nError, 0);
+        const std::string strArgs = Bytes(bin.path()) + "/xdg-open.args";
+        QTRY_VERIFY_WITH_TIMEOUT(::access(strArgs.c_str(), F_OK) == 0, 20000);
+        QCOMPARE(SplitAtNul(ReadAll(strArgs)), Argv{strPath});
     }
 
     void readsTheExecOfTheDesktopEntryGroupOnly() {

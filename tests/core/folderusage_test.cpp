@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "scanresult.h"
+#include "folderusage.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include "fakefolderlisting.h"
 
@@ -15,9 +17,8 @@ std::vector<CUsageEntry> Entries(const CScanResult& result) {
     return entries;
 }
 
-TEST(ScanResultTest, StartsEmpty) {
-    CFakeFolderListing listing;
-    const CScanResult result(listing);
+TEST(FolderUsageTest, AResultStartsEmpty) {
+    const CScanResult result;
     EXPECT_TRUE(result.m_entries.IsEmpty());
     EXPECT_EQ(result.m_strFolder, "");
     EXPECT_EQ(result.m_nTotalBytes, 0u);
@@ -25,7 +26,7 @@ TEST(ScanResultTest, StartsEmpty) {
     EXPECT_EQ(result.m_dMaxPermille, 0.0);
 }
 
-TEST(ScanResultTest, SharesTotalAndTitle) {
+TEST(FolderUsageTest, SharesTotalAndTitle) {
     const struct {
         std::vector<std::uint64_t> sizes;
         std::vector<double> shares;
@@ -53,9 +54,9 @@ TEST(ScanResultTest, SharesTotalAndTitle) {
         for (std::size_t i = 0; i < c.sizes.size(); ++i) {
             listing.AddFile("/data/f" + std::to_string(i), c.sizes[i]);
         }
-        CScanResult result(listing);
+        CScanResult result;
         result.m_strFolder = "/data";
-        result.ScanFolder();
+        CFolderUsage(listing).Scan(result);
 
         const auto entries = Entries(result);
         ASSERT_EQ(entries.size(), c.sizes.size());
@@ -64,30 +65,33 @@ TEST(ScanResultTest, SharesTotalAndTitle) {
         }
         EXPECT_EQ(result.m_nEntryCount, static_cast<int>(c.sizes.size()));
         EXPECT_EQ(result.m_dMaxPermille, c.dMax) << c.pszTitle;
-        EXPECT_EQ(result.GetTitle(), c.pszTitle);
+        EXPECT_EQ(result.MakeTitle(), c.pszTitle);
     }
 }
 
-TEST(ScanResultTest, ARescanReplacesEverythingAndAMissingFolderIsEmpty) {
+TEST(FolderUsageTest, ARescanReplacesEverythingAndAMissingFolderIsEmpty) {
     CFakeFolderListing listing;
     listing.AddFile("/data/a", 5);
     listing.AddFile("/data/sub/b", 15);
-    CScanResult result(listing);
+    CFolderUsage usage(listing);
+    CScanResult result;
     result.m_strFolder = "/data";
-    result.ScanFolder();
-    result.ScanFolder();
+    usage.Scan(result);
+    usage.Scan(result);
     EXPECT_EQ(result.m_nEntryCount, 2);
     EXPECT_EQ(result.m_nTotalBytes, 20u);
     EXPECT_EQ(result.m_dMaxPermille, 750.0);
-    EXPECT_EQ(result.FolderBytes("/data/sub"), 15u);
+    EXPECT_EQ(usage.FolderBytes("/data/sub"), 15u);
 
     result.m_strFolder = "/gone";
-    result.ScanFolder();
+    usage.Scan(result);
     EXPECT_TRUE(result.m_entries.IsEmpty());
     EXPECT_EQ(result.m_nEntryCount, 0);
     EXPECT_EQ(result.m_nTotalBytes, 0u);
     EXPECT_EQ(result.m_dMaxPermille, 0.0);
-    EXPECT_EQ(result.GetTitle(), "/gone - 0 Bytes");
+    EXPECT_EQ(result.MakeTitle(), "/gone - 0 Bytes");
+    EXPECT_EQ(result.m_nScanError, ENOENT);
+    EXPECT_EQ(result.m_nUnreadableFolders, 0u);  // gone is not unreadable
 }
 
 }  // namespace

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "keptfolder.h"
+
+// Follows the changes to the folders of a kept tree through one inotify instance: a watch
+// per folder, put in place before the folder is read (a change after it is an event, one
+// before it is in the listing), and a watch per file with several names, since a write
+// through one of its names tells only that name's folder. Reading the events marks the
+// folders concerned dirty; a watch that ends marks its folder unwatched (m_nWatch -1), and
+// a queue overflow means events were lost everywhere. Watching is thread-safe, so the
+// scan's workers can do it; events are read by one thread.
+class CFolderWatcher {
+public:
+    // nMaxWatches bounds the watches this instance holds (the system's per-user limit,
+    // fs.inotify.max_user_watches, bounds them too): beyond it folders stay unwatched.
+    explicit CFolderWatcher(std::size_t nMaxWatches = static_cast<std::size_t>(-1));
+    ~CFolderWatcher();
+    CFolderWatcher(const CFolderWatcher&) = delete;
+    CFolderWatcher& operator=(const CFolderWatcher&) = delete;
+
+    // False when inotify could not be set up: then nothing is ever watched.
+    bool IsAvailable() const { return m_nInotify >= 0; }
+    // The descriptor to wait on for events (poll, a socket notifier); -1 when unavailable.
+    int GetDescriptor() const { return m_nInotify; }
+
+    // Watches the open folder nHandle as pFolder; false when it cannot be watched.
+    bool WatchFolder(int nHandle, CKeptFolder* pFolder);
+    // Watches the file pszName in the open folder nHandle, a name that pFolder holds of an
+    // inode with several names; false when it cannot be watched.
+    bool WatchLinkedFile(int nHandle, const char* pszName, CKeptFolder* pFolder);
+    // Stops following pFolder (which leaves the tree): its watch, and its part in the
+    // watches of its linked files.
+    void Forget(CKeptFolder* pFolder);
+
+    // Reads every event queued and marks the folders concerned; true when any folder was
+    // marked (or events were lost).
+    bool ReadEvents();
+    // Whether events were lost since the last ClearOverflow: nothing kept can be trusted.
+    bool HasOverflowed() const { return m_bOverflowed.load(); }
+    void ClearOverflow() { m_bOverflowed = false; }
+
+private:
+    struct CWatcher {
+        CKeptFolder* m_pFolder;
+        bool m_bOwnWatch;  // the folder's own watch, not that of one of its files
+    };
+
+    bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
+    void Mark(int nWatch, unsigned nMask);
+
+    int m_nInotify = -1;
+    const std::size_t m_nMaxWatches;
+    std::mutex m_mutex;  // guards the map and the count
+    // A watch descriptor names one inode; several nodes may share it (two names of a
+    // folder through bind mounts, or a file's names in several folders).
+    std::unordered_map<int, std::vector<CWatcher>> m_watches;
+    std::atomic<bool> m_bOverflowed{false};
+};

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bytecount.h"
+#include "bytesum.h"
+#include "folderlisting.h"
+
+// One folder of a kept tree (see CKeptTree): what a later update needs to give the figures
+// of a full walk without walking. Files are not kept one by one, so memory grows with
+// folders, not files.
+struct CKeptFolder {
+    CKeptFolder(CKeptFolder* pParent, std::string strName)
+        : m_pParent(pParent), m_strName(std::move(strName)) {}
+
+    CKeptFolder* const m_pParent;  // nullptr for the tree's root
+    const std::string m_strName;   // within the parent; the full path for the root
+    CFolderIdentity m_identity;    // set when the folder was opened
+
+    // The files directly inside: their apparent bytes, and the disk bytes of the folder
+    // itself and of the files with one name. Added to by the scan's workers.
+    CByteSum m_ownBytes;
+    CByteSum m_ownDiskBytes;
+    // The files directly inside with more than one name and their allocated bytes: by disk
+    // usage an inode counts once, for the first child of the shown folder that holds it.
+    std::vector<std::pair<CFolderIdentity, std::uint64_t>> m_linkedFiles;
+    // Its own listing, or a file in it, could not be read in full.
+    std::atomic<bool> m_bIncomplete{false};
+    // Something in it changed since it was read: its own entries must be read again.
+    std::atomic<bool> m_bDirty{false};
+    // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
+    std::atomic<int> m_nWatch{-1};
+
+    std::vector<std::unique_ptr<CKeptFolder>> m_children;
+
+    // Set by CKeptTree::ComputeTotals from the above, over this folder and all below it:
+    ByteCount m_nBytes = 0;
+    ByteCount m_nDiskBytes = 0;  // but for the files with more than one name
+    std::uint64_t m_nUnreadable = 0;
+};

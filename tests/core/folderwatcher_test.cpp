@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: MIT
+#include "folderwatcher.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "folderscanner.h"
+#include "kepttree.h"
+#include "posixfolderlisting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, std::size_t nBytes,
+               std::ios::openmode mode = std::ios::trunc) {
+    std::ofstream(path, std::ios::binary | mode) << std::string(nBytes, 'x');
+}
+
+// A small real tree, scanned with a kept tree and a watcher.
+class FolderWatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szRoot[] = "/tmp/brask-watch-XXXXXX";
+        ASSERT_NE(mkdtemp(szRoot), nullptr);
+        m_root = szRoot;
+        for (const char* pszFolder : {"a/deep", "b", "c"}) {
+            fs::create_directories(m_root / pszFolder);
+        }
+        WriteFile(m_root / "a/x", 100);
+        WriteFile(m_root / "a/deep/y", 10);
+        WriteFile(m_root / "b/z", 20);
+        fs::create_hard_link(m_root / "a/x", m_root / "b/x-again");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    void Scan(CFolderWatcher& watcher) {
+        m_scanner.SetKeptTree(&m_tree);
+        m_scanner.SetWatcher(&watcher);
+        CUsageEntryList entries;
+        ASSERT_TRUE(m_scanner.ScanChildren(m_root.string(), entries));
+    }
+    CKeptFolder* Node(const std::string& strRelative) {
+        return m_tree.Find(strRelative.empty() ? m_root.string() : (m_root / strRelative).string());
+    }
+    // The folders marked dirty, relative to the root ("" for the root), and no marks left.
+    std::set<std::string> TakeDirty() {
+        std::set<std::string> dirty;
+        for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
+            CKeptFolder* pFolder = Node(strFolder);
+            if (pFolder != nullptr && pFolder->m_bDirty.exchange(false)) {
+                dirty.insert(strFolder);
+            }
+        }
+        return dirty;
+    }
+
+    fs::path m_root;
+    CPosixFolderListing m_listing;
+    CFolderScanner m_scanner{m_listing, 4};
+    CKeptTree m_tree;
+};
+
+TEST_F(FolderWatcherTest, EachChangeMarksTheFoldersWhoseFiguresItChanges) {
+    CFolderWatcher watcher;
+    ASSERT_TRUE(watcher.IsAvailable());
+    Scan(watcher);
+    for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
+        EXPECT_GE(Node(strFolder)->m_nWatch.load(), 0) << strFolder;
+    }
+    EXPECT_FALSE(watcher.ReadEvents());  // the scan's own reading is silent
+
+    const struct {
+        const char* pszWhat;
+        std::function<void()> change;
+        std::set<std::string> dirty;
+    } cases[] = {
+        {"append", [&] { WriteFile(m_root / "a/deep/y", 5, std::ios::app); }, {"a/deep"}},
+        {"new file", [&] { WriteFile(m_root / "c/new", 1); }, {"c"}},
+        {"new folder", [&] { fs::create_directory(m_root / "c/sub"); }, {"c"}},
+        {"truncate", [&] { fs::resize_file(m_root / "b/z", 0); }, {"b"}},
+        {"move across", [&] { fs::rename(m_root / "b/z", m_root / "a/z"); }, {"a", "b"}},
+        // Written through one name: the other name's folder is told by the file's own watch.
+        {"hard link", [&] { WriteFile(m_root / "a/x", 7, std::ios::app); }, {"a", "b"}},
+        {"delete", [&] { fs::remove(m_root / "c/new"); }, {"c"}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_TRUE(watcher.ReadEvents()) << c.pszWhat;
+        EXPECT_EQ(TakeDirty(), c.dirty) << c.pszWhat;
+    }
+    EXPECT_FALSE(watcher.HasOverflowed());
+}
+
+TEST_F(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents) {
+    CFolderWatcher watcher;
+    Scan(watcher);
+    fs::remove_all(m_root / "a/deep");
+    watcher.ReadEvents();
+    EXPECT_EQ(TakeDirty(), (std::set<std::string>{"a", "a/deep"}));
+    EXPECT_EQ(Node("a/deep")->m_nWatch.load(), -1);
+
+    watcher.Forget(Node("c"));
+    EXPECT_EQ(Node("c")->m_nWatch.load(), -1);
+    WriteFile(m_root / "c/after", 1);
+    watcher.ReadEvents();
+    EXPECT_EQ(TakeDirty(), std::set<std::string>{});
+}
+
+TEST_F(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
+    CFolderWatcher watcher(3);
+    Scan(watcher);
+    int nWatched = 0;
+    for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
+        nWatched += Node(strFolder)->m_nWatch.load() >= 0 ? 1 : 0;
+    }
+    EXPECT_LE(nWatched, 3);
+    EXPECT_GE(nWatched, 2);  // one of the three may be the linked file's
+}
+
+// More events than the kernel queues: they are lost, and the watcher says so.
+TEST_F(FolderWatcherTest, AQueueOverflowIsReported) {
+    CFolderWatcher watcher;
+    Scan(watcher);
+    long nMaxQueued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> nMaxQueued;
+    {
+        std::ofstream first(m_root / "c/one", std::ios::binary);
+        std::ofstream second(m_root / "c/two", std::ios::binary);
+        for (long i = 0; i <= nMaxQueued; ++i) {  // alternating, so no two events merge
+            first << 'x' << std::flush;
+            second << 'y' << std::flush;
+        }
+    }
+    EXPECT_TRUE(watcher.ReadEvents());
+    EXPECT_TRUE(watcher.HasOverflowed());
+    watcher.ClearOverflow();
+    EXPECT_FALSE(watcher.HasOverflowed());
+}
+
+}  // namespace
