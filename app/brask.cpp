@@ -5,11 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "braskdoc.h"
+#include "braskinfo.h"
 #include "braskview.h"
 #include "dialogservice.h"
 #include "doctemplate.h"
@@ -37,6 +39,8 @@ CBraskApp::CBraskApp() {
 }
 
 bool CBraskApp::InitInstance() {
+    // The desktop matches the window to its entry, and so to its name and icon, by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral(BRASK_APP_ID));
     // Beside the installed program, or in the source tree of a build that is not installed.
     SetHelpFileCandidates(
         {(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html").toStdString(),
@@ -78,8 +82,8 @@ CAboutBox::CAboutBox(QWidget* pParent) : QDialog(pParent) {
     auto* pIcon = new QLabel(this);
     pIcon->setPixmap(QIcon(QStringLiteral(":/images/brask-32.png")).pixmap(32, 32));
     auto* pText = new QVBoxLayout;
-    pText->addWidget(new QLabel(QStringLiteral("BRASK Version 1.0.0.1."), this));
-    pText->addWidget(new QLabel(QStringLiteral("Copyright (C) 2026 The Brask developers"), this));
+    pText->addWidget(new QLabel(QStringLiteral("BRASK Version " BRASK_VERSION "."), this));
+    pText->addWidget(new QLabel(QStringLiteral("Copyright (C) " BRASK_COPYRIGHT), this));
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, Qt::Vertical, this);
     connect(pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* pLayout = new QHBoxLayout(this);

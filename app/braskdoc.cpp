@@ -12,6 +12,19 @@ namespace {
 // Title of the folder picker.
 const char* const s_pszPickerTitle = "フォルダを選んでください";
 
+// The message that tells the user why a result file could not be loaded; 0 when it was.
+UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
+    switch (eFailure) {
+        case CResultFile::EFailure::kEndOfData:
+            return AFX_IDP_FAILED_INVALID_FORMAT;
+        case CResultFile::EFailure::kTooLarge:
+            return AFX_IDP_FAILED_TO_OPEN_DOC;
+        case CResultFile::EFailure::kNone:
+            break;
+    }
+    return 0;
+}
+
 }  // namespace
 
 // The window keeps what it scanned and follows the disk's changes, so that going into a
@@ -30,15 +43,8 @@ void CBraskDoc::Serialize(CArchive& ar) {
         ar.Write(CResultFile::Store(*this));
         return;
     }
-    switch (CResultFile::Load(ar.GetLoadBytes(), *this)) {
-        case CResultFile::EFailure::kNone:
-            break;
-        case CResultFile::EFailure::kEndOfData:
-            ar.ReportFailure(AFX_IDP_FAILED_INVALID_FORMAT);
-            break;
-        case CResultFile::EFailure::kTooLarge:
-            ar.ReportFailure(AFX_IDP_FAILED_TO_OPEN_DOC);
-            break;
+    if (const UINT nPrompt = LoadFailurePrompt(CResultFile::Load(ar.GetLoadBytes(), *this))) {
+        ar.ReportFailure(nPrompt);
     }
 }
 

@@ -17,7 +17,7 @@
 #include "scanwaiter.h"
 #include "shellexecute.h"
 #include "stringtable.h"
-#include "usagebar.h"
+#include "usagerowlook.h"
 #include "waitcursor.h"
 
 bool CBraskView::s_bSortAscending = true;
@@ -95,7 +95,7 @@ void CBraskView::FillRows() {
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), 0, posEntry);
+        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), posEntry);
         list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
         list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
     }
@@ -112,7 +112,7 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
 
 void CBraskView::PrepareRowText(int, LPARAM lParam, CDC& dc) {
     if (const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam)) {
-        dc.SetTextColor(pEntry->m_bFolder ? RGB(0, 0, 0) : RGB(0, 0, 255));
+        dc.SetTextColor(CUsageRowLook::TextColor(*pEntry));
     }
 }
 
@@ -124,19 +124,16 @@ void CBraskView::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
 // A row whose entry is gone (a load that failed part-way) gets no bar.
 void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
     const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam);
-    QRect rcGraph;
-    if (pEntry == nullptr || !GetListCtrl().GetItemRect(nItem, rcGraph, LVIR_LABEL)) {
+    QRect rcLabel;
+    if (pEntry == nullptr || !GetListCtrl().GetItemRect(nItem, rcLabel, LVIR_LABEL)) {
         return;
     }
-    int nLeft = rcGraph.left();
+    int nLeft = rcLabel.left();
     for (int nColumn = 0; nColumn < 3; ++nColumn) {
         nLeft += GetListCtrl().GetColumnWidth(nColumn);
     }
-    const int cxGraph = UsageBarWidth(GetListCtrl().GetColumnWidth(3), pEntry->m_dPermille,
-                                      GetDocument()->m_dMaxPermille);
-    rcGraph = QRect(nLeft, rcGraph.top(), cxGraph, rcGraph.height());
-    dc.FillSolidRect(rcGraph, RGB(255, 255, 0));
-    dc.DrawEdge(rcGraph, BDR_RAISEDOUTER, BF_RECT);
+    const QRect rcCell(nLeft, rcLabel.top(), GetListCtrl().GetColumnWidth(3), rcLabel.height());
+    CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->m_dPermille, GetDocument()->m_dMaxPermille);
 }
 
 void CBraskView::OnColumnClick(int nColumn) {

@@ -6,12 +6,11 @@
 #include <QPrinter>
 
 #include "dc.h"
-#include "listvwex.h"
-#include "usagebar.h"
+#include "usagerowlook.h"
 
 namespace {
 
-constexpr UINT kTextFormat = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+constexpr COLORREF kPaperText = RGB(0, 0, 0);
 
 }  // namespace
 
@@ -76,40 +75,39 @@ int CListPrinter::PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int
     QFont bold = m_list.font();
     bold.setBold(true);
     const QFont normal = dc.SelectObject(bold);
-    dc.SetTextColor(RGB(0, 0, 0));
-    dc.DrawText(m_strTitle, QRect(0, 0, cxPage, cyRow), DT_LEFT | kTextFormat);
+    dc.SetTextColor(kPaperText);
+    dc.DrawText(m_strTitle, QRect(0, 0, cxPage, cyRow),
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     const QAbstractItemModel* pModel = m_list.model();
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const QString strTitle =
-            pModel->headerData(static_cast<int>(i), Qt::Horizontal, Qt::DisplayRole).toString();
-        const UINT nAlign =
-            (columns[i].m_nFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT ? DT_RIGHT : DT_LEFT;
-        dc.DrawText(strTitle, QRect(columns[i].m_nLeft + 6, cyRow, columns[i].m_nWidth - 12, cyRow),
-                    nAlign | kTextFormat);
+        const int nColumn = static_cast<int>(i);
+        CUsageRowLook::DrawColumnText(
+            dc, pModel->headerData(nColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+            QRect(columns[i].m_nLeft, cyRow, columns[i].m_nWidth, cyRow), nColumn,
+            columns[i].m_nFormat);
     }
     dc.FillSolidRect(QRect(0, 2 * cyRow - 2, cxPage, 1), RGB(0, 0, 0));
     dc.SelectObject(normal);
     return 2 * cyRow;
 }
 
+// A printed row is a line of text height between gaps of a sixth of the line pitch cyRow;
+// inside it every column is drawn as on the screen.
 void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns, int y,
                             int cyRow) const {
     const CUsageEntry* pEntry = m_entries.Find(m_list.GetItemData(nItem));
-    dc.SetTextColor(pEntry && !pEntry->m_bFolder ? RGB(0, 0, 255) : RGB(0, 0, 0));
+    dc.SetTextColor(pEntry ? CUsageRowLook::TextColor(*pEntry) : kPaperText);
+    const int yCell = y + cyRow / 6;
+    const int cyCell = cyRow * 2 / 3;
     for (std::size_t i = 0; i < columns.size() && i < 3; ++i) {
-        const QString strColumn = m_list.GetItemText(nItem, static_cast<int>(i));
-        const QString& strText =
-            CListViewEx::FitTextWithEllipsis(dc, strColumn, columns[i].m_nWidth, 12);
-        const bool bRight =
-            &strText == &strColumn && (columns[i].m_nFormat & LVCFMT_JUSTIFYMASK) == LVCFMT_RIGHT;
-        dc.DrawText(strText, QRect(columns[i].m_nLeft + 6, y, columns[i].m_nWidth - 12, cyRow),
-                    (bRight ? DT_RIGHT : DT_LEFT) | kTextFormat);
+        const int nColumn = static_cast<int>(i);
+        CUsageRowLook::DrawColumnText(dc, m_list.GetItemText(nItem, nColumn),
+                                      QRect(columns[i].m_nLeft, yCell, columns[i].m_nWidth, cyCell),
+                                      nColumn, columns[i].m_nFormat);
     }
-    if (pEntry == nullptr || columns.size() < 4) {
-        return;
+    if (pEntry != nullptr && columns.size() >= 4) {
+        CUsageRowLook::DrawUsageBar(dc,
+                                    QRect(columns[3].m_nLeft, yCell, columns[3].m_nWidth, cyCell),
+                                    pEntry->m_dPermille, m_dMaxPermille);
     }
-    const int cxBar = UsageBarWidth(columns[3].m_nWidth, pEntry->m_dPermille, m_dMaxPermille);
-    const QRect bar(columns[3].m_nLeft, y + cyRow / 6, cxBar, cyRow * 2 / 3);
-    dc.FillSolidRect(bar, RGB(255, 255, 0));
-    dc.DrawEdge(bar, BDR_RAISEDOUTER, BF_RECT);
 }

@@ -4,13 +4,10 @@
 #include <QApplication>
 #include <algorithm>
 
-#include "imagelist.h"
-
-QString CListViewEx::s_strFitBuffer;
+#include "usagerowlook.h"
 
 namespace {
 
-constexpr UINT kTextFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX;
 constexpr LPARAM kBoldRow = 0x80000000u;  // bit 31 of a row's item data
 
 int Right(const QRect& rect) {
@@ -24,7 +21,6 @@ struct CListViewEx::CRowDrawing {
     int m_nItem;
     QString m_strText;
     LPARAM m_lParam;
-    int m_nImage;
     unsigned m_nState;
     bool m_bHasFocus;
     bool m_bHighlight;
@@ -34,25 +30,12 @@ struct CListViewEx::CRowDrawing {
     COLORREF m_clrBkSave = 0;
 };
 
-CListViewEx::CListViewEx()
-    : m_colorTextBack(GetSysColor(COLOR_WINDOW)), m_colorBack(GetSysColor(COLOR_WINDOW)) {}
+CListViewEx::CListViewEx() = default;
 
 bool CListViewEx::PreCreateWindow(CREATESTRUCT& cs) {
     cs.m_nStyle = (cs.m_nStyle & ~LVS_TYPEMASK) | LVS_REPORT | LVS_OWNERDRAWFIXED;
     m_bFullRowSel = 1;
     return CListView::PreCreateWindow(cs);
-}
-
-bool CListViewEx::SetFullRowSelect(bool bFullRowSel) {
-    CListCtrl& list = GetListCtrl();
-    m_bFullRowSel = bFullRowSel ? 1 : 0;
-    const unsigned nOld = list.GetStyle();
-    list.ModifyStyle(bFullRowSel ? 0 : LVS_OWNERDRAWFIXED, bFullRowSel ? LVS_OWNERDRAWFIXED : 0);
-    const bool bChanged = list.GetStyle() != nOld;
-    if (bChanged && (list.GetStyle() & LVS_TYPEMASK) == LVS_REPORT) {
-        list.viewport()->update();
-    }
-    return bChanged;
 }
 
 void CListViewEx::MakeFonts() {
@@ -66,12 +49,11 @@ const QFont& CListViewEx::RowFont(const CRowDrawing& row) const {
     return (row.m_lParam & kBoldRow) ? m_fontBold : m_fontNormal;
 }
 
-void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
+void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect&) {
     CListCtrl& list = GetListCtrl();
     CRowDrawing row{nItem,
                     list.GetItemText(nItem, 0),
                     list.GetItemData(nItem),
-                    0,
                     list.GetItemState(nItem, 0xFFFF),
                     list.hasFocus(),
                     false,
@@ -84,7 +66,6 @@ void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
                         (row.m_nState & LVIS_SELECTED)) ||
                        (row.m_nState & LVIS_DROPHILITED);
     FillRow(row, dc);
-    DrawImages(row, dc, rcItem);
     DrawFirstColumn(row, dc);
     DrawOtherColumns(row, dc);
     if ((row.m_nState & LVIS_FOCUSED) && row.m_bHasFocus) {
@@ -109,43 +90,17 @@ void CListViewEx::FillRow(CRowDrawing& row, CDC& dc) {
         row.m_clrBkSave = dc.SetBkColor(GetSysColor(COLOR_HIGHLIGHT));
         dc.FillSolidRect(row.m_rcAllLabels, GetSysColor(COLOR_HIGHLIGHT));
     } else {
-        dc.FillSolidRect(row.m_rcAllLabels, m_colorTextBack);
-    }
-}
-
-void CListViewEx::DrawImages(const CRowDrawing& row, CDC& dc, const QRect& rcItem) {
-    UINT nStyle = ILD_TRANSPARENT;
-    COLORREF colorBlend = m_colorBack;
-    if (row.m_nState & LVIS_CUT) {
-        nStyle |= ILD_BLEND50;
-    } else if (row.m_bHighlight) {
-        colorBlend = GetSysColor(COLOR_HIGHLIGHT);
-        nStyle |= ILD_BLEND50;
-    }
-    const CListCtrl& list = GetListCtrl();
-    const unsigned nStateImage = (row.m_nState >> 12) & 0xF;
-    if (nStateImage != 0 && list.GetImageList(LVSIL_STATE)) {
-        list.GetImageList(LVSIL_STATE)
-            ->Draw(dc, static_cast<int>(nStateImage) - 1, rcItem.topLeft(), ILD_TRANSPARENT,
-                   QColor());
-    }
-    QRect rcIcon;
-    list.GetItemRect(row.m_nItem, rcIcon, LVIR_ICON);
-    if (list.GetImageList(LVSIL_SMALL) && rcItem.left() < Right(rcItem) - 1) {
-        dc.FillSolidRect(QRect(rcIcon.topLeft(), QSize(16, 16)), m_colorBack);
-        list.GetImageList(LVSIL_SMALL)
-            ->Draw(dc, row.m_nImage, rcIcon.topLeft(), nStyle, ToQColor(colorBlend));
+        dc.FillSolidRect(row.m_rcAllLabels, GetSysColor(COLOR_WINDOW));
     }
 }
 
 void CListViewEx::DrawFirstColumn(CRowDrawing& row, CDC& dc) {
+    int nFormat = LVCFMT_LEFT;
+    GetListCtrl().GetColumn(0, &nFormat, nullptr);
     GetListCtrl().GetItemRect(row.m_nItem, row.m_rcItem, LVIR_LABEL);
-    row.m_rcItem.setWidth(row.m_rcItem.width() - m_cxStateImageOffset);
-    const QString& strText = FitTextWithEllipsis(dc, row.m_strText, row.m_rcItem.width(), 4);
-    const QRect rcLabel = row.m_rcItem.adjusted(2, 0, -2, 0);
     dc.SelectObject(RowFont(row));
     PrepareRowText(row.m_nItem, row.m_lParam, dc);
-    dc.DrawText(strText, rcLabel, kTextFormat);
+    CUsageRowLook::DrawColumnText(dc, row.m_strText, row.m_rcItem, 0, nFormat);
 }
 
 void CListViewEx::DrawOtherColumns(CRowDrawing& row, CDC& dc) {
@@ -158,43 +113,9 @@ void CListViewEx::DrawOtherColumns(CRowDrawing& row, CDC& dc) {
         if (strColumn.isEmpty()) {
             continue;
         }
-        const QString& strText = FitTextWithEllipsis(dc, strColumn, row.m_rcItem.width(), 12);
-        UINT nJustify = DT_LEFT;
-        if (&strText == &strColumn) {  // a shortened text is always left-aligned
-            const int nAlign = nFormat & LVCFMT_JUSTIFYMASK;
-            nJustify = nAlign == LVCFMT_RIGHT    ? DT_RIGHT
-                       : nAlign == LVCFMT_CENTER ? DT_CENTER
-                                                 : DT_LEFT;
-        }
         dc.SelectObject(RowFont(row));
-        dc.DrawText(strText, row.m_rcItem.adjusted(6, 0, -6, 0), nJustify | kTextFormat);
+        CUsageRowLook::DrawColumnText(dc, strColumn, row.m_rcItem, nColumn, nFormat);
     }
-}
-
-const QString& CListViewEx::FitTextWithEllipsis(CDC& dc, const QString& strText, int cxAvailable,
-                                                int cxMargin) {
-    static const QString s_strDots = QStringLiteral("...");
-    const int nLength = static_cast<int>(strText.size());
-    if (nLength == 0 || dc.GetTextExtent(strText) + cxMargin <= cxAvailable) {
-        return strText;
-    }
-    const int cxDots = dc.GetTextExtent(s_strDots);
-    int nKeep = std::max(nLength - 1, 1);
-    for (; nKeep > 1; --nKeep) {
-        // Never cut a character in half.
-        if (strText[nKeep - 1].isHighSurrogate()) {
-            continue;
-        }
-        if (dc.GetTextExtent(strText, nKeep) + cxMargin + cxDots <= cxAvailable) {
-            break;
-        }
-    }
-    if (nKeep == 1 && strText[0].isHighSurrogate() && nLength > 2) {
-        nKeep = 2;
-    }
-    s_strFitBuffer = strText.left(nKeep);
-    s_strFitBuffer += s_strDots;
-    return s_strFitBuffer;
 }
 
 void CListViewEx::InvalidateRowFromLabel(int nItem) {
@@ -237,10 +158,4 @@ void CListViewEx::OnSetFocus(QWidget* pOldWnd) {
 
 void CListViewEx::OnKillFocus(QWidget* pNewWnd) {
     OnSetFocus(pNewWnd);
-}
-
-QString CListViewEx::Dump() const {
-    return QStringLiteral("m_bFullRowSel = %1\nm_cxStateImageOffset = %2\n")
-        .arg(m_bFullRowSel)
-        .arg(m_cxStateImageOffset);
 }

@@ -8,32 +8,18 @@
 #include "listview.h"
 
 // A report list view that draws its rows itself: a selected row is highlighted across every
-// column and on to the window's right edge. Texts too wide for their column end in "...";
-// column texts follow the column's alignment; a row whose item data has bit 31 set is bold.
+// column and on to the window's right edge; a row whose item data has bit 31 set is bold.
+// Column texts are drawn as CUsageRowLook::DrawColumnText places them.
 class CListViewEx : public CListView {
 public:
     CListViewEx();
 
     bool PreCreateWindow(CREATESTRUCT& cs) override;
-    // Switches owner drawing on or off; true when the style changed.
-    bool SetFullRowSelect(bool bFullRowSel);
-    bool IsFullRowSelect() const { return m_bFullRowSel != 0; }
 
     void DrawItem(int nItem, CDC& dc, const QRect& rcItem) override;
-    // strText when it fits in cxAvailable less cxMargin, else the longest prefix that fits
-    // followed by "..." (at least one character always stays). The shortened text lives in
-    // a class-wide buffer until the next call; compare addresses to tell the cases apart.
-    static const QString& FitTextWithEllipsis(CDC& dc, const QString& strText, int cxAvailable,
-                                              int cxMargin);
     // Repaints the focused row and, unless the list always shows its selection, the
     // selected rows: their look depends on the focus.
     void RedrawSelectedRows();
-
-    // Fill of rows that are not highlighted, and background of their icons.
-    void SetTextBkColor(COLORREF color) { m_colorTextBack = color; }
-    void SetBkColor(COLORREF color) { m_colorBack = color; }
-    // The members that matter when something goes wrong, one per line.
-    QString Dump() const;
 
 protected:
     // Between the row's font selection and its first text: a derived view may set the
@@ -46,10 +32,7 @@ protected:
 
     unsigned m_bFullRowSel = 0;
     int m_bSelToWindowEdge = 1;
-    int m_cxWindow = 0;            // client width as of the last size change
-    int m_cxStateImageOffset = 0;  // stays 0: no host here draws state images apart
-    COLORREF m_colorTextBack;
-    COLORREF m_colorBack;
+    int m_cxWindow = 0;  // client width as of the last size change
     int m_bFontsMade = 0;
     QFont m_fontBold;
     QFont m_fontNormal;
@@ -58,11 +41,8 @@ private:
     struct CRowDrawing;
     void MakeFonts();
     void FillRow(CRowDrawing& row, CDC& dc);
-    void DrawImages(const CRowDrawing& row, CDC& dc, const QRect& rcItem);
     void DrawFirstColumn(CRowDrawing& row, CDC& dc);
     void DrawOtherColumns(CRowDrawing& row, CDC& dc);
     const QFont& RowFont(const CRowDrawing& row) const;
     void InvalidateRowFromLabel(int nItem);
-
-    static QString s_strFitBuffer;  // the result of FitTextWithEllipsis when shortened
 };

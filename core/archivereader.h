@@ -10,7 +10,7 @@
 // never past their end. The first failure sticks: every later read fails as well.
 class CArchiveReader {
 public:
-    // Why reading stopped; see CResultFile::GetFailureMessage for what the user is told.
+    // Why reading stopped; the document (CBraskDoc) decides what the user is told.
     enum class EFailure {
         kNone,
         kEndOfData,  // the data ends inside a field, or a string claims more than remains

@@ -10,15 +10,15 @@
 #include <optional>
 #include <system_error>
 
+#include "braskinfo.h"
 #include "folderusage.h"
 #include "scanresult.h"
 #include "usagereport.h"
 
-const char* const CReportCommand::s_pszVersion = "1.0.0.1";
-
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
     "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER\n"
+    "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
     "\n"
@@ -27,6 +27,7 @@ const char* const CReportCommand::s_pszUsage =
     "  --disk-usage     with --report: count the space taken on disk (each hard-linked\n"
     "                   file once, folders with their own blocks) instead of file sizes\n"
     "  --sort=ORDER     with --report: bytes (largest first, the default), name or scan\n"
+    "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
 
@@ -132,7 +133,7 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
         return Flush(out, err) ? 0 : 1;
     }
     if (itFirst != args.end() && *itFirst == "--version") {
-        out << "brask " << s_pszVersion << '\n';
+        out << "brask " BRASK_VERSION << '\n';
         return Flush(out, err) ? 0 : 1;
     }
 

@@ -26,7 +26,6 @@ public:
     // arguments or a folder that does not exist.
     static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-    static const char* const s_pszVersion;
     static const char* const s_pszUsage;
 
 private:

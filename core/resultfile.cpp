@@ -56,15 +56,3 @@ bool CResultFile::LoadEntry(CArchiveReader& reader, CUsageEntry& entry) {
     entry.m_nBytes = nBytes;
     return true;
 }
-
-const char* CResultFile::GetFailureMessage(EFailure eFailure) {
-    switch (eFailure) {
-        case EFailure::kEndOfData:
-            return "Unexpected file format.";
-        case EFailure::kTooLarge:
-            return "Failed to open document.";
-        case EFailure::kNone:
-            break;
-    }
-    return "";
-}

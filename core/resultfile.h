@@ -23,8 +23,6 @@ public:
     // total if they were read (a field cut short is left as it was). The entry count and
     // largest share are never touched.
     [[nodiscard]] static EFailure Load(std::string_view bytes, CScanResult& result);
-    // What the user is told about a failed load; "" for kNone.
-    static const char* GetFailureMessage(EFailure eFailure);
 
 private:
     static void StoreEntry(CArchiveWriter& writer, const CUsageEntry& entry);

@@ -27,7 +27,6 @@ public:
     // pos must be valid.
     CUsageEntry& GetAt(POSITION pos);
     const CUsageEntry& GetAt(POSITION pos) const;
-    void SetAt(POSITION pos, const CUsageEntry& entry) { GetAt(pos) = entry; }
     // The entry at pos, or nullptr when pos is 0 or from before the last RemoveAll.
     const CUsageEntry* Find(POSITION pos) const;
     [[nodiscard]] bool IsValid(POSITION pos) const;

@@ -16,7 +16,6 @@ public:
     CArchive(EMode eMode, std::string& bytes) : m_eMode(eMode), m_bytes(bytes) {}
 
     bool IsStoring() const { return m_eMode == store; }
-    bool IsLoading() const { return m_eMode == load; }
 
     std::string_view GetLoadBytes() const { return m_bytes; }
     void Write(std::string_view bytes) { m_bytes.append(bytes); }

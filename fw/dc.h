@@ -56,22 +56,17 @@ public:
 
     COLORREF SetTextColor(COLORREF color);
     COLORREF SetBkColor(COLORREF color);
-    COLORREF GetTextColor() const { return m_textColor; }
-    COLORREF GetBkColor() const { return m_bkColor; }
 
     void FillSolidRect(const QRect& rect, COLORREF color);
     // Width in pixels of the first nLength characters of strText (-1: all) in the selected font.
     int GetTextExtent(const QString& strText, int nLength = -1) const;
     // Selects font; returns the one selected before.
     QFont SelectObject(const QFont& font);
-    const QFont& GetCurrentFont() const { return m_font; }
     // Draws one line of text in rect with DT_ flags; without DT_NOCLIP it is clipped to rect.
     void DrawText(const QString& strText, const QRect& rect, UINT nFormat);
     void DrawFocusRect(const QRect& rect);
     // The raised outer edge: light on the top and left, dark on the bottom and right.
     void DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags);
-
-    QPainter& GetPainter() { return m_painter; }
 
 private:
     QPainter& m_painter;

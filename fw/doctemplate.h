@@ -31,7 +31,6 @@ public:
     CDocument* OpenDocumentFile(const std::optional<std::string>& strPathName);
 
     CDocument* GetDocument() const { return m_pDocument.get(); }
-    CFrameWnd* GetFrame() const { return m_pFrame.get(); }
 
     // "Brask Files (*.bsk)" and "All Files (*)", for the Open and Save As dialogs.
     static QStringList GetFilters();

@@ -23,7 +23,6 @@ public:
     // Sets the file and the title (its name), and adds the file to the recent-file list.
     virtual void SetPathName(const std::string& strPathName, bool bAddToRecent = true);
     const std::string& GetPathName() const { return m_strPathName; }
-    void ClearPathName() { m_strPathName.clear(); }
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
@@ -50,7 +49,6 @@ public:
     bool DoSave(const std::string& strPathName);
 
     void SetDocTemplate(CSingleDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
-    CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
 private:
     void OnFileSave();

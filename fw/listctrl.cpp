@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <utility>
 #include "dc.h"
-#include "imagelist.h"
 
 namespace {
 
@@ -203,7 +202,7 @@ void CListCtrl::SetItemCount(int /*nItems*/) {
     // A deque grows in blocks and never moves its rows, so there is nothing to reserve.
 }
 
-int CListCtrl::InsertItem(int nItem, const QString& strText, int nImage, LPARAM lParam) {
+int CListCtrl::InsertItem(int nItem, const QString& strText, LPARAM lParam) {
     if (nItem < 0) {
         return -1;
     }
@@ -211,7 +210,6 @@ int CListCtrl::InsertItem(int nItem, const QString& strText, int nImage, LPARAM 
     CListModel::CRow row;
     row.m_texts.resize(std::max<std::size_t>(1, m_model.m_columns.size()));
     row.m_texts[0] = strText;
-    row.m_nImage = nImage;
     row.m_lParam = lParam;
     m_model.m_rows.insert(m_model.m_rows.begin() + nItem, std::move(row));
     ScheduleCommit();
@@ -352,10 +350,10 @@ bool CListCtrl::GetItemRect(int nItem, QRect& rect, int nCode) const {
             return true;
         }
         case LVIR_ICON:
-            rect = QRect(label.left(), label.top(), SmallIconWidth(), label.height());
+            rect = QRect(label.left(), label.top(), 0, label.height());
             return true;
         case LVIR_LABEL:
-            rect = label.adjusted(SmallIconWidth(), 0, 0, 0);
+            rect = label;
             return true;
         default:
             return false;
@@ -454,21 +452,6 @@ void CListCtrl::CommitRowsBeforeReading() const {
     // The view is a cache of the rows: bringing it up to date changes nothing that the
     // control holds, so readers that are const may do it.
     const_cast<CListCtrl*>(this)->CommitRows();
-}
-
-int CListCtrl::SmallIconWidth() const {
-    return m_pSmallImages ? m_pSmallImages->GetImageSize().width() : 0;
-}
-
-void CListCtrl::SetImageList(const CImageList* pImageList, int nImageList) {
-    (nImageList == LVSIL_STATE ? m_pStateImages : m_pSmallImages) = pImageList;
-    viewport()->update();
-}
-
-const CImageList* CListCtrl::GetImageList(int nImageList) const {
-    return nImageList == LVSIL_STATE   ? m_pStateImages
-           : nImageList == LVSIL_SMALL ? m_pSmallImages
-                                       : nullptr;
 }
 
 void CListCtrl::drawRow(QPainter* pPainter, const QStyleOptionViewItem& option,

@@ -25,7 +25,6 @@ constexpr int LVCFMT_JUSTIFYMASK = 0x0003;
 // Row states.
 constexpr unsigned LVIS_FOCUSED = 0x0001;
 constexpr unsigned LVIS_SELECTED = 0x0002;
-constexpr unsigned LVIS_CUT = 0x0004;
 constexpr unsigned LVIS_DROPHILITED = 0x0008;
 
 // GetNextItem flags.
@@ -48,12 +47,7 @@ constexpr unsigned LVHT_BELOW = 0x0010;
 using LPARAM = std::uint64_t;  // a row's item data
 
 class CDC;
-class CImageList;
 class CListCtrl;
-
-// Image list kinds.
-constexpr int LVSIL_SMALL = 1;
-constexpr int LVSIL_STATE = 2;
 
 // What a list control asks of, and tells, the view that owns it. The mouse handlers run
 // before the list's own processing (selection, focus), which follows them.
@@ -84,7 +78,6 @@ public:
     };
     struct CRow {
         std::vector<QString> m_texts;  // column 0 is the item text
-        int m_nImage = 0;
         LPARAM m_lParam = 0;
     };
 
@@ -105,7 +98,7 @@ private:
 };
 
 // A report-mode list view control: columns with titles, widths and alignments; rows with
-// texts, an image index and item data; single selection, hit testing, sorting by a
+// texts and item data; single selection, hit testing, sorting by a
 // comparison callback. Row indices count from 0 at the top. "Client coordinates" are those
 // of the viewport, the area below the header where the rows are drawn.
 //
@@ -128,7 +121,7 @@ public:
     // A hint that nItems rows are coming; adds none.
     void SetItemCount(int nItems);
     // Returns the index at which the row now stands.
-    int InsertItem(int nItem, const QString& strText, int nImage, LPARAM lParam);
+    int InsertItem(int nItem, const QString& strText, LPARAM lParam);
     bool SetItemText(int nItem, int nSubItem, const QString& strText);
     QString GetItemText(int nItem, int nSubItem) const;
     LPARAM GetItemData(int nItem) const;
@@ -156,9 +149,6 @@ public:
 
     // The view that draws the rows (with LVS_OWNERDRAWFIXED) and hears of clicks; not owned.
     void SetOwner(CListCtrlOwner* pOwner) { m_pOwner = pOwner; }
-    // Image lists are not owned; nullptr removes one.
-    void SetImageList(const CImageList* pImageList, int nImageList);
-    const CImageList* GetImageList(int nImageList) const;
 
     // Repaints the part of the client area in rect (client coordinates).
     void InvalidateRect(const QRect& rect) { viewport()->update(rect); }
@@ -176,12 +166,9 @@ private:
     QModelIndex RowIndex(int nItem, int nColumn = 0) const;
     void ScheduleCommit();
     void CommitRowsBeforeReading() const;
-    int SmallIconWidth() const;
 
     CListModel m_model;
     CListCtrlOwner* m_pOwner = nullptr;
-    const CImageList* m_pSmallImages = nullptr;
-    const CImageList* m_pStateImages = nullptr;
     unsigned m_nStyle = 0;
     bool m_bCommitScheduled = false;
 };

@@ -13,7 +13,6 @@ struct CMenuItemDef {
     std::vector<CMenuItemDef> m_items;
 
     bool IsSeparator() const { return m_pszText == nullptr; }
-    bool IsPopup() const { return !m_items.empty(); }
 };
 
 // The menu resource nID (IDR_MAINFRAME or IDR_POPUP_ITEM): its top-level items.

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 #include <fstream>
 
 #include "appharness.h"
+#include "braskinfo.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
 #include "processlauncher.h"
@@ -196,23 +198,32 @@ private slots:
         QCOMPARE(m_dialogs.m_proposedNames.back(), std::string("root.bsk"));
     }
 
+    // The message names the kind of failure: a file cut short is not one of ours, a length
+    // beyond what a string may hold could not be opened.
     void aFailedLoadReportsItsKindAndNeverKeepsStaleRows_data() {
-        QTest::addColumn<int>("cut");
-        QTest::addColumn<bool>("oversize");
+        QTest::addColumn<int>("cut");         // bytes cut off the end of a result file
+        QTest::addColumn<QByteArray>("hex");  // or, when given, the whole file
         QTest::addColumn<QString>("message");
-        QTest::newRow("cut in a record") << 3 << false << "Unexpected file format.";
-        QTest::newRow("cut in the count") << 10000 << false << "Unexpected file format.";
-        QTest::newRow("64-bit length") << 0 << true << "Failed to open document.";
+        const QByteArray tooLong = "ff ffffffffffff 00000080 00000000";  // a 64-bit length
+        QTest::newRow("cut in a record") << 3 << QByteArray() << "Unexpected file format.";
+        QTest::newRow("cut in the count") << 10000 << QByteArray() << "Unexpected file format.";
+        QTest::newRow("64-bit length of the folder")
+            << 0 << "01000000 " + tooLong << "Failed to open document.";
+        QTest::newRow("64-bit length of an entry")
+            << 0
+            << "02000000 022f64 0900000000000000"
+               " 042f642f61 0900000000000000 0000000000408f40 00000000 " +
+                   tooLong
+            << "Failed to open document.";
     }
     void aFailedLoadReportsItsKindAndNeverKeepsStaleRows() {
         QFETCH(int, cut);
-        QFETCH(bool, oversize);
+        QFETCH(QByteArray, hex);
         QFETCH(QString, message);
         QVERIFY(Start({Folder()}));
         std::string bytes = ReadBytes(StaleResultFile("broken.bsk", Folder("/sub")));
-        if (oversize) {
-            bytes = std::string(
-                "\x01\0\0\0\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x80\x00\x00\x00\x00", 19);
+        if (!hex.isEmpty()) {
+            bytes = QByteArray::fromHex(hex).toStdString();
         } else {
             bytes.resize(bytes.size() > static_cast<std::size_t>(cut)
                              ? bytes.size() - static_cast<std::size_t>(cut)
@@ -307,8 +318,17 @@ private slots:
     void commandsReachViewDocumentFrameAndApplication() {
         QVERIFY(Start({Folder("/sub")}));
         Activate();
+        QStringList aboutTexts;
+        m_dialogs.m_onDialog = [&aboutTexts](QDialog& dialog) {
+            for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
+                aboutTexts << pLabel->text();
+            }
+        };
         Frame()->RouteCommand(ID_APP_ABOUT);  // application
         QCOMPARE(m_dialogs.m_dialogTitles, QStringList{QStringLiteral("バージョン情報 Brask")});
+        QVERIFY(aboutTexts.contains(QStringLiteral("BRASK Version " BRASK_VERSION ".")));
+        QVERIFY(aboutTexts.contains(QStringLiteral("Copyright (C) " BRASK_COPYRIGHT)));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral(BRASK_APP_ID));
         Frame()->RouteCommand(ID_VIEW_STATUS_BAR);  // frame
         QVERIFY(!Frame()->GetStatusBar().isVisible());
         QVERIFY(!Frame()->GetAction(ID_VIEW_STATUS_BAR)->isChecked());

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The usage list: rows painted with their colours and bars, sorting, and the item actions.
 #include <QHeaderView>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -178,29 +177,6 @@ private slots:
             QCOMPARE(edge.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
                      bSelected);
         }
-    }
-
-    void fitTextWithEllipsisKeepsTheLongestPrefixThatFits() {
-        QImage image(10, 10, QImage::Format_RGB32);
-        QPainter painter(&image);
-        CDC dc(painter);
-        const QString strText = QStringLiteral("abcdef");
-        const int cxText = dc.GetTextExtent(strText);
-        const int cxDots = dc.GetTextExtent(QStringLiteral("..."));
-        QCOMPARE(&CListViewEx::FitTextWithEllipsis(dc, strText, cxText + 4, 4),
-                 &strText);  // exact fit
-        const QString& strShort = CListViewEx::FitTextWithEllipsis(dc, strText, cxText + 3, 4);
-        QVERIFY(&strShort != &strText);
-        QVERIFY(strShort.endsWith("...") && strShort.size() < strText.size() + 3);
-        QVERIFY(dc.GetTextExtent(strShort.chopped(3)) + 4 + cxDots <= cxText + 3);
-        const QString strOne = QStringLiteral("W");
-        QCOMPARE(CListViewEx::FitTextWithEllipsis(dc, strOne, dc.GetTextExtent(strOne) + 3, 4),
-                 "W...");
-        for (int cx : {0, -5}) {
-            QCOMPARE(CListViewEx::FitTextWithEllipsis(dc, strText, cx, 12), "a...");
-        }
-        const QString strEmpty;
-        QCOMPARE(&CListViewEx::FitTextWithEllipsis(dc, strEmpty, -5, 12), &strEmpty);
     }
 
     void headerClicksSortAndAnUpdateResetsTheOrder() {

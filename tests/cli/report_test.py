@@ -12,6 +12,8 @@ import tempfile
 import unittest
 
 BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
+# The version that --version must print: the build's, as CMake passes it.
+VERSION = sys.argv.pop(1) if len(sys.argv) > 1 else None
 
 
 def sparse_file(path, size, dir_fd=None):
@@ -261,8 +263,10 @@ class ReportTest(unittest.TestCase):
                 self.assertIn(b"brask: ", result.stderr)
 
     def test_help_and_version(self):
+        self.assertIsNotNone(VERSION, "usage: report_test.py BRASK VERSION")
         version = run_brask(["--version"])
-        self.assertEqual((version.returncode, version.stdout), (0, b"brask 1.0.0.1\n"))
+        self.assertEqual((version.returncode, version.stdout),
+                         (0, b"brask %s\n" % VERSION.encode()))
         usage = run_brask(["--help"])
         self.assertEqual(usage.returncode, 0)
         self.assertIn(b"--report", usage.stdout)

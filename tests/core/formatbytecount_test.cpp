@@ -3,11 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include "scopedlocale.h"
 
 TEST(FormatByteCountTest, GroupsThreeDigitsWithCommasAtEveryCutOff) {
-    // A locale with another separator must not leak in.
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    // A locale with other separators must not leak in.
+    const CScopedLocale locale("de_DE.UTF-8");
+    ASSERT_TRUE(locale.InGermanNumbers());
     const struct {
         ByteCount nBytes;
         const char* pszText;
@@ -32,5 +33,4 @@ TEST(FormatByteCountTest, GroupsThreeDigitsWithCommasAtEveryCutOff) {
         std::erase(strDigits, ',');
         EXPECT_EQ(FormatByteCountDigits(c.nBytes), strDigits);
     }
-    std::setlocale(LC_ALL, "C");
 }

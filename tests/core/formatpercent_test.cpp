@@ -3,10 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include "scopedlocale.h"
 
 TEST(FormatPercentTest, OneDecimalWithAPointWhateverTheLocale) {
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
+    const CScopedLocale locale("de_DE.UTF-8");
+    ASSERT_TRUE(locale.InGermanNumbers());
     const struct {
         double dPermille;
         const char* pszText;
@@ -17,5 +18,4 @@ TEST(FormatPercentTest, OneDecimalWithAPointWhateverTheLocale) {
     for (const auto& c : cases) {
         EXPECT_EQ(FormatPercent(c.dPermille), c.pszText);
     }
-    std::setlocale(LC_ALL, "C");
 }

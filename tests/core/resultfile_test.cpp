@@ -154,7 +154,6 @@ TEST(ResultFile, FileCutOffAtEveryLengthFailsAtTheEndOfData) {
         const EFailure eFailure = CResultFile::Load(strBytes.substr(0, nLength), loaded);
         const std::string strWhat = "cut at " + std::to_string(nLength);
         ASSERT_EQ(eFailure, EFailure::kEndOfData) << strWhat;
-        EXPECT_STREQ(CResultFile::GetFailureMessage(eFailure), "Unexpected file format.");
         EXPECT_EQ(loaded.m_strFolder,
                   nLength >= nFolderEnd ? data.m_strFolder : s_before.m_strFolder)
             << strWhat;
@@ -191,7 +190,6 @@ TEST(ResultFile, LengthAboveTheLimitFailsToOpen) {
         FillBefore(loaded);
         const EFailure eFailure = CResultFile::Load(tooLongCase.m_strBytes, loaded);
         EXPECT_EQ(eFailure, EFailure::kTooLarge) << tooLongCase.m_pszName;
-        EXPECT_STREQ(CResultFile::GetFailureMessage(eFailure), "Failed to open document.");
         EXPECT_EQ(loaded.m_entries.GetCount(),
                   static_cast<std::int32_t>(tooLongCase.m_nEntriesKept))
             << tooLongCase.m_pszName;
@@ -247,12 +245,6 @@ TEST(ResultFile, TakesValuesAsStoredAndIgnoresTrailingBytes) {
     ExpectResult(loaded, {"/d", 1, {{"/d/a", 10, 5000.0, 7}, {"/d/b", 10, -1.0, -1}}}, "unchecked");
     EXPECT_EQ(loaded.m_nEntryCount, s_nEntryCountBefore);
     EXPECT_EQ(loaded.m_dMaxPermille, s_dMaxPermilleBefore);
-}
-
-TEST(ResultFile, FailureMessages) {
-    EXPECT_STREQ(CResultFile::GetFailureMessage(EFailure::kEndOfData), "Unexpected file format.");
-    EXPECT_STREQ(CResultFile::GetFailureMessage(EFailure::kTooLarge), "Failed to open document.");
-    EXPECT_STREQ(CResultFile::GetFailureMessage(EFailure::kNone), "");
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ TEST(UsageEntryListTest, IteratesInOrderAndReplacesInPlace) {
     list.AddTail(Entry("/a", 1));
     const POSITION posB = list.AddTail(Entry("/b", 2));
     list.AddTail(Entry("/c", 3));
-    list.SetAt(posB, Entry("/B", 20));
+    list.GetAt(posB) = Entry("/B", 20);
 
     std::string strOrder;
     for (POSITION pos = list.GetHeadPosition(); pos != 0;) {

@@ -66,7 +66,7 @@ void Fill(CListCtrl& list, int nRows) {
     list.DeleteAllItems();
     list.SetItemCount(nRows);
     for (int n = 0; n < nRows; ++n) {
-        const int nItem = list.InsertItem(0, QStringLiteral("item %1").arg(n), 0, LPARAM(n));
+        const int nItem = list.InsertItem(0, QStringLiteral("item %1").arg(n), LPARAM(n));
         list.SetItemText(nItem, 1, QString::number(n * 10));
         list.SetItemText(nItem, 2, QString::number(n * 100));
     }
@@ -76,7 +76,7 @@ void Fill(CListCtrl& list, int nRows) {
 void FillInOrder(CListCtrl& list, const std::vector<LPARAM>& order) {
     list.DeleteAllItems();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        list.InsertItem(0, QStringLiteral("row %1").arg(*it), 0, *it);
+        list.InsertItem(0, QStringLiteral("row %1").arg(*it), *it);
     }
 }
 
@@ -128,9 +128,9 @@ void ListCtrlTest::insertingAtTopReversesOrder() {
         QCOMPARE(list.GetItemText(nRow, 2), QString::number(nData * 100));
     }
     // Inserting past the end appends; a negative position fails.
-    QCOMPARE(list.InsertItem(99, QStringLiteral("last"), 0, 77), 5);
+    QCOMPARE(list.InsertItem(99, QStringLiteral("last"), 77), 5);
     QCOMPARE(list.GetItemData(5), LPARAM(77));
-    QCOMPARE(list.InsertItem(-1, QStringLiteral("none"), 0, 78), -1);
+    QCOMPARE(list.InsertItem(-1, QStringLiteral("none"), 78), -1);
     QVERIFY(!list.SetItemText(6, 1, QStringLiteral("x")));
     QVERIFY(!list.SetItemText(0, 3, QStringLiteral("x")));
 }
@@ -231,7 +231,7 @@ void ListCtrlTest::columnAlignment() {
     CListCtrl list;
     list.InsertColumn(0, QStringLiteral("Name"), LVCFMT_LEFT, 100, 0);
     list.InsertColumn(1, QStringLiteral("Value"), format, 100, 1);
-    list.InsertItem(0, QStringLiteral("a"), 0, 0);
+    list.InsertItem(0, QStringLiteral("a"), 0);
     list.SetItemText(0, 1, QStringLiteral("1"));
     list.CommitRows();
     const QAbstractItemModel* pModel = list.model();
