@@ -213,7 +213,7 @@ TEST_F(KeptUsageTest, AMountBelowAKeptFolderIsSeen) {
     CScanResult fresh;
     fresh.m_strFolder = m_root.string();
     CFolderUsage().Scan(fresh);
-    std::system(("umount '" + strMountPoint + "'").c_str());
+    EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
     EXPECT_EQ(Figures(fromKept), Figures(fresh));
     EXPECT_EQ(fromKept.m_nTotalBytes, 5000u);
 }
