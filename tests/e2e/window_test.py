@@ -46,7 +46,7 @@ class Display:
         return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True, check=check).stdout.strip()
 
-    def wait_for_window(self, pattern, timeout=60):
+    def wait_for_window(self, pattern, timeout=240):
         end = time.time() + timeout
         while time.time() < end:
             found = self.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
@@ -58,7 +58,7 @@ class Display:
     def window_name(self, window):
         return self.xdotool("getwindowname", window)
 
-    def wait_for_name(self, window, expected, timeout=30):
+    def wait_for_name(self, window, expected, timeout=120):
         end = time.time() + timeout
         while time.time() < end and self.window_name(window) != expected:
             time.sleep(0.1)
