@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "braskview.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
 #include <cstdio>
@@ -101,9 +102,24 @@ void CBraskView::FillRows() {
     }
 }
 
+// The folder just left is where the user was: it becomes the focused row.
 void CBraskView::OnGoUp() {
+    const std::string strLeft = GetDocument()->m_strFolder;
     GetDocument()->GoUp();
     GetDocument()->UpdateAllViews(nullptr);
+    FocusRowOf(strLeft);
+}
+
+void CBraskView::FocusRowOf(const std::string& strPath) {
+    CListCtrl& list = GetListCtrl();
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        const CUsageEntry* pEntry = RowEntry(nItem);
+        if (pEntry != nullptr && pEntry->m_strName == strPath) {
+            list.SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+            list.EnsureVisible(nItem, false);
+            return;
+        }
+    }
 }
 
 void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
@@ -173,27 +189,29 @@ int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
                             : (pA->m_nBytes < pB->m_nBytes ? 1 : 0);
 }
 
-const CUsageEntry* CBraskView::HitEntry(const QPoint& point) const {
+int CBraskView::HitRow(const QPoint& point) const {
     unsigned nFlags = 0;
     const int nItem = GetListCtrl().HitTest(point, &nFlags);
-    if (nItem < 0 || (nFlags & LVHT_ONITEM) == 0) {
-        return nullptr;
-    }
-    return GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem));
+    return nItem >= 0 && (nFlags & LVHT_ONITEM) != 0 ? nItem : -1;
+}
+
+const CUsageEntry* CBraskView::RowEntry(int nItem) const {
+    return nItem >= 0 ? GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem)) : nullptr;
 }
 
 void CBraskView::OnLButtonDown(const QPoint& point) {
-    if (const CUsageEntry* pEntry = HitEntry(point)) {
+    if (const CUsageEntry* pEntry = RowEntry(HitRow(point))) {
         m_entryClicked = *pEntry;
     }
 }
 
 void CBraskView::OnLButtonDblClk(const QPoint& point) {
-    const CUsageEntry* pEntry = HitEntry(point);
-    if (pEntry == nullptr) {
-        return;
+    if (const CUsageEntry* pEntry = RowEntry(HitRow(point))) {
+        OpenEntry(CUsageEntry(*pEntry));
     }
-    const CUsageEntry entry = *pEntry;
+}
+
+void CBraskView::OpenEntry(const CUsageEntry& entry) {
     if (entry.m_bFolder) {
         EnterFolder(entry.m_strName);
     } else {
@@ -201,13 +219,45 @@ void CBraskView::OnLButtonDblClk(const QPoint& point) {
     }
 }
 
+bool CBraskView::OnKeyDown(const QKeyEvent& event) {
+    const bool bEnter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!bEnter || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    if (const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_FOCUSED))) {
+        OpenEntry(CUsageEntry(*pEntry));
+    }
+    return true;
+}
+
+// The menu shows before the list's own handling of the button, so the row is selected here:
+// the user sees which row the menu is for.
 void CBraskView::OnRButtonDown(const QPoint& point) {
-    const CUsageEntry* pEntry = HitEntry(point);
+    const int nItem = HitRow(point);
+    const CUsageEntry* pEntry = RowEntry(nItem);
     if (pEntry == nullptr) {
         return;
     }
-    const bool bFolder = pEntry->m_bFolder != 0;
-    m_entryClicked = *pEntry;
+    GetListCtrl().SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    TrackItemMenu(CUsageEntry(*pEntry), QCursor::pos());
+}
+
+void CBraskView::OnContextMenuKey() {
+    CListCtrl& list = GetListCtrl();
+    const int nItem = list.GetNextItem(-1, LVNI_FOCUSED);
+    const CUsageEntry* pEntry = RowEntry(nItem);
+    QRect rcLabel;
+    if (pEntry == nullptr || !list.EnsureVisible(nItem, false) ||
+        !list.GetItemRect(nItem, rcLabel, LVIR_LABEL)) {
+        return;
+    }
+    TrackItemMenu(CUsageEntry(*pEntry),
+                  list.viewport()->mapToGlobal(QPoint(rcLabel.left(), rcLabel.bottom())));
+}
+
+void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
+    const bool bFolder = entry.m_bFolder != 0;
+    m_entryClicked = entry;
 
     QMenu menu(GetWnd());
     for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
@@ -217,7 +267,7 @@ void CBraskView::OnRButtonDown(const QPoint& point) {
                               (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
         pAction->setEnabled(bEnabled);
     }
-    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, QCursor::pos());
+    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
     if (pChosen != nullptr && pChosen->isEnabled()) {
         auto* pFrame = dynamic_cast<CFrameWnd*>(GetWnd()->window());
         if (pFrame != nullptr) {
@@ -234,11 +284,7 @@ void CBraskView::EnterFolder(const std::string& strFolder) {
 }
 
 void CBraskView::OnItemOpen() {
-    if (m_entryClicked.m_bFolder) {
-        EnterFolder(m_entryClicked.m_strName);
-    } else {
-        ShellOpen(m_entryClicked.m_strName);
-    }
+    OpenEntry(m_entryClicked);
 }
 
 void CBraskView::ShellOpen(std::string strPath) {

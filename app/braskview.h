@@ -32,7 +32,12 @@ public:
 
     void OnLButtonDown(const QPoint& point) override;
     void OnLButtonDblClk(const QPoint& point) override;
+    // Selects the row under point, then shows its item menu.
     void OnRButtonDown(const QPoint& point) override;
+    // Enter on the focused row does what a double-click does.
+    bool OnKeyDown(const QKeyEvent& event) override;
+    // The item menu of the focused row, below its name.
+    void OnContextMenuKey() override;
 
     // The desktop's verbs on a path; a failure is shown with the system's text.
     void ShellOpen(std::string strPath);
@@ -73,8 +78,16 @@ private:
     void InsertColumns();
     void FillRows();
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
-    // The entry of the row under point, or nullptr for no row.
-    const CUsageEntry* HitEntry(const QPoint& point) const;
+    // The row under point, or -1 for no row.
+    int HitRow(const QPoint& point) const;
+    // The entry of row nItem, or nullptr for none.
+    const CUsageEntry* RowEntry(int nItem) const;
+    // Into a folder, or the file to its application.
+    void OpenEntry(const CUsageEntry& entry);
+    // The item menu for entry at ptScreen; a command chosen acts on it.
+    void TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen);
+    // Focuses and selects the row of strPath and scrolls it into view, if it has one.
+    void FocusRowOf(const std::string& strPath);
     void EnterFolder(const std::string& strFolder);
     void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
 };

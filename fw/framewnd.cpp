@@ -50,6 +50,7 @@ bool CFrameWnd::LoadFrame(UINT nIDResource) {
 void CFrameWnd::CreateView(std::unique_ptr<CView> pView, CDocument* pDocument) {
     m_pView = std::move(pView);
     setCentralWidget(m_pView->Create(this));
+    centralWidget()->setFocus();  // the keys work on the rows from the start
     pDocument->AddView(m_pView.get());
 }
 

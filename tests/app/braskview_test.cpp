@@ -8,6 +8,8 @@
 
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "fakefolderlisting.h"
+#include "fakelauncher.h"
 
 namespace {
 
@@ -109,8 +111,27 @@ private:
         return 0;
     }
     QImage Paint() const { return List().viewport()->grab().toImage(); }
+    void FocusRow(int nRow) const {
+        List().SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    bool IsShown(int nRow) const {
+        const QRect row = RowRect(nRow);
+        return List().viewport()->rect().contains(row.topLeft()) &&
+               List().viewport()->rect().contains(row.bottomLeft());
+    }
+    std::string Path(const QString& strName) const {
+        return m_pTree->filePath(strName).toStdString();
+    }
+
+    // A listing in memory that the document scans through from now on.
+    CFakeFolderListing& Listing() {
+        m_pListing = std::make_unique<CFakeFolderListing>();
+        Document()->SetListing(*m_pListing);
+        return *m_pListing;
+    }
 
     std::unique_ptr<QTemporaryDir> m_pTree;
+    std::unique_ptr<CFakeFolderListing> m_pListing;
     QTemporaryDir m_settings;
     CFakeDialogs m_dialogs;
 
@@ -123,7 +144,10 @@ private slots:
         QApplication::setPalette(palette);
     }
     void init() { m_dialogs = CFakeDialogs(); }
-    void cleanup() { theApp.ExitInstance(); }
+    void cleanup() {
+        theApp.ExitInstance();
+        m_pListing.reset();  // the document read through it until now
+    }
 
     void barsScaleToTheLargestShare_data() {
         QTest::addColumn<QList<qint64>>("sizes");
@@ -287,6 +311,132 @@ private slots:
         const QString strExpected =
             QString::fromUtf8("エラーです\r\n00000002\r\nNo such file or directory");
         QCOMPARE(m_dialogs.m_messages, (QStringList{strExpected, strExpected, strExpected}));
+    }
+
+    void enterOpensTheFocusedRowAsADoubleClickDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void enterOpensTheFocusedRowAsADoubleClickDoes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Show({{"folder/", 10}, {"file", 20}});
+        CFakeLauncher launcher;
+        FocusRow(RowOf("file"));
+        QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(launcher.m_started,
+                 (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
+        QCOMPARE(Document()->m_strFolder, m_pTree->path().toStdString());
+        FocusRow(RowOf("folder"));
+        QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Document()->m_strFolder, Path("folder"));
+        QCOMPARE(RowNames(), QStringList{"inner"});
+        QCOMPARE(launcher.m_started.size(), std::size_t(1));
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    // The folder left is listed last, far below the first screen of rows.
+    void upKeysGoUpAndFocusTheFolderLeft_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+        QTest::newRow("Alt+Up") << QKeySequence(Qt::ALT | Qt::Key_Up);
+        QTest::newRow("Ctrl+U") << QKeySequence(Qt::CTRL | Qt::Key_U);
+    }
+    void upKeysGoUpAndFocusTheFolderLeft() {
+        QFETCH(QKeySequence, keys);
+        Show({});
+        CFakeFolderListing& listing = Listing();
+        listing.AddFile("/top/left/inner", 5);
+        for (int i = 0; i < 300; ++i) {
+            listing.AddFile(QStringLiteral("/top/f%1").arg(i).toStdString(), 1);
+        }
+        Document()->m_strFolder = "/top/left";
+        Document()->UpdateAllViews(nullptr);
+        QCOMPARE(RowNames(), QStringList{"inner"});
+
+        QTest::keySequence(&List(), keys);
+        QCOMPARE(Document()->m_strFolder, std::string("/top"));
+        const int nLeft = RowOf("left");
+        QCOMPARE(nLeft, 300);
+        QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
+        QCOMPARE(List().GetNextItem(-1, LVNI_SELECTED), nLeft);
+        QVERIFY(IsShown(nLeft));
+        // Enter goes back in: the keyboard alone walks the tree.
+        QTest::keyClick(&List(), Qt::Key_Return);
+        QCOMPARE(Document()->m_strFolder, std::string("/top/left"));
+        Frame()->RouteCommand(ID_GO_UP);
+        QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
+    }
+
+    void theMenuKeyAndShiftF10OpenTheFocusedRowsMenu_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("menuKey");  // else Shift+F10
+        for (const char* pszRow : {"folder", "file"}) {
+            QTest::addRow("%s, Menu key", pszRow) << QString(pszRow) << true;
+            QTest::addRow("%s, Shift+F10", pszRow) << QString(pszRow) << false;
+        }
+    }
+    void theMenuKeyAndShiftF10OpenTheFocusedRowsMenu() {
+        QFETCH(QString, row);
+        QFETCH(bool, menuKey);
+        Show({{"folder/", 10}, {"file", 20}});
+        CFakeLauncher launcher;
+        QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);  // nothing focused yet
+        QCOMPARE(m_dialogs.m_nMenusShown, 0);
+        const int nRow = RowOf(row);
+        FocusRow(nRow);
+        m_dialogs.m_nChooseID = ID_ITEM_OPEN;
+        if (menuKey) {
+            // What the window system sends for the Menu key.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(&List(), &event);
+        } else {
+            QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QCOMPARE(m_dialogs.m_nMenusShown, 1);
+        const bool bFolder = row == "folder";
+        QCOMPARE(m_dialogs.m_menuItems[1], (std::pair<QString, bool>("編集", !bFolder)));
+        QCOMPARE(m_dialogs.m_menuItems[2],
+                 (std::pair<QString, bool>("エクスプローラ(&X)", bFolder)));
+        // At the row, below the name.
+        const QRect rowOnScreen(List().viewport()->mapToGlobal(RowRect(nRow).topLeft()),
+                                RowRect(nRow).size() + QSize(0, 1));
+        QVERIFY(rowOnScreen.contains(m_dialogs.m_menuPosition));
+        // Open acted on the focused row.
+        if (bFolder) {
+            QCOMPARE(Document()->m_strFolder, Path("folder"));
+        } else {
+            QCOMPARE(launcher.m_started,
+                     (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
+        }
+    }
+
+    void aRightClickSelectsTheRowBeforeItsMenuShows() {
+        Show({{"folder/", 10}, {"file", 20}, {"other", 5}});
+        FocusRow(RowOf("other"));
+        int nSelected = -2;
+        int nFocused = -2;
+        m_dialogs.m_onMenu = [&] {
+            nSelected = List().GetNextItem(-1, LVNI_SELECTED);
+            nFocused = List().GetNextItem(-1, LVNI_FOCUSED);
+        };
+        QTest::mouseClick(List().viewport(), Qt::RightButton, {}, RowRect(RowOf("file")).center());
+        QCOMPARE(m_dialogs.m_nMenusShown, 1);
+        QCOMPARE(nSelected, RowOf("file"));
+        QCOMPARE(nFocused, RowOf("file"));
+    }
+
+    void tabReachesTheList() {
+        Show({{"file", 20}});
+        Frame()->GetToolBar().setFocus();
+        List().clearFocus();
+        for (int i = 0; i < 10 && !List().hasFocus(); ++i) {
+            QWidget* pFocus = QApplication::focusWidget();
+            QTest::keyClick(pFocus ? pFocus : static_cast<QWidget*>(Frame()), Qt::Key_Tab);
+        }
+        QVERIFY(List().hasFocus());
     }
 
     void printingWritesEveryRowWithItsBarToAPdf() {

@@ -49,9 +49,14 @@ public:
         printer.setOutputFileName(m_strPrintFile);
         return true;
     }
-    // Records the menu's items and their states, then chooses the item of m_nChooseID.
-    QAction* TrackPopupMenu(QMenu& menu, const QPoint&) override {
+    // Records the menu's items, their states and its position, runs m_onMenu, then chooses
+    // the item of m_nChooseID.
+    QAction* TrackPopupMenu(QMenu& menu, const QPoint& position) override {
         m_menuItems.clear();
+        m_menuPosition = position;
+        if (m_onMenu) {
+            m_onMenu();
+        }
         QAction* pChosen = nullptr;
         for (QAction* pAction : menu.actions()) {
             m_menuItems.push_back({pAction->text(), pAction->isEnabled()});
@@ -68,10 +73,12 @@ public:
     UINT m_nChooseID = 0;
     QString m_strPrintFile;
     std::function<void(QDialog&)> m_onDialog;
+    std::function<void()> m_onMenu;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
     std::vector<std::string> m_proposedNames;
     std::vector<std::pair<QString, bool>> m_menuItems;  // text, enabled
+    QPoint m_menuPosition;
     int m_nMenusShown = 0;
 
 private:
