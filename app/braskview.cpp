@@ -10,6 +10,7 @@
 #include "braskdoc.h"
 #include "dialogservice.h"
 #include "displayname.h"
+#include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "framewnd.h"
@@ -20,6 +21,7 @@
 #include "stringtable.h"
 #include "usagebar.h"
 #include "waitcursor.h"
+#include "winapp.h"
 
 bool CBraskView::s_bSortAscending = true;
 int CBraskView::s_nSortKind = -1;
@@ -27,10 +29,6 @@ int CBraskView::s_nSortColumn = -1;
 CBraskDoc* CBraskView::s_pSortDoc = nullptr;
 
 namespace {
-
-const char* const _gszColumnLabel[] = {"Name", "Bytes", "ﾊﾟｰｾﾝﾄ", "ｸﾞﾗﾌ"};
-const int _gnColumnFmt[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
-const int _gnColumnWidth[] = {250, 120, 60, 400};
 
 QString FromBytes(const std::string& strBytes) {
     return QString::fromUtf8(strBytes);
@@ -68,7 +66,7 @@ void CBraskView::OnUpdate(CView*, long, void*) {
     CWaitCursor wait;
     GetDocument()->ScanFolder();
     if (!m_bColumnsInserted) {
-        InsertColumns();
+        m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
         m_bColumnsInserted = true;
     }
     GetListCtrl().DeleteAllItems();
@@ -81,11 +79,28 @@ void CBraskView::OnUpdate(CView*, long, void*) {
     GetListCtrl().viewport()->update();
 }
 
-void CBraskView::InsertColumns() {
-    for (int nCol = 0; nCol < 4; ++nCol) {
-        GetListCtrl().InsertColumn(nCol, QString::fromUtf8(_gszColumnLabel[nCol]),
-                                   _gnColumnFmt[nCol], _gnColumnWidth[nCol], nCol);
+CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
+    CListCtrl* pList = CListViewEx::CreateListCtrl(pParent);
+    m_pColumns = std::make_unique<CColumnLayout>(*pList);
+    return pList;
+}
+
+void CBraskView::OnSize(int cx, int cy) {
+    CListViewEx::OnSize(cx, cy);
+    m_pColumns->OnResize(cx);
+}
+
+int CBraskView::GetColumnFitWidth(int nColumn) const {
+    return m_pColumns->FitWidth(nColumn);
+}
+
+QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
+    const CUsageEntry* pEntry = RowEntry(nItem);
+    if (pEntry == nullptr || nSubItem != 0 ||
+        !m_pColumns->IsCut(0, GetListCtrl().GetItemText(nItem, 0))) {
+        return {};
     }
+    return ShownPath(pEntry->m_strName);
 }
 
 // Each row goes in at the top, so the last entry ends up first.
@@ -100,6 +115,7 @@ void CBraskView::FillRows() {
         list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
         list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
     }
+    m_pColumns->OnRowsChanged();
 }
 
 // The folder just left is where the user was: it becomes the focused row.

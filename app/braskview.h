@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "columnlayout.h"
 #include "listvwex.h"
 #include "usageentry.h"
 
 class CBraskDoc;
+class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
 // Every update rescans the folder and rebuilds every row.
@@ -38,6 +41,11 @@ public:
     bool OnKeyDown(const QKeyEvent& event) override;
     // The item menu of the focused row, below its name.
     void OnContextMenuKey() override;
+    // A name cut short shows its full path.
+    QString GetItemTip(int nItem, int nSubItem) const override;
+    int GetColumnFitWidth(int nColumn) const override;
+    // The column widths go to the settings store (the list reads them when it starts).
+    void SaveColumnWidths(QSettings& settings) const { m_pColumns->Save(settings); }
 
     // The desktop's verbs on a path; a failure is shown with the system's text.
     void ShellOpen(std::string strPath);
@@ -59,7 +67,9 @@ public:
     static CBraskDoc* s_pSortDoc;
 
 protected:
+    CListCtrl* CreateListCtrl(QWidget* pParent) override;
     void PrepareRowText(int nItem, LPARAM lParam, CDC& dc) override;
+    void OnSize(int cx, int cy) override;
 
     void OnGoUp();
     void OnUpdateGoUp(CCmdUI* pCmdUI);
@@ -72,10 +82,10 @@ protected:
     void OnItemProperties() { ShellProperties(m_entryClicked.m_strName); }
 
     bool m_bColumnsInserted = false;
-    CUsageEntry m_entryClicked;  // the entry under the last click on a row
+    CUsageEntry m_entryClicked;                 // the entry under the last click on a row
+    std::unique_ptr<CColumnLayout> m_pColumns;  // made with the list
 
 private:
-    void InsertColumns();
     void FillRows();
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
     // The row under point, or -1 for no row.

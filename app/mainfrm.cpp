@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "mainfrm.h"
 
+#include <QCloseEvent>
+
 #include "braskdoc.h"
+#include "braskview.h"
 #include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
 #include "scanwatch.h"
 #include "stringtable.h"
+#include "winapp.h"
 
 CMainFrame::CMainFrame() {
     OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
@@ -27,7 +31,22 @@ int CMainFrame::OnCreate() {
     }
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
+    if (CWinApp* pApp = AfxGetApp()) {
+        RestoreWindowPlacement(pApp->GetSettings());
+    }
     return 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    CFrameWnd::closeEvent(pEvent);
+    CWinApp* pApp = AfxGetApp();
+    if (!pEvent->isAccepted() || pApp == nullptr) {
+        return;
+    }
+    SaveWindowPlacement(pApp->GetSettings());
+    if (const auto* pView = dynamic_cast<const CBraskView*>(GetActiveView())) {
+        pView->SaveColumnWidths(pApp->GetSettings());
+    }
 }
 
 void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {

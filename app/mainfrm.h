@@ -20,6 +20,8 @@ public:
 
 protected:
     int OnCreate() override;
+    // The window's placement and the list's column widths go to the settings store.
+    void closeEvent(QCloseEvent* pEvent) override;
 
     CStatusBar m_statusBar;
     CToolBar m_toolBar;

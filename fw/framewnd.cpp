@@ -2,7 +2,10 @@
 #include "framewnd.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <QWhatsThis>
 
 #include "document.h"
@@ -19,10 +22,33 @@ namespace {
 // Characters of a recent file's path shown in the File menu.
 constexpr int kRecentFileChars = 30;
 
+const QString s_strPlacementKey = QStringLiteral("Window/Geometry");
+
 }  // namespace
 
 CFrameWnd::CFrameWnd() {
-    resize(960, 600);  // room for the four columns at their first widths
+    resize(FirstSize());
+}
+
+QSize CFrameWnd::FirstSize() {
+    QSize size(960, 600);
+    // The frame and the desktop's panels need some of the room too; a scale factor of 2
+    // halves the room in these units.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(pScreen->availableGeometry().size() * 9 / 10);
+    }
+    return size;
+}
+
+void CFrameWnd::RestoreWindowPlacement(QSettings& settings) {
+    const QByteArray geometry = settings.value(s_strPlacementKey).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        resize(FirstSize());
+    }
+}
+
+void CFrameWnd::SaveWindowPlacement(QSettings& settings) const {
+    settings.setValue(s_strPlacementKey, saveGeometry());
 }
 
 CFrameWnd::~CFrameWnd() {

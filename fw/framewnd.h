@@ -11,6 +11,7 @@ class CDocument;
 class CView;
 class QAction;
 class QMenu;
+class QSettings;
 
 // The main window: menu bar, accelerators, the view as client, and the routing of every
 // command to the view, the document, the frame and the application, in that order. Each
@@ -52,6 +53,13 @@ public:
 
     // The frame's own title ("BRASK").
     const QString& GetTitle() const { return m_strTitle; }
+
+    // The window's size and place as SaveWindowPlacement left them in settings (kept on the
+    // screen's free area); without them the first size, made to fit that area.
+    void RestoreWindowPlacement(QSettings& settings);
+    void SaveWindowPlacement(QSettings& settings) const;
+    // 960 by 600, room for the list's columns, or less where the screen has less room.
+    static QSize FirstSize();
 
     // false: menu items whose command nobody handles stay enabled.
     bool m_bAutoMenuEnable = true;

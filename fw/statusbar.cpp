@@ -28,6 +28,8 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
         auto* pPane = new QLabel(this);
         if (nID == ID_SEPARATOR) {
             pPane->setText(CResString::Load(AFX_IDS_IDLEMESSAGE));
+            // A long text (a scan's folder) is cut at the pane's end; it never widens the window.
+            pPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(pPane, 1);  // hidden while a prompt is shown, like Qt's status tips
         } else {
             pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +

@@ -104,19 +104,56 @@ private slots:
         VerifyRowsMatchDocument();
         QCOMPARE(List().GetColumnCount(), 4);
         Activate();
-        const QList<int> widths = {250, 120, 60, 400};
-        for (int nCol = 0; nCol < 4; ++nCol) {
-            QCOMPARE(List().GetColumnWidth(nCol), widths[nCol]);
-        }
+        // The first widths, the figures' columns at least as wide as their texts need and the
+        // Name column filling the rest of the window.
+        const QFontMetrics metrics(List().font());
+        QVERIFY(List().GetColumnWidth(1) >= std::max(120, metrics.horizontalAdvance("1,234,590")));
+        QVERIFY(List().GetColumnWidth(2) >= std::max(60, metrics.horizontalAdvance("100.0 %")));
+        QCOMPARE(List().GetColumnWidth(3), 400);
+        const int cxOthers =
+            List().GetColumnWidth(1) + List().GetColumnWidth(2) + List().GetColumnWidth(3);
+        QCOMPARE(List().GetColumnWidth(0), std::max(250, List().viewport()->width() - cxOthers));
         // A width the user dragged stays through later updates.
-        List().header()->resizeSection(0, 300);
+        List().header()->resizeSection(3, 300);
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
-        QCOMPARE(List().GetColumnWidth(0), 300);
-        QCOMPARE(List().GetColumnWidth(3), 400);
+        QCOMPARE(List().GetColumnWidth(3), 300);
         const int nSub = List().GetItemText(0, 0) == "sub" ? 0 : 1;
         QCOMPARE(List().GetItemText(nSub, 1), QStringLiteral("1,234,590"));
         QCOMPARE(List().GetItemText(nSub, 2), QStringLiteral("100.0 %"));
+    }
+
+    void columnWidthsAndTheWindowsPlaceAreRemembered() {
+        QVERIFY(Start({Folder()}));
+        Frame()->show();
+        Frame()->setGeometry(QRect(QPoint(30, 40), QSize(700, 450)));
+        List().header()->resizeSection(3, 321);
+        List().header()->resizeSection(1, 150);
+        const QRect placement = Frame()->geometry();
+        const QString strShare = QString::number(List().GetColumnWidth(2));
+        QVERIFY(Frame()->close());
+        theApp.ExitInstance();
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Brask Project/brask",
+                           "Brask");
+        QVERIFY(settings.contains("Window/Geometry"));
+        QCOMPARE(settings.value("Columns/Widths").toStringList().mid(1),
+                 (QStringList{"150", strShare, "321"}));
+
+        QVERIFY(Start({Folder("/sub")}));
+        QCOMPARE(Frame()->geometry(), placement);
+        QCOMPARE(List().GetColumnWidth(1), 150);
+        QCOMPARE(List().GetColumnWidth(3), 321);
+        // Widths the texts do not fit in are widened.
+        settings.setValue("Columns/Widths", QStringList{"250", "3", "3", "400"});
+        settings.sync();
+        theApp.ExitInstance();
+        QVERIFY(Start({Folder()}));
+        const QFontMetrics metrics(List().font());
+        QVERIFY(List().GetColumnWidth(1) >= metrics.horizontalAdvance("1,234,590") + 12);
+        QVERIFY(List().GetColumnWidth(2) >= metrics.horizontalAdvance("100.0 %") + 12);
+        Frame()->close();  // leaves the first widths for the tests that follow
+        settings.remove("Columns");
+        settings.remove("Window");
     }
 
     void upFollowsTheTitleAndIsDisabledAtTheRoot() {

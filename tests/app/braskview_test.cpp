@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -49,6 +50,42 @@ bool IsNearlyBlue(const QColor& pixel) {
 
 bool IsNearlyBlack(const QColor& pixel) {
     return pixel.blue() < 70 && pixel.red() < 70 && pixel.green() < 70;
+}
+
+// The runs of pixel columns in area that hold ink, a pixel of ink differing clearly from
+// the fill at the area's left edge: one run per glyph of a text whose glyphs do not touch.
+QList<std::pair<int, int>> InkRuns(const QImage& image, const QRect& area) {
+    const QColor fill = image.pixelColor(area.left(), area.center().y());
+    QList<std::pair<int, int>> runs;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool bInk = false;
+        for (int y = area.top(); y <= area.bottom() && !bInk; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            bInk = std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green()) +
+                       std::abs(pixel.blue() - fill.blue()) >
+                   200;
+        }
+        if (bInk && !runs.isEmpty() && runs.last().second == x - 1) {
+            runs.last().second = x;
+        } else if (bInk) {
+            runs.append({x, x});
+        }
+    }
+    return runs;
+}
+
+// The ink runs of strText drawn alone in font.
+QList<std::pair<int, int>> InkRunsOf(const QString& strText, const QFont& font) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(strText) + 20, metrics.height() + 10,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, strText);
+    painter.end();
+    return InkRuns(image, image.rect());
 }
 
 }  // namespace
@@ -130,6 +167,12 @@ private:
         return *m_pListing;
     }
 
+    void Rescan(const std::string& strFolder) {
+        Document()->m_strFolder = strFolder;
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+    }
+
     std::unique_ptr<QTemporaryDir> m_pTree;
     std::unique_ptr<CFakeFolderListing> m_pListing;
     QTemporaryDir m_settings;
@@ -196,10 +239,11 @@ private slots:
             QCOMPARE(CountPixelsWhere(image, file, IsNearlyBlack), 0);
             QVERIFY(CountPixelsWhere(image, folder, IsNearlyBlack) > 0);
             QCOMPARE(CountPixelsWhere(image, folder, IsNearlyBlue), 0);
-            // The highlight fill reaches the window's right edge.
-            // (The last pixel column holds the focus rectangle's edge.)
-            const QColor edge = image.pixelColor(image.width() - 2, file.center().y());
-            QCOMPARE(edge.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
+            // The highlight fills the row beyond the name.
+            const QColor fill = image.pixelColor(
+                GraphLeft(RowOf("file")) - List().GetColumnWidth(2) - List().GetColumnWidth(1) - 3,
+                file.center().y());
+            QCOMPARE(fill.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
                      bSelected);
         }
     }
@@ -352,8 +396,7 @@ private slots:
         for (int i = 0; i < 300; ++i) {
             listing.AddFile(QStringLiteral("/top/f%1").arg(i).toStdString(), 1);
         }
-        Document()->m_strFolder = "/top/left";
-        Document()->UpdateAllViews(nullptr);
+        Rescan("/top/left");
         QCOMPARE(RowNames(), QStringList{"inner"});
 
         QTest::keySequence(&List(), keys);
@@ -437,6 +480,97 @@ private slots:
             QTest::keyClick(pFocus ? pFocus : static_cast<QWidget*>(Frame()), Qt::Key_Tab);
         }
         QVERIFY(List().hasFocus());
+    }
+
+    // The largest figures there are: 2 x (2^64 - 1) has 20 digits.
+    void figuresAndSharesAreDrawnWholeAtTheDefaultFont() {
+        Show({});
+        CFakeFolderListing& listing = Listing();
+        listing.AddFile("/big/all/a", UINT64_MAX);
+        listing.AddFile("/big/all/b", UINT64_MAX);
+        listing.AddFile("/big/empty", 0);
+        Rescan("/big");
+        const int nRow = RowOf("all");
+        QCOMPARE(List().GetItemText(nRow, 1), QStringLiteral("36,893,488,147,419,103,230"));
+        QCOMPARE(List().GetItemText(nRow, 2), QStringLiteral("100.0 %"));
+
+        const QImage image = Paint();
+        const QRect row = RowRect(nRow);
+        int nLeft = row.left() + List().GetColumnWidth(0);
+        for (int nColumn : {1, 2}) {
+            const QString strText = List().GetItemText(nRow, nColumn);
+            const int cxColumn = List().GetColumnWidth(nColumn);
+            QVERIFY(cxColumn >= QFontMetrics(List().font()).horizontalAdvance(strText) + 12);
+            // Every glyph of the text, and nothing else, within the column's margins.
+            const QList<std::pair<int, int>> cell =
+                InkRuns(image, QRect(nLeft, row.top(), cxColumn, row.height()));
+            const QList<std::pair<int, int>> whole = InkRunsOf(strText, List().font());
+            QCOMPARE(cell.size(), whole.size());
+            QVERIFY(cell.first().first >= nLeft + 6);
+            QVERIFY(cell.last().second < nLeft + cxColumn - 6);
+            QVERIFY(std::abs((cell.last().second - cell.first().first) -
+                             (whole.last().second - whole.first().first)) <= 1);
+            nLeft += cxColumn;
+        }
+    }
+
+    void theNameColumnTakesTheRoomTheOthersLeave() {
+        Show({{"file", 20}});
+        const auto widths = [this] {
+            QList<int> list;
+            for (int nColumn = 0; nColumn < 4; ++nColumn) {
+                list << List().GetColumnWidth(nColumn);
+            }
+            return list;
+        };
+        const QList<int> before = widths();
+        const int cxViewport = List().viewport()->width();
+        QCOMPARE(before[0] + before[1] + before[2] + before[3], cxViewport);
+        Frame()->resize(Frame()->width() + 200, Frame()->height());
+        QTRY_COMPARE(List().viewport()->width(), cxViewport + 200);
+        QCOMPARE(widths(), (QList<int>{before[0] + 200, before[1], before[2], before[3]}));
+        // A wider column takes its room from the Name column...
+        List().header()->resizeSection(3, before[3] + 50);
+        QCOMPARE(widths(), (QList<int>{before[0] + 150, before[1], before[2], before[3] + 50}));
+        // ...which never gets narrower than its own width, 250 at first.
+        Frame()->resize(400, Frame()->height());
+        QTRY_VERIFY(List().viewport()->width() < 400);
+        QCOMPARE(List().GetColumnWidth(0), 250);
+        QVERIFY(List().horizontalScrollBar()->maximum() > 0);
+    }
+
+    void figureColumnsKeepRoomForTheirTexts() {
+        Show({{"file", 1234567}});
+        const QFontMetrics metrics(List().font());
+        List().header()->resizeSection(1, 5);
+        List().header()->resizeSection(2, 5);
+        QVERIFY(List().GetColumnWidth(1) >= metrics.horizontalAdvance("1,234,567") + 12);
+        QVERIFY(List().GetColumnWidth(2) >= metrics.horizontalAdvance("100.0 %") + 12);
+        QVERIFY(List().GetColumnWidth(1) < 120 + 40);  // what it needs, not more
+    }
+
+    void aDividerDoubleClickFitsTheColumnAndACutNameShowsItsPath() {
+        const QString strLong =
+            QStringLiteral("a name long enough to be cut short in the column ") +
+            QString(60, QLatin1Char('x'));
+        Show({{strLong, 10}, {"short", 20}});
+        Frame()->resize(400, Frame()->height());
+        QTRY_VERIFY(List().viewport()->width() < 400);
+        const QAbstractItemModel& model = *List().model();
+        const QModelIndex cut = model.index(RowOf(strLong), 0);
+        QCOMPARE(cut.data(Qt::ToolTipRole).toString(), m_pTree->filePath(strLong));
+        QVERIFY(!model.index(RowOf("short"), 0).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!model.index(RowOf(strLong), 1).data(Qt::ToolTipRole).isValid());
+
+        emit List().header()->sectionHandleDoubleClicked(0);
+        QCOMPARE(List().GetColumnWidth(0),
+                 QFontMetrics(List().font()).horizontalAdvance(strLong) + 4);
+        QVERIFY(!cut.data(Qt::ToolTipRole).isValid());  // whole now
+        List().header()->resizeSection(1, 300);
+        emit List().header()->sectionHandleDoubleClicked(1);
+        QVERIFY(List().GetColumnWidth(1) < 300);
+        QVERIFY(List().GetColumnWidth(1) >=
+                QFontMetrics(List().font()).horizontalAdvance("20") + 12);
     }
 
     void printingWritesEveryRowWithItsBarToAPdf() {
