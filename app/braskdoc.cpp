@@ -18,6 +18,7 @@ CBraskDoc::CBraskDoc() = default;
 
 void CBraskDoc::ScanFolder() {
     m_usage.Scan(*this, m_pScanWaiter);
+    m_bScanStopped = GetScanProgress().IsAbortRequested();
     SetTitle(MakeTitle());
 }
 

@@ -9,8 +9,8 @@
 
 #include "braskdoc.h"
 #include "dialogservice.h"
-#include "displayname.h"
 #include "elidemiddle.h"
+#include "entrytext.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "framewnd.h"
@@ -27,14 +27,6 @@ bool CBraskView::s_bSortAscending = true;
 int CBraskView::s_nSortKind = -1;
 int CBraskView::s_nSortColumn = -1;
 CBraskDoc* CBraskView::s_pSortDoc = nullptr;
-
-namespace {
-
-QString FromBytes(const std::string& strBytes) {
-    return QString::fromUtf8(strBytes);
-}
-
-}  // namespace
 
 CBraskView::CBraskView() {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
@@ -94,13 +86,21 @@ int CBraskView::GetColumnFitWidth(int nColumn) const {
     return m_pColumns->FitWidth(nColumn);
 }
 
+// The full path of a name cut short, and why an incomplete figure is so.
 QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     const CUsageEntry* pEntry = RowEntry(nItem);
-    if (pEntry == nullptr || nSubItem != 0 ||
-        !m_pColumns->IsCut(0, GetListCtrl().GetItemText(nItem, 0))) {
+    if (pEntry == nullptr || nSubItem != 0) {
         return {};
     }
-    return ShownPath(pEntry->m_strName);
+    QStringList lines;
+    if (m_pColumns->IsCut(0, GetListCtrl().GetItemText(nItem, 0))) {
+        lines << ShownPath(pEntry->m_strName);
+    }
+    const QString strNote = IncompleteNote(*pEntry, GetDocument()->m_bScanStopped);
+    if (!strNote.isEmpty()) {
+        lines << strNote;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Each row goes in at the top, so the last entry ends up first.
@@ -111,7 +111,8 @@ void CBraskView::FillRows() {
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), 0, posEntry);
+        const int nItem =
+            list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), 0, posEntry);
         list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
         list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
     }

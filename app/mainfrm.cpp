@@ -8,6 +8,7 @@
 #include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
+#include "resstring.h"
 #include "scanwatch.h"
 #include "stringtable.h"
 #include "winapp.h"
@@ -62,4 +63,17 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
         ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
         QString::fromLatin1(FormatByteCount(pDocument->m_nTotalBytes).c_str()) +
         QStringLiteral(" Bytes"));
+    m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
+}
+
+// After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
+QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
+    if (document.m_bScanStopped) {
+        return CResString::Load(IDS_SCAN_STOPPED);
+    }
+    if (document.m_nUnreadableFolders > 0) {
+        return CResString::Load(IDS_UNREADABLE_FOLDERS)
+            .arg(QString::fromLatin1(FormatByteCount(document.m_nUnreadableFolders).c_str()));
+    }
+    return CResString::Load(AFX_IDS_IDLEMESSAGE);
 }

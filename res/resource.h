@@ -59,6 +59,12 @@ constexpr UINT IDS_SHELL_ERROR = 129;
 constexpr UINT IDS_GO_UP = 132;
 constexpr UINT IDS_SCAN_PROGRESS = 133;
 constexpr UINT IDS_SCAN_STOPPED = 134;
+constexpr UINT IDS_INCOMPLETE_MARK = 135;     // before the name of a row whose figure lacks some
+constexpr UINT IDS_UNREADABLE_BELOW = 136;    // %1: folders below the row that could not be read
+constexpr UINT IDS_STOPPED_BELOW = 137;       // the row's figure stopped with the scan
+constexpr UINT IDS_UNREADABLE_FOLDERS = 138;  // %1: folders of the list that could not be read
+constexpr UINT IDS_ACC_FOLDER_ROW = 139;      // %1 name, %2 bytes, %3 share
+constexpr UINT IDS_ACC_FILE_ROW = 140;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The usage list: rows painted with their colours and bars, sorting, and the item actions.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QHeaderView>
 #include <QPainter>
 #include <QProcess>
@@ -87,6 +90,52 @@ QList<std::pair<int, int>> InkRunsOf(const QString& strText, const QFont& font) 
     painter.end();
     return InkRuns(image, image.rect());
 }
+
+// Scans as the user "nobody" while it lives when the test runs as root, whom no folder
+// keeps out; ok() is false when that cannot be done.
+class CUnprivileged {
+public:
+    CUnprivileged() {
+        if (::geteuid() != 0) {
+            return;
+        }
+        const passwd* pNobody = ::getpwnam("nobody");
+        m_bDropped = pNobody != nullptr && ::seteuid(pNobody->pw_uid) == 0;
+        m_bOk = m_bDropped;
+    }
+    ~CUnprivileged() {
+        if (m_bDropped && ::seteuid(0) != 0) {
+            qFatal("cannot become root again");
+        }
+    }
+    CUnprivileged(const CUnprivileged&) = delete;
+    CUnprivileged& operator=(const CUnprivileged&) = delete;
+    bool ok() const { return m_bOk; }
+
+private:
+    bool m_bDropped = false;
+    bool m_bOk = true;
+};
+
+// Closes folders to everyone while it lives.
+class CClosedFolders {
+public:
+    explicit CClosedFolders(QStringList folders) : m_folders(std::move(folders)) {
+        for (const QString& strFolder : m_folders) {
+            ::chmod(QFile::encodeName(strFolder).constData(), 0);
+        }
+    }
+    ~CClosedFolders() {
+        for (const QString& strFolder : m_folders) {
+            ::chmod(QFile::encodeName(strFolder).constData(), 0755);
+        }
+    }
+    CClosedFolders(const CClosedFolders&) = delete;
+    CClosedFolders& operator=(const CClosedFolders&) = delete;
+
+private:
+    QStringList m_folders;
+};
 
 }  // namespace
 
@@ -571,6 +620,50 @@ private slots:
         QVERIFY(List().GetColumnWidth(1) < 300);
         QVERIFY(List().GetColumnWidth(1) >=
                 QFontMetrics(List().font()).horizontalAdvance("20") + 12);
+    }
+
+    // A folder that cannot be read leaves its figure, and its parent's, short: marked rows.
+    void rowsThatLackUnreadableFoldersAreMarkedAndSayWhy() {
+        Show({{"closed/", 999},
+              {"open/locked/", 888},
+              {"open/visible", 5},
+              {"fine/", 7},
+              {"file", 20}});
+        const std::string strTree = m_pTree->path().toStdString();
+        ::chmod(strTree.c_str(), 0755);  // the scanning user must reach the tree
+        {
+            const CClosedFolders closed(
+                {m_pTree->filePath("closed"), m_pTree->filePath("open/locked")});
+            const CUnprivileged nobody;
+            if (!nobody.ok()) {
+                QSKIP(
+                    "Running as root without the right to scan as \"nobody\": "
+                    "unreadable folders cannot be made");
+            }
+            Rescan(strTree);
+        }
+        QCOMPARE(RowNames().size(), 4);
+        for (const char* pszMarked : {"closed", "open"}) {
+            const int nRow = RowOf(QStringLiteral("⚠ ") + pszMarked);
+            QVERIFY2(nRow >= 0, pszMarked);
+            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
+                     QStringLiteral("この中の 1 個のフォルダを読み取れませんでした。"
+                                    "その中身はこの数値に含まれていません。"));
+        }
+        QCOMPARE(List().GetItemText(RowOf("⚠ closed"), 1), QStringLiteral("0"));
+        QCOMPARE(List().GetItemText(RowOf("⚠ open"), 1), QStringLiteral("5"));
+        for (const char* pszWhole : {"fine", "file"}) {
+            QVERIFY2(RowOf(pszWhole) >= 0, pszWhole);
+            QVERIFY(!List().model()->index(RowOf(pszWhole), 0).data(Qt::ToolTipRole).isValid());
+        }
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
+                 QStringLiteral("2 個のフォルダを読み取れませんでした。"));
+        QCOMPARE(Document()->m_nUnreadableFolders, std::uint64_t(2));
+
+        Rescan(strTree);  // readable again: nothing is marked
+        QCOMPARE(RowOf("closed") >= 0 && RowOf("open") >= 0, true);
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
+                 QStringLiteral("ヘルプを表示するには F1 キーを押してください。"));
     }
 
     void printingWritesEveryRowWithItsBarToAPdf() {

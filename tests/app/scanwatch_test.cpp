@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A scan made slow on purpose: the window shows its progress, Esc stops it, and everything
 // goes on working with the partial result.
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -132,6 +134,50 @@ private slots:
         Document()->UpdateAllViews(nullptr);
         QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(StatusText(), kIdle);
+    }
+
+    // Any folder the stop cut short may lack files; its note stays until the next scan.
+    void aStoppedScanMarksEveryFolderAndItsNoteLasts() {
+        QTimer::singleShot(400, this, [&] { QTest::keyClick(Frame(), Qt::Key_Escape); });
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+        QVERIFY(Document()->m_bScanStopped);
+        QVERIFY(List().GetItemCount() > 0);
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("⚠ d")));
+            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
+                     QStringLiteral("走査を中止したため、この数値は途中までの集計です。"));
+        }
+        QCOMPARE(StatusText(), kStopped);
+
+        // Prompts of buttons and menu items pass over it and leave it as it was.
+        QWidget* pButton = Frame()->GetToolBar().widgetForAction(Frame()->GetAction(ID_FILE_OPEN));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(pButton, &enter);
+        QCOMPARE(StatusText(), QStringLiteral("既存のファイルを開く"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pButton, &leave);
+        QCOMPARE(StatusText(), kStopped);
+        QMenu* pFileMenu = Frame()->menuBar()->actions().at(0)->menu();
+        pFileMenu->popup(QPoint(0, 0));
+        pFileMenu->setActiveAction(Frame()->GetAction(ID_FILE_NEW));
+        QCOMPARE(StatusText(), QStringLiteral("新規にファイルを作成"));
+        pFileMenu->hide();
+        QStatusTipEvent cleared{QString()};
+        QApplication::sendEvent(Frame(), &cleared);
+        QCOMPARE(StatusText(), kStopped);
+        // Saving renames the document but is no new scan.
+        QTemporaryDir files;
+        m_dialogs.m_saveFiles = {files.filePath("stopped.bsk").toStdString()};
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QCOMPARE(StatusText(), kStopped);
+
+        Document()->UpdateAllViews(nullptr);  // to its end: nothing is marked
+        QVERIFY(!Document()->m_bScanStopped);
+        QCOMPARE(StatusText(), kIdle);
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("d")));
+        }
     }
 
     void inputOtherThanEscWaitsAndClosingStopsAndCloses() {
