@@ -16,9 +16,19 @@ const char* const s_pszPickerTitle = "フォルダを選んでください";
 
 CBraskDoc::CBraskDoc() = default;
 
+// The scan fills a result of its own: while it runs, the window goes on drawing the rows of
+// the entries shown so far, which stay as they are until it ends.
 void CBraskDoc::ScanFolder() {
-    m_usage.Scan(*this, m_pScanWaiter);
+    CScanResult fresh;
+    fresh.m_strFolder = m_strFolder;
+    m_usage.Scan(fresh, m_pScanWaiter);
     m_bScanStopped = GetScanProgress().IsAbortRequested();
+    m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
+    m_nTotalBytes = fresh.m_nTotalBytes;
+    m_nEntryCount = fresh.m_nEntryCount;
+    m_dMaxPermille = fresh.m_dMaxPermille;
+    m_nUnreadableFolders = fresh.m_nUnreadableFolders;
+    m_nScanError = fresh.m_nScanError;
     SetTitle(MakeTitle());
 }
 

@@ -54,13 +54,14 @@ void CBraskView::OnInitialUpdate() {
     CListViewEx::OnInitialUpdate();
 }
 
+// The columns come first, so that the list shows its headers while the first scan runs.
 void CBraskView::OnUpdate(CView*, long, void*) {
     CWaitCursor wait;
-    GetDocument()->ScanFolder();
     if (!m_bColumnsInserted) {
         m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
         m_bColumnsInserted = true;
     }
+    GetDocument()->ScanFolder();
     GetListCtrl().DeleteAllItems();
     if (GetDocument()->m_entries.GetCount() == 0) {
         return;

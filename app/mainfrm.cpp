@@ -51,12 +51,22 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
 }
 
 void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {
+    m_strScanning = strFolder;
+    OnUpdateFrameTitle(true);
     CScanWatch(scanner, strFolder, &m_statusBar).Run();
+    m_strScanning.clear();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool) {
     const auto* pDocument = dynamic_cast<CBraskDoc*>(GetActiveDocument());
-    if (pDocument == nullptr) {
+    if (!m_strScanning.empty()) {
+        UpdateFrameTitleForDocument(
+            CResString::Load(IDS_TITLE_SCANNING).arg(ShownPath(m_strScanning)));
+        return;
+    }
+    // Before its first scan the document has no folder, and no total to show.
+    if (pDocument == nullptr || pDocument->m_strFolder.empty()) {
+        UpdateFrameTitleForDocument(QString());
         return;
     }
     UpdateFrameTitleForDocument(

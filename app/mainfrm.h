@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <string>
+
 #include "framewnd.h"
 
 class CBraskDoc;
@@ -9,10 +11,10 @@ class CBraskDoc;
 #include "toolbar.h"
 
 // The main window: tool bar, status bar, the list view, and a title that shows the folder
-// with its total: "FOLDER - N Bytes - BRASK". It waits for the document's scans: it goes
-// on painting, shows their progress in the status bar and lets the user stop them. Until the
-// next scan the status bar's idle text says whether the figures are partial: the scan was
-// stopped, or folders could not be read.
+// with its total, "FOLDER - N Bytes - BRASK", or while it is scanned "FOLDER を走査中 - BRASK". It
+// waits for the document's scans: it goes on painting, shows their progress in the status bar and
+// lets the user stop them. Until the next scan the status bar's idle text says whether the figures
+// are partial: the scan was stopped, or folders could not be read.
 class CMainFrame : public CFrameWnd, public CScanWaiter {
 public:
     CMainFrame();
@@ -31,4 +33,5 @@ protected:
 
     CStatusBar m_statusBar;
     CToolBar m_toolBar;
+    std::string m_strScanning;  // the folder of the scan under way, or empty
 };

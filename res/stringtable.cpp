@@ -22,6 +22,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_UNREADABLE_FOLDERS, "%1 個のフォルダを読み取れませんでした。"},
     {IDS_ACC_FOLDER_ROW, "フォルダ %1、%2 バイト、%3"},
     {IDS_ACC_FILE_ROW, "ファイル %1、%2 バイト、%3"},
+    {IDS_TITLE_SCANNING, "%1 を走査中"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {AFX_IDS_APP_TITLE, "Brask"},
     {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},
