@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "braskdoc.h"
@@ -41,6 +42,8 @@ bool CBraskApp::InitInstance() {
     SetHelpFileCandidates(
         {(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html").toStdString(),
          BRASK_SOURCE_HELP});
+    // The window speaks Japanese whatever the locale; so do Qt's own buttons and dialogs.
+    LoadQtTranslations(QLocale(QLocale::Japanese));
     SetRegistryKey(QStringLiteral(BRASK_COMPANY));
     LoadStdProfileSettings(4);
     CCommandLineInfo info;

@@ -4,7 +4,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 #include <cstdio>
 
 #include "dialogservice.h"
@@ -111,6 +114,20 @@ int CWinApp::ExitInstance() {
     }
     m_pDocTemplate.reset();
     return 0;
+}
+
+bool CWinApp::LoadQtTranslations(const QLocale& locale) {
+    if (m_pQtTranslator) {
+        return true;
+    }
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(pTranslator.get())) {
+        return false;
+    }
+    m_pQtTranslator = std::move(pTranslator);
+    return true;
 }
 
 void CWinApp::SetRegistryKey(const QString& strCompany) {

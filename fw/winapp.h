@@ -19,6 +19,8 @@
 class CDocument;
 class CFrameWnd;
 class CSingleDocTemplate;
+class QLocale;
+class QTranslator;
 
 // The application object: the settings store, the recent-file list, the document template,
 // the command line, and the commands New, Open, the recent files and Exit.
@@ -46,6 +48,11 @@ public:
     // the message fail in turn, the line holds e.what() alone. Never throws; returns 1, the
     // status to exit with.
     static int ReportResourceFailure(const std::exception& e, bool bShowMessage = true) noexcept;
+
+    // Qt's own texts (the buttons and dialogs of the framework) in the language of locale,
+    // from the translations Qt installs (Debian's qt6-translations-l10n); once loaded they
+    // stay. False when none are there: Qt's texts stay in English.
+    bool LoadQtTranslations(const QLocale& locale);
 
     // The settings store: organisation "COMPANY/brask", application "Brask".
     void SetRegistryKey(const QString& strCompany);
@@ -93,6 +100,7 @@ private:
     std::atomic<bool> m_bResourceFailure = false;  // since Run began
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
+    std::unique_ptr<QTranslator> m_pQtTranslator;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
 };

@@ -2,8 +2,10 @@
 // The application's flows, headless, with every dialog answered by a script.
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -402,6 +404,20 @@ private slots:
         for (QAction* pAction : Frame()->GetToolBar().actions()) {
             QVERIFY(pAction->isSeparator() || !pAction->whatsThis().isEmpty());
         }
+    }
+
+    // Qt's own texts come from qt6-translations-l10n, whatever the locale says.
+    void qtsOwnButtonsAndDialogsSpeakJapanese() {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(Start({Folder()}));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("アドレス:"));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("印刷"));
+        QCOMPARE(QCoreApplication::translate("QWhatsThisAction", "What's This?"),
+                 QStringLiteral("ヒント"));
+        QLocale::setDefault(QLocale::system());
     }
 
     void aMissingHelpPageIsReported() {
