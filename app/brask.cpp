@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -40,7 +41,8 @@ CBraskApp::CBraskApp() {
 bool CBraskApp::InitInstance() {
     // Beside the installed program, or in the source tree of a build that is not installed.
     SetHelpFileCandidates(
-        {(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html").toStdString(),
+        {QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html")
+             .toStdString(),
          BRASK_SOURCE_HELP});
     // The window speaks Japanese whatever the locale; so do Qt's own buttons and dialogs.
     LoadQtTranslations(QLocale(QLocale::Japanese));

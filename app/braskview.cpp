@@ -326,10 +326,13 @@ void CBraskView::ShellProperties(std::string strPath) {
 }
 
 // A failure to start the verb is shown in the message box; the view waits for nothing else.
+// A helper program that could not be started is named, lest the user think the item gone.
 void CBraskView::RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner) {
     const CShellResult result = CShellExecute::Execute(strPath, pszVerb, pOwner);
     if (!result.m_bStarted) {
-        AfxMessageBox(ShellErrorText(result.m_nError));
+        const QString strProgramError = CShellExecute::ProgramErrorText(result);
+        AfxMessageBox(strProgramError.isEmpty() ? ShellErrorText(result.m_nError)
+                                                : strProgramError);
     }
 }
 

@@ -14,6 +14,7 @@
 namespace {
 
 CDialogService* s_pService = nullptr;
+QStringList s_notes;  // of the CMessageNote objects alive, oldest first
 
 std::string ToPath(const QString& strPath) {
     return QFile::encodeName(strPath).toStdString();
@@ -72,10 +73,21 @@ bool CDialogService::SetupPrinter(QPrinter& printer, QWidget* pOwner) {
 }
 
 QMessageBox::StandardButton AfxMessageBox(const QString& strText) {
-    return CDialogService::Get().ShowMessage(QApplication::activeWindow(), strText,
-                                             QMessageBox::Warning, QMessageBox::Ok);
+    QStringList lines(strText);
+    lines += s_notes;
+    return CDialogService::Get().ShowMessage(QApplication::activeWindow(),
+                                             lines.join(QLatin1Char('\n')), QMessageBox::Warning,
+                                             QMessageBox::Ok);
 }
 
 QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt) {
     return AfxMessageBox(CResString::Load(nIDPrompt));
+}
+
+CMessageNote::CMessageNote(QString strLine) : m_strLine(std::move(strLine)) {
+    s_notes.append(m_strLine);
+}
+
+CMessageNote::~CMessageNote() {
+    s_notes.removeAt(s_notes.lastIndexOf(m_strLine));
 }

@@ -49,6 +49,20 @@ public:
     static void Set(CDialogService* pService);
 };
 
-// The framework's message box: caption "Brask", warning icon, OK.
+// The framework's message box: caption "Brask", warning icon, OK. The lines of the notes
+// alive (CMessageNote) follow the text.
 QMessageBox::StandardButton AfxMessageBox(const QString& strText);
 QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt);
+
+// While it lives, every message of AfxMessageBox gets strLine on a line of its own after its
+// text: the context that a message of the framework's lacks, such as which file it was about.
+class CMessageNote {
+public:
+    explicit CMessageNote(QString strLine);
+    ~CMessageNote();
+    CMessageNote(const CMessageNote&) = delete;
+    CMessageNote& operator=(const CMessageNote&) = delete;
+
+private:
+    QString m_strLine;
+};

@@ -9,10 +9,12 @@
 #include <QThread>
 #include <QTranslator>
 #include <cstdio>
+#include <filesystem>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
 #include "document.h"
+#include "elidemiddle.h"
 #include "framewnd.h"
 #include "resstring.h"
 #include "shellexecute.h"
@@ -66,9 +68,10 @@ void AfxResourceFailure(const std::exception& e) noexcept {
 int CWinApp::Run() {
     m_bResourceFailure = false;
     int nStatus = 0;
+    m_nExitCode = 0;
     AfxGuardResources([this, &nStatus] {
         // A failure while starting ends the program here: the event loop would not see it.
-        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : 0;
+        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : m_nExitCode;
     });
     AfxGuardResources([this] { ExitInstance(); });
     // The windows go while the QApplication they need is still there, also when
@@ -151,7 +154,9 @@ void CWinApp::LoadStdProfileSettings(int nMaxRecent) {
 }
 
 void CWinApp::AddToRecentFileList(const std::string& strPathName) {
-    m_recentFiles.Add(strPathName);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPathName, error);
+    m_recentFiles.Add(error ? strPathName : absolute.lexically_normal().native());
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
@@ -166,8 +171,18 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     switch (info.m_nShellCommand) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;
-        case CCommandLineInfo::FileOpen:
-            return OpenDocumentFile(info.m_strFileName) != nullptr;
+        case CCommandLineInfo::FileOpen: {
+            std::error_code error;
+            const std::filesystem::path absolute =
+                std::filesystem::absolute(info.m_strFileName, error);
+            const CMessageNote note(
+                ShownPath(error ? info.m_strFileName : absolute.lexically_normal().native()));
+            if (OpenDocumentFile(info.m_strFileName) != nullptr) {
+                return true;
+            }
+            m_nExitCode = 1;
+            return false;
+        }
         case CCommandLineInfo::AppRegister:
             m_bWriteRecentList = false;
             return false;
@@ -235,7 +250,18 @@ std::string CWinApp::GetHelpFilePath() const {
 
 void CWinApp::ShowHelp() {
     const std::string strPath = GetHelpFilePath();
-    if (strPath.empty() || !CShellExecute::Open(strPath).m_bStarted) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+    CShellResult result;
+    if (!strPath.empty()) {
+        result = CShellExecute::Open(strPath);
     }
+    if (result.m_bStarted) {
+        return;
+    }
+    QStringList lines(CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP));
+    lines << ShownPath(strPath.empty() && !m_helpFiles.empty() ? m_helpFiles.front() : strPath);
+    const QString strProgramError = CShellExecute::ProgramErrorText(result);
+    if (!strProgramError.isEmpty()) {
+        lines << strProgramError;
+    }
+    AfxMessageBox(lines.join(QLatin1Char('\n')));
 }

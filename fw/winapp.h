@@ -35,7 +35,8 @@ public:
     virtual int ExitInstance();
     // InitInstance, the event loop, ExitInstance; returns the exit status: 1 when memory or
     // a system resource ran out on the way (see OnResourceFailure), and then without the
-    // event loop if that happened while starting.
+    // event loop if that happened while starting; without the event loop, too, when
+    // InitInstance fails, with the status it left in m_nExitCode.
     int Run();
 
     // Called when an exception for want of memory or of a system resource (std::bad_alloc,
@@ -59,6 +60,7 @@ public:
     QSettings& GetSettings();
     // Reads a recent-file list of nMaxRecent entries from the settings store.
     void LoadStdProfileSettings(int nMaxRecent);
+    // Adds strPathName, made absolute: the list is read from other folders later.
     void AddToRecentFileList(const std::string& strPathName);
     const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
 
@@ -66,7 +68,8 @@ public:
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
 
     void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
-    // Carries out the command line; false ends the program.
+    // Carries out the command line; false ends the program. A result file that cannot be
+    // opened is named in the message on a line of its own, and ends it with status 1.
     virtual bool ProcessShellCommand(CCommandLineInfo& info);
 
     // New: a new document in the one template.
@@ -80,7 +83,9 @@ public:
         m_helpFiles = std::move(candidates);
     }
     std::string GetHelpFilePath() const;
-    // Opens the help page in the desktop's browser; reports a failure in the message box.
+    // Opens the help page in the desktop's browser; a failure is reported in the message box
+    // with the page's path (the first candidate when none exists) and the helper program
+    // that did not start.
     void ShowHelp();
 
     CFrameWnd* m_pMainWnd = nullptr;
@@ -91,6 +96,7 @@ protected:
     void Unregister();
 
     bool m_bWriteRecentList = true;
+    int m_nExitCode = 0;  // the status to exit with when InitInstance ends the program
 
 private:
     void OnOpenRecentFile(UINT nID);

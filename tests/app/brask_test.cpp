@@ -16,6 +16,7 @@
 #include "appharness.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "processlauncher.h"
 #include "resultfile.h"
 
@@ -420,11 +421,79 @@ private slots:
         QLocale::setDefault(QLocale::system());
     }
 
-    void aMissingHelpPageIsReported() {
+    void aMissingHelpPageIsReportedWithItsPath() {
         QVERIFY(Start({Folder()}));
-        theApp.SetHelpFileCandidates({"/nonexistent/help.html"});
+        theApp.SetHelpFileCandidates({"/nonexistent/help.html", "/nonexistent/other.html"});
         Frame()->RouteCommand(ID_HELP);
-        QCOMPARE(m_dialogs.m_messages, QStringList{QStringLiteral("Failed to launch help.")});
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{QStringLiteral("Failed to launch help.\n/nonexistent/help.html")});
+    }
+
+    void aMissingBrowserIsNamedBesideTheHelpPage() {
+        QVERIFY(Start({Folder()}));
+        CFakeLauncher launcher;
+        launcher.m_errors = {{"xdg-open", ENOENT}};
+        const std::string strPage = ResultFile("help.html");
+        WriteBytes(strPage, "<html></html>");
+        theApp.SetHelpFileCandidates({strPage});
+        Frame()->RouteCommand(ID_HELP);
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{
+                     "Failed to launch help.\n" + QString::fromStdString(strPage) +
+                     "\nプログラム xdg-open が見つからないため、起動できませんでした。\n"
+                     "xdg-open は xdg-utils パッケージに入っています。インストールしてください。"});
+    }
+
+    // The message keeps its text and names the file; the program ends with status 1.
+    void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no such file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << "Failed to open document.";
+        QTest::newRow("broken") << QByteArray("\x05\0\0\0", 4) << "Unexpected file format.";
+    }
+    void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        if (!content.isEmpty()) {
+            WriteBytes(ResultFile("named.bsk"), content.toStdString());
+        }
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_files.path());  // named as the user typed it, relative
+        theApp.SetArguments({content.isEmpty() ? "missing.bsk" : "named.bsk"});
+        const int nStatus = theApp.Run();
+        QDir::setCurrent(strOld);
+        QCOMPARE(nStatus, 1);
+        const std::string strPath = ResultFile(content.isEmpty() ? "missing.bsk" : "named.bsk");
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{message + "\n" + QString::fromStdString(strPath)});
+        QVERIFY(theApp.m_pMainWnd == nullptr);
+        // The note was for that start only.
+        QVERIFY(Start({Folder()}));
+        AfxMessageBox(QStringLiteral("later"));
+        QCOMPARE(m_dialogs.m_messages.last(), QStringLiteral("later"));
+    }
+
+    void theRecentFileListHoldsAbsolutePaths() {
+        StaleResultFile("relative.bsk", Folder());
+        QDir(m_files.path()).mkpath("sub");
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_files.path());
+        const bool bStarted = Start({"relative.bsk"});
+        const bool bOpened = bStarted && theApp.OpenDocumentFile("./sub/../relative.bsk");
+        QDir::setCurrent(strOld);
+        QVERIFY(bStarted && bOpened);
+        // Both ways of naming it are one entry, and no entry is relative.
+        const CRecentFileList& recent = theApp.GetRecentFileList();
+        QCOMPARE(recent[0], ResultFile("relative.bsk"));
+        for (int i = 1; i < recent.GetSize(); ++i) {
+            QVERIFY(recent[i].starts_with('/'));
+            QVERIFY(recent[i] != recent[0]);
+        }
+        // It opens from any folder.
+        emit Frame()->menuBar()->actions().at(0)->menu()->aboutToShow();
+        Frame()->RouteCommand(ID_FILE_MRU_FILE1);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+        QCOMPARE(theApp.GetRecentFileList()[0], ResultFile("relative.bsk"));
     }
 };
 

@@ -666,6 +666,24 @@ private slots:
                  QStringLiteral("ヘルプを表示するには F1 キーを押してください。"));
     }
 
+    // xdg-open or lp missing must not read as if the user's file were gone.
+    void aMissingHelperIsNamedWithItsPackage() {
+        Show({{"file", 20}});
+        CFakeLauncher launcher;
+        launcher.m_errors = {{"xdg-open", ENOENT}, {"lp", ENOENT}};
+        View()->OnLButtonDown(RowRect(RowOf("file")).center());
+        for (UINT nID : {ID_ITEM_OPEN, ID_ITEM_EDIT, ID_ITEM_PRINT}) {
+            Frame()->RouteCommand(nID);
+        }
+        const QString strXdgOpen = QStringLiteral(
+            "プログラム xdg-open が見つからないため、起動できませんでした。\n"
+            "xdg-open は xdg-utils パッケージに入っています。インストールしてください。");
+        const QString strLp = QStringLiteral(
+            "プログラム lp が見つからないため、起動できませんでした。\n"
+            "lp は cups-client パッケージに入っています。インストールしてください。");
+        QCOMPARE(m_dialogs.m_messages, (QStringList{strXdgOpen, strXdgOpen, strLp}));
+    }
+
     void printingWritesEveryRowWithItsBarToAPdf() {
         std::vector<std::pair<QString, qint64>> children;
         for (int i = 0; i < 150; ++i) {  // more rows than one page holds

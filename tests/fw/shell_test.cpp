@@ -406,6 +406,60 @@ private slots:
         QCOMPARE(m_launcher.m_started.size(), std::size_t(1));
     }
 
+    // A helper that does not start is named; a missing item names none.
+    void aHelperThatFailsToStartIsNamed_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("Open") << QByteArray("Open") << QByteArray("file.txt")
+                              << QByteArray("xdg-open");
+        QTest::newRow("Edit") << QByteArray("Edit") << QByteArray("file.txt")
+                              << QByteArray("xdg-open");
+        QTest::newRow("explore") << QByteArray("explore") << QByteArray("folder")
+                                 << QByteArray("xdg-open");
+        QTest::newRow("print") << QByteArray("print") << QByteArray("file.txt") << QByteArray("lp");
+        QTest::newRow("missing item")
+            << QByteArray("Open") << QByteArray("gone.txt") << QByteArray();
+    }
+    void aHelperThatFailsToStartIsNamed() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, program);
+        m_launcher.m_nStartError = ENOENT;
+        const CShellResult result =
+            CShellExecute::Execute(Path(name.constData()), verb.toStdString());
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, ENOENT);
+        QCOMPARE(result.m_strProgram, program.toStdString());
+    }
+
+    void theHelpersErrorTextNamesItAndItsPackage_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xdg-open missing")
+            << QByteArray("xdg-open") << ENOENT
+            << QStringLiteral(
+                   "プログラム xdg-open が見つからないため、起動できませんでした。\n"
+                   "xdg-open は xdg-utils パッケージに入っています。インストールしてください。");
+        QTest::newRow("lp missing")
+            << QByteArray("lp") << ENOENT
+            << QStringLiteral(
+                   "プログラム lp が見つからないため、起動できませんでした。\n"
+                   "lp は cups-client パッケージに入っています。インストールしてください。");
+        QTest::newRow("an editor refused")
+            << QByteArray("/opt/editor") << EACCES
+            << QStringLiteral("プログラム /opt/editor を起動できませんでした: Permission denied");
+        QTest::newRow("no helper") << QByteArray() << ENOENT << QString();
+    }
+    void theHelpersErrorTextNamesItAndItsPackage() {
+        QFETCH(QByteArray, program);
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString()}), text);
+        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString()}), QString());
+    }
+
     void errorTextIsTheSystemsText_data() {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("text");
