@@ -13,6 +13,7 @@
 #include "menus.h"
 #include "recentfilelist.h"
 #include "resstring.h"
+#include "statusbar.h"
 #include "stringtable.h"
 #include "view.h"
 #include "winapp.h"
@@ -234,4 +235,20 @@ void CFrameWnd::OnHelpFinder() {
 
 void CFrameWnd::OnContextHelp() {
     QWhatsThis::enterWhatsThisMode();
+}
+
+// Qt tells every window when What's This mode begins and ends (a click or Esc).
+bool CFrameWnd::event(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::EnterWhatsThisMode) {
+        SetStatusModeText(CResString::Load(AFX_IDS_HELPMODEMESSAGE));
+    } else if (pEvent->type() == QEvent::LeaveWhatsThisMode) {
+        SetStatusModeText(QString());
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void CFrameWnd::SetStatusModeText(const QString& strText) {
+    if (auto* pStatusBar = dynamic_cast<CStatusBar*>(findChild<QStatusBar*>())) {
+        pStatusBar->SetModeText(strText);
+    }
 }

@@ -46,7 +46,8 @@ public:
     // it is visible.
     void AddControlBar(UINT nID, QWidget* pBar);
 
-    // The framework's help commands: the help page, and What's This mode.
+    // The framework's help commands: the help page, and What's This mode, during which the
+    // status bar says to pick an object (string 57346).
     void OnHelp();
     void OnHelpFinder();
     void OnContextHelp();
@@ -67,12 +68,15 @@ public:
 protected:
     // Called by LoadFrame once the menus exist: make the bars. -1 fails the creation.
     virtual int OnCreate() { return 0; }
+    // Hears What's This mode begin and end.
+    bool event(QEvent* pEvent) override;
 
 private:
     void BuildMenus(UINT nIDResource);
     void FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup);
     void RefreshRecentFiles();
     void LoadAccelerators();
+    void SetStatusModeText(const QString& strText);
 
     std::map<UINT, QAction*> m_actions;
     std::unique_ptr<CView> m_pView;

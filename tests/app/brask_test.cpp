@@ -407,6 +407,24 @@ private slots:
         }
     }
 
+    void whatsThisModeSaysToPickAnObject() {
+        QVERIFY(Start({Folder()}));
+        Activate();
+        CStatusBar& status = Frame()->GetStatusBar();
+        const QString strIdle = status.GetPaneText(0);
+        const QString strPick = QStringLiteral("ヘルプを使用するオブジェクトを選択");
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QCOMPARE(status.GetPaneText(0), strPick);
+        QWhatsThis::leaveWhatsThisMode();  // as a click on an object does
+        QCOMPARE(status.GetPaneText(0), strIdle);
+        Frame()->RouteCommand(ID_CONTEXT_HELP);  // the tool bar's button
+        QCOMPARE(status.GetPaneText(0), strPick);
+        QTest::keyClick(Frame(), Qt::Key_Escape);
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QCOMPARE(status.GetPaneText(0), strIdle);
+    }
+
     // Qt's own texts come from qt6-translations-l10n, whatever the locale says.
     void qtsOwnButtonsAndDialogsSpeakJapanese() {
         QLocale::setDefault(QLocale::c());
