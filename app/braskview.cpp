@@ -69,6 +69,7 @@ void CBraskView::OnUpdate(CView*, long, void*) {
     FillRows();
     s_bSortAscending = true;
     s_nSortKind = -1;
+    GetListCtrl().SetSortIndicator(-1, true);
     GetListCtrl().viewport()->update();
 }
 
@@ -184,6 +185,7 @@ void CBraskView::OnColumnClick(int nColumn) {
     GetListCtrl().SortItems(nKind == 0 ? CompareByName : CompareByBytes, 0);
     s_nSortKind = nKind;
     s_nSortColumn = nColumn;
+    GetListCtrl().SetSortIndicator(nColumn, s_bSortAscending);
 }
 
 int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {

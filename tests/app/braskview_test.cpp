@@ -350,6 +350,27 @@ private slots:
         QCOMPARE(RowNames(), (QStringList{"C", "a", "b", "d"}));  // ascending after the update
     }
 
+    void theHeaderShowsTheSortArrow() {
+        Show({{"a", 10}, {"b", 20}});
+        const QHeaderView& header = *List().header();
+        QVERIFY(!header.isSortIndicatorShown());
+        const auto arrow = [&] {
+            return std::pair(header.sortIndicatorSection(), header.sortIndicatorOrder());
+        };
+        QTest::mouseClick(List().header()->viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(1) + 5, 5));
+        QVERIFY(header.isSortIndicatorShown());
+        QCOMPARE(arrow(), std::pair(1, Qt::AscendingOrder));
+        QTest::mouseClick(List().header()->viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(arrow(), std::pair(1, Qt::DescendingOrder));
+        QCOMPARE(RowNames(), (QStringList{"b", "a"}));
+        View()->OnColumnClick(0);
+        QCOMPARE(arrow(), std::pair(0, Qt::AscendingOrder));
+        Document()->UpdateAllViews(nullptr);  // the order is the scan's again: no arrow
+        QVERIFY(!header.isSortIndicatorShown());
+    }
+
     void theItemMenuFollowsTheRowAndActsOnTheLastClick() {
         Show({{"folder/", 10}, {"file", 20}});
         const QPoint folder = RowRect(RowOf("folder")).center();
