@@ -57,9 +57,10 @@ bool CBraskDoc::OnNewDocument() {
     if (!m_strStartFolder.empty()) {
         strFolder = std::exchange(m_strStartFolder, std::string());
     } else {
+        // The picker starts where the user is: the folder shown.
         const auto chosen =
             CDialogService::Get().ChooseFolder(GetFirstView() ? GetFirstView()->GetWnd() : nullptr,
-                                               QString::fromUtf8(s_pszPickerTitle));
+                                               QString::fromUtf8(s_pszPickerTitle), m_strFolder);
         if (!chosen) {
             return false;
         }

@@ -31,8 +31,10 @@ void CDialogService::Set(CDialogService* pService) {
     s_pService = pService;
 }
 
-std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle) {
-    const QString strFolder = QFileDialog::getExistingDirectory(pOwner, strTitle);
+std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle,
+                                                        const std::string& strStart) {
+    const QString strFolder = QFileDialog::getExistingDirectory(
+        pOwner, strTitle, QFile::decodeName(QByteArray::fromStdString(strStart)));
     return strFolder.isEmpty() ? std::nullopt : std::optional(ToPath(strFolder));
 }
 

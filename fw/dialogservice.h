@@ -23,12 +23,15 @@ class CDialogService {
 public:
     virtual ~CDialogService() = default;
 
-    // A folder, or nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFolder(QWidget* pOwner, const QString& strTitle);
+    // A folder, or nothing when the user cancels; the picker opens in strStart (empty: the
+    // working folder).
+    virtual std::optional<std::string> ChooseFolder(QWidget* pOwner, const QString& strTitle,
+                                                    const std::string& strStart);
     // A file to open, or nothing.
     virtual std::optional<std::string> ChooseOpenFile(QWidget* pOwner, const QString& strTitle,
                                                       const QStringList& filters);
-    // A file to save to, starting from strProposed, or nothing.
+    // A file to save to, starting from strProposed (a path: the dialog opens in its folder
+    // with its name filled in), or nothing.
     virtual std::optional<std::string> ChooseSaveFile(QWidget* pOwner, const QString& strTitle,
                                                       const QStringList& filters,
                                                       const std::string& strProposed);

@@ -168,6 +168,7 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::st
 }
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    m_bWriteRecentList = true;  // unless this command line says otherwise
     switch (info.m_nShellCommand) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;

@@ -220,11 +220,20 @@ private slots:
         QCOMPARE(ReadBytes(strFile).size(), nExpected);
     }
 
+    // Save As opens in the folder of the last result file, or in the home folder; never in
+    // the working folder.
     void saveAsProposesTheFolderNameAndAddsTheExtension() {
+        QVERIFY(!Start({"-Unregister"}));  // no recent files
+        theApp.ExitInstance();
+        m_dialogs.m_messages.clear();
+        const std::string strHome = QDir::homePath().toStdString();
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_tree.path());
         QVERIFY(Start({Folder("/sub")}));
         m_dialogs.m_saveFiles = {ResultFile("chosen")};
         Frame()->RouteCommand(ID_FILE_SAVE);  // no file yet: asks for a name
-        QCOMPARE(m_dialogs.m_proposedNames, std::vector<std::string>{"sub.bsk"});
+        QDir::setCurrent(strOld);
+        QCOMPARE(m_dialogs.m_proposedNames, std::vector<std::string>{strHome + "/sub.bsk"});
         const std::string strSaved = ResultFile("chosen.bsk");
         QCOMPARE(Document()->GetPathName(), strSaved);
         QVERIFY(theApp.OpenDocumentFile(strSaved) != nullptr);
@@ -233,7 +242,26 @@ private slots:
         Document()->m_strFolder = std::string(1, '/');
         m_dialogs.m_saveFiles = {std::nullopt};
         Frame()->RouteCommand(ID_FILE_SAVE_AS);
-        QCOMPARE(m_dialogs.m_proposedNames.back(), std::string("root.bsk"));
+        QCOMPARE(m_dialogs.m_proposedNames.back(), ResultFile("root.bsk"));
+
+        // A new document has no file: the most recent one shows the way.
+        m_dialogs.m_folders = {Folder()};
+        Frame()->RouteCommand(ID_FILE_NEW);
+        QVERIFY(Document()->GetPathName().empty());
+        m_dialogs.m_saveFiles = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(m_dialogs.m_proposedNames.back(),
+                 m_files.path().toStdString() + "/" + m_tree.path().section('/', -1).toStdString() +
+                     ".bsk");
+    }
+
+    void theFolderPickerOpensInTheFolderShown() {
+        m_dialogs.m_folders = {Folder("/sub")};
+        QVERIFY(Start({}));
+        QCOMPARE(m_dialogs.m_folderStarts, std::vector<std::string>{""});  // nothing shown yet
+        m_dialogs.m_folders = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_NEW);
+        QCOMPARE(m_dialogs.m_folderStarts.back(), Folder("/sub"));
     }
 
     void aFailedLoadReportsItsKindAndNeverKeepsStaleRows_data() {

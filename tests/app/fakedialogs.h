@@ -14,8 +14,10 @@
 // blocks on a modal dialog.
 class CFakeDialogs : public CDialogService {
 public:
-    std::optional<std::string> ChooseFolder(QWidget*, const QString& strTitle) override {
+    std::optional<std::string> ChooseFolder(QWidget*, const QString& strTitle,
+                                            const std::string& strStart) override {
         m_folderTitles.push_back(strTitle);
+        m_folderStarts.push_back(strStart);
         return Next(m_folders);
     }
     std::optional<std::string> ChooseOpenFile(QWidget*, const QString&,
@@ -77,6 +79,7 @@ public:
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
     std::vector<std::string> m_proposedNames;
+    std::vector<std::string> m_folderStarts;
     std::vector<std::pair<QString, bool>> m_menuItems;  // text, enabled
     QPoint m_menuPosition;
     int m_nMenusShown = 0;
