@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
-ensure_packages "${BRASK_BUILD_PACKAGES[@]}"
+ensure_packages "${BRASK_BUILD_PACKAGES[@]}" "${BRASK_RUN_PACKAGES[@]}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target brask >/dev/null
 cd - >/dev/null

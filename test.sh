@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/ensure-packages.sh
-ensure_packages "${BRASK_BUILD_PACKAGES[@]}" "${BRASK_TEST_PACKAGES[@]}"
+ensure_packages "${BRASK_BUILD_PACKAGES[@]}" "${BRASK_RUN_PACKAGES[@]}" "${BRASK_TEST_PACKAGES[@]}"
 ensure_locales "${BRASK_TEST_LOCALES[@]}"
 jobs=$(nproc)
 

@@ -5,9 +5,11 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include "braskdoc.h"
@@ -43,8 +45,11 @@ bool CBraskApp::InitInstance() {
     QGuiApplication::setDesktopFileName(QStringLiteral(BRASK_APP_ID));
     // Beside the installed program, or in the source tree of a build that is not installed.
     SetHelpFileCandidates(
-        {(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html").toStdString(),
+        {QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html")
+             .toStdString(),
          BRASK_SOURCE_HELP});
+    // The window speaks Japanese whatever the locale; so do Qt's own buttons and dialogs.
+    LoadQtTranslations(QLocale(QLocale::Japanese));
     SetRegistryKey(QStringLiteral(BRASK_COMPANY));
     LoadStdProfileSettings(4);
     CCommandLineInfo info;

@@ -33,8 +33,19 @@ CBraskDoc::CBraskDoc() {
     m_usage.KeepScannedTree();
 }
 
+// The scan fills a result of its own: while it runs, the window goes on drawing the rows of
+// the entries shown so far, which stay as they are until it ends.
 void CBraskDoc::ScanFolder() {
-    m_usage.Scan(*this, m_pScanWaiter);
+    CScanResult fresh;
+    fresh.m_strFolder = m_strFolder;
+    m_usage.Scan(fresh, m_pScanWaiter);
+    m_bScanStopped = GetScanProgress().IsAbortRequested();
+    m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
+    m_nTotalBytes = fresh.m_nTotalBytes;
+    m_nEntryCount = fresh.m_nEntryCount;
+    m_dMaxPermille = fresh.m_dMaxPermille;
+    m_nUnreadableFolders = fresh.m_nUnreadableFolders;
+    m_nScanError = fresh.m_nScanError;
     SetTitle(MakeTitle());
 }
 
@@ -56,9 +67,10 @@ bool CBraskDoc::OnNewDocument() {
     if (!m_strStartFolder.empty()) {
         strFolder = std::exchange(m_strStartFolder, std::string());
     } else {
+        // The picker starts where the user is: the folder shown.
         const auto chosen =
             CDialogService::Get().ChooseFolder(GetFirstView() ? GetFirstView()->GetWnd() : nullptr,
-                                               QString::fromUtf8(s_pszPickerTitle));
+                                               QString::fromUtf8(s_pszPickerTitle), m_strFolder);
         if (!chosen) {
             return false;
         }

@@ -19,6 +19,8 @@ public:
     // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
     // sets the title to "FOLDER - N Bytes".
     void ScanFolder();
+    // Whether the last scan was stopped before its end: its figures are partial.
+    bool m_bScanStopped = false;
     // Bytes of every file below strFolder at any depth; changes nothing here.
     ByteCount FolderBytes(std::string strFolder) { return m_usage.FolderBytes(strFolder); }
     // The counts of the scan under way and its stop request.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "braskview.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
 #include <cstdio>
@@ -8,7 +9,8 @@
 
 #include "braskdoc.h"
 #include "dialogservice.h"
-#include "displayname.h"
+#include "elidemiddle.h"
+#include "entrytext.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "framewnd.h"
@@ -19,23 +21,12 @@
 #include "stringtable.h"
 #include "usagerowlook.h"
 #include "waitcursor.h"
+#include "winapp.h"
 
 bool CBraskView::s_bSortAscending = true;
 int CBraskView::s_nSortKind = -1;
 int CBraskView::s_nSortColumn = -1;
 CBraskDoc* CBraskView::s_pSortDoc = nullptr;
-
-namespace {
-
-const char* const _gszColumnLabel[] = {"Name", "Bytes", "ﾊﾟｰｾﾝﾄ", "ｸﾞﾗﾌ"};
-const int _gnColumnFmt[] = {LVCFMT_LEFT, LVCFMT_RIGHT, LVCFMT_RIGHT, LVCFMT_LEFT};
-const int _gnColumnWidth[] = {250, 120, 60, 400};
-
-QString FromBytes(const std::string& strBytes) {
-    return QString::fromUtf8(strBytes);
-}
-
-}  // namespace
 
 CBraskView::CBraskView() {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
@@ -63,13 +54,14 @@ void CBraskView::OnInitialUpdate() {
     CListViewEx::OnInitialUpdate();
 }
 
+// The columns come first, so that the list shows its headers while the first scan runs.
 void CBraskView::OnUpdate(CView*, long, void*) {
     CWaitCursor wait;
-    GetDocument()->ScanFolder();
     if (!m_bColumnsInserted) {
-        InsertColumns();
+        m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
         m_bColumnsInserted = true;
     }
+    GetDocument()->ScanFolder();
     GetListCtrl().DeleteAllItems();
     if (GetDocument()->m_entries.GetCount() == 0) {
         return;
@@ -77,14 +69,40 @@ void CBraskView::OnUpdate(CView*, long, void*) {
     FillRows();
     s_bSortAscending = true;
     s_nSortKind = -1;
+    GetListCtrl().SetSortIndicator(-1, true);
     GetListCtrl().viewport()->update();
 }
 
-void CBraskView::InsertColumns() {
-    for (int nCol = 0; nCol < 4; ++nCol) {
-        GetListCtrl().InsertColumn(nCol, QString::fromUtf8(_gszColumnLabel[nCol]),
-                                   _gnColumnFmt[nCol], _gnColumnWidth[nCol], nCol);
+CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
+    CListCtrl* pList = CListViewEx::CreateListCtrl(pParent);
+    m_pColumns = std::make_unique<CColumnLayout>(*pList);
+    return pList;
+}
+
+void CBraskView::OnSize(int cx, int cy) {
+    CListViewEx::OnSize(cx, cy);
+    m_pColumns->OnResize(cx);
+}
+
+int CBraskView::GetColumnFitWidth(int nColumn) const {
+    return m_pColumns->FitWidth(nColumn);
+}
+
+// The full path of a name cut short, and why an incomplete figure is so.
+QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
+    const CUsageEntry* pEntry = RowEntry(nItem);
+    if (pEntry == nullptr || nSubItem != 0) {
+        return {};
     }
+    QStringList lines;
+    if (m_pColumns->IsCut(0, GetListCtrl().GetItemText(nItem, 0))) {
+        lines << ShownPath(pEntry->m_strName);
+    }
+    const QString strNote = IncompleteNote(*pEntry, GetDocument()->m_bScanStopped);
+    if (!strNote.isEmpty()) {
+        lines << strNote;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 // Each row goes in at the top, so the last entry ends up first.
@@ -95,15 +113,32 @@ void CBraskView::FillRows() {
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        const int nItem = list.InsertItem(0, FromBytes(DisplayName(entry.m_strName)), posEntry);
+        const int nItem =
+            list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), posEntry);
         list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
         list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
     }
+    m_pColumns->OnRowsChanged();
 }
 
+// The folder just left is where the user was: it becomes the focused row.
 void CBraskView::OnGoUp() {
+    const std::string strLeft = GetDocument()->m_strFolder;
     GetDocument()->GoUp();
     GetDocument()->UpdateAllViews(nullptr);
+    FocusRowOf(strLeft);
+}
+
+void CBraskView::FocusRowOf(const std::string& strPath) {
+    CListCtrl& list = GetListCtrl();
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        const CUsageEntry* pEntry = RowEntry(nItem);
+        if (pEntry != nullptr && pEntry->m_strName == strPath) {
+            list.SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+            list.EnsureVisible(nItem, false);
+            return;
+        }
+    }
 }
 
 void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
@@ -147,6 +182,7 @@ void CBraskView::OnColumnClick(int nColumn) {
     GetListCtrl().SortItems(nKind == 0 ? CompareByName : CompareByBytes, 0);
     s_nSortKind = nKind;
     s_nSortColumn = nColumn;
+    GetListCtrl().SetSortIndicator(nColumn, s_bSortAscending);
 }
 
 int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {
@@ -170,27 +206,29 @@ int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
                             : (pA->m_nBytes < pB->m_nBytes ? 1 : 0);
 }
 
-const CUsageEntry* CBraskView::HitEntry(const QPoint& point) const {
+int CBraskView::HitRow(const QPoint& point) const {
     unsigned nFlags = 0;
     const int nItem = GetListCtrl().HitTest(point, &nFlags);
-    if (nItem < 0 || (nFlags & LVHT_ONITEM) == 0) {
-        return nullptr;
-    }
-    return GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem));
+    return nItem >= 0 && (nFlags & LVHT_ONITEM) != 0 ? nItem : -1;
+}
+
+const CUsageEntry* CBraskView::RowEntry(int nItem) const {
+    return nItem >= 0 ? GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem)) : nullptr;
 }
 
 void CBraskView::OnLButtonDown(const QPoint& point) {
-    if (const CUsageEntry* pEntry = HitEntry(point)) {
+    if (const CUsageEntry* pEntry = RowEntry(HitRow(point))) {
         m_entryClicked = *pEntry;
     }
 }
 
 void CBraskView::OnLButtonDblClk(const QPoint& point) {
-    const CUsageEntry* pEntry = HitEntry(point);
-    if (pEntry == nullptr) {
-        return;
+    if (const CUsageEntry* pEntry = RowEntry(HitRow(point))) {
+        OpenEntry(CUsageEntry(*pEntry));
     }
-    const CUsageEntry entry = *pEntry;
+}
+
+void CBraskView::OpenEntry(const CUsageEntry& entry) {
     if (entry.m_bFolder) {
         EnterFolder(entry.m_strName);
     } else {
@@ -198,13 +236,45 @@ void CBraskView::OnLButtonDblClk(const QPoint& point) {
     }
 }
 
+bool CBraskView::OnKeyDown(const QKeyEvent& event) {
+    const bool bEnter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    if (!bEnter || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        return false;
+    }
+    if (const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_FOCUSED))) {
+        OpenEntry(CUsageEntry(*pEntry));
+    }
+    return true;
+}
+
+// The menu shows before the list's own handling of the button, so the row is selected here:
+// the user sees which row the menu is for.
 void CBraskView::OnRButtonDown(const QPoint& point) {
-    const CUsageEntry* pEntry = HitEntry(point);
+    const int nItem = HitRow(point);
+    const CUsageEntry* pEntry = RowEntry(nItem);
     if (pEntry == nullptr) {
         return;
     }
-    const bool bFolder = pEntry->m_bFolder != 0;
-    m_entryClicked = *pEntry;
+    GetListCtrl().SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    TrackItemMenu(CUsageEntry(*pEntry), QCursor::pos());
+}
+
+void CBraskView::OnContextMenuKey() {
+    CListCtrl& list = GetListCtrl();
+    const int nItem = list.GetNextItem(-1, LVNI_FOCUSED);
+    const CUsageEntry* pEntry = RowEntry(nItem);
+    QRect rcLabel;
+    if (pEntry == nullptr || !list.EnsureVisible(nItem, false) ||
+        !list.GetItemRect(nItem, rcLabel, LVIR_LABEL)) {
+        return;
+    }
+    TrackItemMenu(CUsageEntry(*pEntry),
+                  list.viewport()->mapToGlobal(QPoint(rcLabel.left(), rcLabel.bottom())));
+}
+
+void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
+    const bool bFolder = entry.m_bFolder != 0;
+    m_entryClicked = entry;
 
     QMenu menu(GetWnd());
     for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
@@ -214,7 +284,7 @@ void CBraskView::OnRButtonDown(const QPoint& point) {
                               (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
         pAction->setEnabled(bEnabled);
     }
-    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, QCursor::pos());
+    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
     if (pChosen != nullptr && pChosen->isEnabled()) {
         auto* pFrame = dynamic_cast<CFrameWnd*>(GetWnd()->window());
         if (pFrame != nullptr) {
@@ -231,11 +301,7 @@ void CBraskView::EnterFolder(const std::string& strFolder) {
 }
 
 void CBraskView::OnItemOpen() {
-    if (m_entryClicked.m_bFolder) {
-        EnterFolder(m_entryClicked.m_strName);
-    } else {
-        ShellOpen(m_entryClicked.m_strName);
-    }
+    OpenEntry(m_entryClicked);
 }
 
 void CBraskView::ShellOpen(std::string strPath) {
@@ -259,10 +325,13 @@ void CBraskView::ShellProperties(std::string strPath) {
 }
 
 // A failure to start the verb is shown in the message box; the view waits for nothing else.
+// A helper program that could not be started is named, lest the user think the item gone.
 void CBraskView::RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner) {
     const CShellResult result = CShellExecute::Execute(strPath, pszVerb, pOwner);
     if (!result.m_bStarted) {
-        AfxMessageBox(ShellErrorText(result.m_nError));
+        const QString strProgramError = CShellExecute::ProgramErrorText(result);
+        AfxMessageBox(strProgramError.isEmpty() ? ShellErrorText(result.m_nError)
+                                                : strProgramError);
     }
 }
 

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "columnlayout.h"
 #include "listvwex.h"
 #include "usageentry.h"
 
 class CBraskDoc;
+class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
 // Every update rescans the folder and rebuilds every row.
@@ -32,7 +35,17 @@ public:
 
     void OnLButtonDown(const QPoint& point) override;
     void OnLButtonDblClk(const QPoint& point) override;
+    // Selects the row under point, then shows its item menu.
     void OnRButtonDown(const QPoint& point) override;
+    // Enter on the focused row does what a double-click does.
+    bool OnKeyDown(const QKeyEvent& event) override;
+    // The item menu of the focused row, below its name.
+    void OnContextMenuKey() override;
+    // A name cut short shows its full path.
+    QString GetItemTip(int nItem, int nSubItem) const override;
+    int GetColumnFitWidth(int nColumn) const override;
+    // The column widths go to the settings store (the list reads them when it starts).
+    void SaveColumnWidths(QSettings& settings) const { m_pColumns->Save(settings); }
 
     // The desktop's verbs on a path; a failure is shown with the system's text.
     void ShellOpen(std::string strPath);
@@ -54,7 +67,9 @@ public:
     static CBraskDoc* s_pSortDoc;
 
 protected:
+    CListCtrl* CreateListCtrl(QWidget* pParent) override;
     void PrepareRowText(int nItem, LPARAM lParam, CDC& dc) override;
+    void OnSize(int cx, int cy) override;
 
     void OnGoUp();
     void OnUpdateGoUp(CCmdUI* pCmdUI);
@@ -67,14 +82,22 @@ protected:
     void OnItemProperties() { ShellProperties(m_entryClicked.m_strName); }
 
     bool m_bColumnsInserted = false;
-    CUsageEntry m_entryClicked;  // the entry under the last click on a row
+    CUsageEntry m_entryClicked;                 // the entry under the last click on a row
+    std::unique_ptr<CColumnLayout> m_pColumns;  // made with the list
 
 private:
-    void InsertColumns();
     void FillRows();
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
-    // The entry of the row under point, or nullptr for no row.
-    const CUsageEntry* HitEntry(const QPoint& point) const;
+    // The row under point, or -1 for no row.
+    int HitRow(const QPoint& point) const;
+    // The entry of row nItem, or nullptr for none.
+    const CUsageEntry* RowEntry(int nItem) const;
+    // Into a folder, or the file to its application.
+    void OpenEntry(const CUsageEntry& entry);
+    // The item menu for entry at ptScreen; a command chosen acts on it.
+    void TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen);
+    // Focuses and selects the row of strPath and scrolls it into view, if it has one.
+    void FocusRowOf(const std::string& strPath);
     void EnterFolder(const std::string& strFolder);
     void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
 };

@@ -1,12 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "mainfrm.h"
 
+#include <QCloseEvent>
+
 #include "braskdoc.h"
+#include "braskview.h"
 #include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
+#include "resstring.h"
 #include "scanwatch.h"
 #include "stringtable.h"
+#include "winapp.h"
 
 CMainFrame::CMainFrame() {
     OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
@@ -27,20 +32,58 @@ int CMainFrame::OnCreate() {
     }
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
+    if (CWinApp* pApp = AfxGetApp()) {
+        RestoreWindowPlacement(pApp->GetSettings());
+    }
     return 0;
 }
 
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    CFrameWnd::closeEvent(pEvent);
+    CWinApp* pApp = AfxGetApp();
+    if (!pEvent->isAccepted() || pApp == nullptr) {
+        return;
+    }
+    SaveWindowPlacement(pApp->GetSettings());
+    if (const auto* pView = dynamic_cast<const CBraskView*>(GetActiveView())) {
+        pView->SaveColumnWidths(pApp->GetSettings());
+    }
+}
+
 void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {
+    m_strScanning = strFolder;
+    OnUpdateFrameTitle(true);
     CScanWatch(scanner, strFolder, &m_statusBar).Run();
+    m_strScanning.clear();
 }
 
 void CMainFrame::OnUpdateFrameTitle(bool) {
     const auto* pDocument = dynamic_cast<CBraskDoc*>(GetActiveDocument());
-    if (pDocument == nullptr) {
+    if (!m_strScanning.empty()) {
+        UpdateFrameTitleForDocument(
+            CResString::Load(IDS_TITLE_SCANNING).arg(ShownPath(m_strScanning)));
+        return;
+    }
+    // Before its first scan the document has no folder, and no total to show.
+    if (pDocument == nullptr || pDocument->m_strFolder.empty()) {
+        UpdateFrameTitleForDocument(QString());
         return;
     }
     UpdateFrameTitleForDocument(
         ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
         QString::fromLatin1(FormatByteCount(pDocument->m_nTotalBytes).c_str()) +
         QStringLiteral(" Bytes"));
+    m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
+}
+
+// After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
+QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
+    if (document.m_bScanStopped) {
+        return CResString::Load(IDS_SCAN_STOPPED);
+    }
+    if (document.m_nUnreadableFolders > 0) {
+        return CResString::Load(IDS_UNREADABLE_FOLDERS)
+            .arg(QString::fromLatin1(FormatByteCount(document.m_nUnreadableFolders).c_str()));
+    }
+    return CResString::Load(AFX_IDS_IDLEMESSAGE);
 }

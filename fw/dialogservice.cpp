@@ -14,6 +14,7 @@
 namespace {
 
 CDialogService* s_pService = nullptr;
+QStringList s_notes;  // of the CMessageNote objects alive, oldest first
 
 std::string ToPath(const QString& strPath) {
     return QFile::encodeName(strPath).toStdString();
@@ -30,8 +31,10 @@ void CDialogService::Set(CDialogService* pService) {
     s_pService = pService;
 }
 
-std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle) {
-    const QString strFolder = QFileDialog::getExistingDirectory(pOwner, strTitle);
+std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle,
+                                                        const std::string& strStart) {
+    const QString strFolder = QFileDialog::getExistingDirectory(
+        pOwner, strTitle, QFile::decodeName(QByteArray::fromStdString(strStart)));
     return strFolder.isEmpty() ? std::nullopt : std::optional(ToPath(strFolder));
 }
 
@@ -72,10 +75,21 @@ bool CDialogService::SetupPrinter(QPrinter& printer, QWidget* pOwner) {
 }
 
 QMessageBox::StandardButton AfxMessageBox(const QString& strText) {
-    return CDialogService::Get().ShowMessage(QApplication::activeWindow(), strText,
-                                             QMessageBox::Warning, QMessageBox::Ok);
+    QStringList lines(strText);
+    lines += s_notes;
+    return CDialogService::Get().ShowMessage(QApplication::activeWindow(),
+                                             lines.join(QLatin1Char('\n')), QMessageBox::Warning,
+                                             QMessageBox::Ok);
 }
 
 QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt) {
     return AfxMessageBox(CResString::Load(nIDPrompt));
+}
+
+CMessageNote::CMessageNote(QString strLine) : m_strLine(std::move(strLine)) {
+    s_notes.append(m_strLine);
+}
+
+CMessageNote::~CMessageNote() {
+    s_notes.removeAt(s_notes.lastIndexOf(m_strLine));
 }

@@ -23,12 +23,15 @@ class CDialogService {
 public:
     virtual ~CDialogService() = default;
 
-    // A folder, or nothing when the user cancels.
-    virtual std::optional<std::string> ChooseFolder(QWidget* pOwner, const QString& strTitle);
+    // A folder, or nothing when the user cancels; the picker opens in strStart (empty: the
+    // working folder).
+    virtual std::optional<std::string> ChooseFolder(QWidget* pOwner, const QString& strTitle,
+                                                    const std::string& strStart);
     // A file to open, or nothing.
     virtual std::optional<std::string> ChooseOpenFile(QWidget* pOwner, const QString& strTitle,
                                                       const QStringList& filters);
-    // A file to save to, starting from strProposed, or nothing.
+    // A file to save to, starting from strProposed (a path: the dialog opens in its folder
+    // with its name filled in), or nothing.
     virtual std::optional<std::string> ChooseSaveFile(QWidget* pOwner, const QString& strTitle,
                                                       const QStringList& filters,
                                                       const std::string& strProposed);
@@ -49,6 +52,20 @@ public:
     static void Set(CDialogService* pService);
 };
 
-// The framework's message box: caption "Brask", warning icon, OK.
+// The framework's message box: caption "Brask", warning icon, OK. The lines of the notes
+// alive (CMessageNote) follow the text.
 QMessageBox::StandardButton AfxMessageBox(const QString& strText);
 QMessageBox::StandardButton AfxMessageBox(UINT nIDPrompt);
+
+// While it lives, every message of AfxMessageBox gets strLine on a line of its own after its
+// text: the context that a message of the framework's lacks, such as which file it was about.
+class CMessageNote {
+public:
+    explicit CMessageNote(QString strLine);
+    ~CMessageNote();
+    CMessageNote(const CMessageNote&) = delete;
+    CMessageNote& operator=(const CMessageNote&) = delete;
+
+private:
+    QString m_strLine;
+};

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -192,7 +193,8 @@ bool CDocument::DoSave(const std::string& strPathName) {
         const QString strExtension = CResString::Field(IDR_MAINFRAME, 4);
         const auto chosen = CDialogService::Get().ChooseSaveFile(
             GetFirstView() ? GetFirstView()->GetWnd() : nullptr, CResString::Load(AFX_IDS_SAVEFILE),
-            CSingleDocTemplate::GetFilters(), GetDefaultSaveName() + strExtension.toStdString());
+            CSingleDocTemplate::GetFilters(),
+            SaveFolder() + '/' + GetDefaultSaveName() + strExtension.toStdString());
         if (!chosen) {
             return false;
         }
@@ -206,6 +208,19 @@ bool CDocument::DoSave(const std::string& strPathName) {
     }
     SetPathName(strTarget);
     return true;
+}
+
+// Not the process's working folder, which has nothing to do with where results are kept.
+std::string CDocument::SaveFolder() const {
+    std::string strLast = m_strPathName;
+    if (strLast.empty() && AfxGetApp() && AfxGetApp()->GetRecentFileList().GetSize() > 0) {
+        strLast = AfxGetApp()->GetRecentFileList()[0];
+    }
+    const std::size_t nSlash = strLast.rfind('/');
+    if (nSlash != std::string::npos) {
+        return nSlash == 0 ? std::string() : strLast.substr(0, nSlash);  // "" + '/' is the root
+    }
+    return QFile::encodeName(QDir::homePath()).toStdString();
 }
 
 void CDocument::OnFileSave() {

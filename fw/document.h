@@ -45,12 +45,15 @@ public:
     // The name that Save As proposes: the title cut before its first ":", "/" or "\".
     virtual std::string GetDefaultSaveName() const;
 
-    // Saves to strPathName, or asks for a name when it is empty; true when saved.
+    // Saves to strPathName, or asks for a name when it is empty; true when saved. The dialog
+    // opens in the folder of the last result file (this document's, or the most recent one
+    // of the recent-file list), or in the home folder.
     bool DoSave(const std::string& strPathName);
 
     void SetDocTemplate(CSingleDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
 
 private:
+    std::string SaveFolder() const;
     void OnFileSave();
     void OnFileSaveAs();
 

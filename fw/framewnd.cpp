@@ -2,7 +2,10 @@
 #include "framewnd.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
 #include <QWhatsThis>
 
 #include "document.h"
@@ -10,6 +13,7 @@
 #include "menus.h"
 #include "recentfilelist.h"
 #include "resstring.h"
+#include "statusbar.h"
 #include "stringtable.h"
 #include "view.h"
 #include "winapp.h"
@@ -19,10 +23,33 @@ namespace {
 // Characters of a recent file's path shown in the File menu.
 constexpr int kRecentFileChars = 30;
 
+const QString s_strPlacementKey = QStringLiteral("Window/Geometry");
+
 }  // namespace
 
 CFrameWnd::CFrameWnd() {
-    resize(960, 600);  // room for the four columns at their first widths
+    resize(FirstSize());
+}
+
+QSize CFrameWnd::FirstSize() {
+    QSize size(960, 600);
+    // The frame and the desktop's panels need some of the room too; a scale factor of 2
+    // halves the room in these units.
+    if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(pScreen->availableGeometry().size() * 9 / 10);
+    }
+    return size;
+}
+
+void CFrameWnd::RestoreWindowPlacement(QSettings& settings) {
+    const QByteArray geometry = settings.value(s_strPlacementKey).toByteArray();
+    if (geometry.isEmpty() || !restoreGeometry(geometry)) {
+        resize(FirstSize());
+    }
+}
+
+void CFrameWnd::SaveWindowPlacement(QSettings& settings) const {
+    settings.setValue(s_strPlacementKey, saveGeometry());
 }
 
 CFrameWnd::~CFrameWnd() {
@@ -50,6 +77,7 @@ bool CFrameWnd::LoadFrame(UINT nIDResource) {
 void CFrameWnd::CreateView(std::unique_ptr<CView> pView, CDocument* pDocument) {
     m_pView = std::move(pView);
     setCentralWidget(m_pView->Create(this));
+    centralWidget()->setFocus();  // the keys work on the rows from the start
     pDocument->AddView(m_pView.get());
 }
 
@@ -207,4 +235,20 @@ void CFrameWnd::OnHelpFinder() {
 
 void CFrameWnd::OnContextHelp() {
     QWhatsThis::enterWhatsThisMode();
+}
+
+// Qt tells every window when What's This mode begins and ends (a click or Esc).
+bool CFrameWnd::event(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::EnterWhatsThisMode) {
+        SetStatusModeText(CResString::Load(AFX_IDS_HELPMODEMESSAGE));
+    } else if (pEvent->type() == QEvent::LeaveWhatsThisMode) {
+        SetStatusModeText(QString());
+    }
+    return QMainWindow::event(pEvent);
+}
+
+void CFrameWnd::SetStatusModeText(const QString& strText) {
+    if (auto* pStatusBar = dynamic_cast<CStatusBar*>(findChild<QStatusBar*>())) {
+        pStatusBar->SetModeText(strText);
+    }
 }

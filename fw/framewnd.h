@@ -11,6 +11,7 @@ class CDocument;
 class CView;
 class QAction;
 class QMenu;
+class QSettings;
 
 // The main window: menu bar, accelerators, the view as client, and the routing of every
 // command to the view, the document, the frame and the application, in that order. Each
@@ -45,7 +46,8 @@ public:
     // it is visible.
     void AddControlBar(UINT nID, QWidget* pBar);
 
-    // The framework's help commands: the help page, and What's This mode.
+    // The framework's help commands: the help page, and What's This mode, during which the
+    // status bar says to pick an object (string 57346).
     void OnHelp();
     void OnHelpFinder();
     void OnContextHelp();
@@ -53,18 +55,28 @@ public:
     // The frame's own title ("BRASK").
     const QString& GetTitle() const { return m_strTitle; }
 
+    // The window's size and place as SaveWindowPlacement left them in settings (kept on the
+    // screen's free area); without them the first size, made to fit that area.
+    void RestoreWindowPlacement(QSettings& settings);
+    void SaveWindowPlacement(QSettings& settings) const;
+    // 960 by 600, room for the list's columns, or less where the screen has less room.
+    static QSize FirstSize();
+
     // false: menu items whose command nobody handles stay enabled.
     bool m_bAutoMenuEnable = true;
 
 protected:
     // Called by LoadFrame once the menus exist: make the bars. -1 fails the creation.
     virtual int OnCreate() { return 0; }
+    // Hears What's This mode begin and end.
+    bool event(QEvent* pEvent) override;
 
 private:
     void BuildMenus(UINT nIDResource);
     void FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup);
     void RefreshRecentFiles();
     void LoadAccelerators();
+    void SetStatusModeText(const QString& strText);
 
     std::map<UINT, QAction*> m_actions;
     std::unique_ptr<CView> m_pView;

@@ -2,8 +2,10 @@
 #include "listctrl.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -97,6 +99,17 @@ QVariant CListModel::data(const QModelIndex& index, int nRole) const {
         }
         case Qt::TextAlignmentRole:
             return static_cast<int>(AlignmentOfFormat(m_columns[nCol].m_nFormat));
+        case Qt::ToolTipRole:
+        case Qt::AccessibleTextRole: {
+            if (m_pOwner == nullptr) {
+                return {};
+            }
+            const QString strText =
+                nRole == Qt::ToolTipRole
+                    ? m_pOwner->GetItemTip(index.row(), index.column())
+                    : m_pOwner->GetItemAccessibleText(index.row(), index.column());
+            return strText.isEmpty() ? QVariant() : QVariant(strText);
+        }
         default:
             return {};
     }
@@ -430,6 +443,23 @@ void CListCtrl::CommitRows() {
     m_model.endResetModel();
 }
 
+bool CListCtrl::EnsureVisible(int nItem, bool bPartialOK) {
+    CommitRows();
+    const QModelIndex index = RowIndex(nItem);
+    if (!index.isValid()) {
+        return false;
+    }
+    if (!bPartialOK || !visualRect(index).intersects(viewport()->rect())) {
+        scrollTo(index, QAbstractItemView::EnsureVisible);
+    }
+    return true;
+}
+
+void CListCtrl::SetSortIndicator(int nColumn, bool bAscending) {
+    header()->setSortIndicatorShown(nColumn >= 0);
+    header()->setSortIndicator(nColumn, bAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
 QModelIndex CListCtrl::RowIndex(int nItem, int nColumn) const {
     return m_model.index(nItem, nColumn);
 }
@@ -479,6 +509,40 @@ void CListCtrl::mouseDoubleClickEvent(QMouseEvent* pEvent) {
         m_pOwner->OnLButtonDblClk(pEvent->position().toPoint());
     }
     QTreeView::mouseDoubleClickEvent(pEvent);
+}
+
+void CListCtrl::keyPressEvent(QKeyEvent* pEvent) {
+    if (m_pOwner != nullptr) {
+        // Shift+F10 is the keyboard's other way to ask for a context menu.
+        if (pEvent->key() == Qt::Key_F10 && pEvent->modifiers() == Qt::ShiftModifier) {
+            m_pOwner->OnContextMenuKey();
+            pEvent->accept();
+            return;
+        }
+        if (m_pOwner->OnKeyDown(*pEvent)) {
+            pEvent->accept();
+            return;
+        }
+    }
+    QTreeView::keyPressEvent(pEvent);
+}
+
+// The Menu key arrives here as a context menu event of its own; a right click has already
+// been handled by the button press.
+void CListCtrl::contextMenuEvent(QContextMenuEvent* pEvent) {
+    if (m_pOwner == nullptr) {
+        QTreeView::contextMenuEvent(pEvent);
+        return;
+    }
+    if (pEvent->reason() == QContextMenuEvent::Keyboard) {
+        m_pOwner->OnContextMenuKey();
+    }
+    pEvent->accept();
+}
+
+int CListCtrl::sizeHintForColumn(int nColumn) const {
+    const int cxFit = m_pOwner != nullptr ? m_pOwner->GetColumnFitWidth(nColumn) : -1;
+    return cxFit >= 0 ? cxFit : QTreeView::sizeHintForColumn(nColumn);
 }
 
 void CListCtrl::focusInEvent(QFocusEvent* pEvent) {

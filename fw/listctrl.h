@@ -48,6 +48,7 @@ using LPARAM = std::uint64_t;  // a row's item data
 
 class CDC;
 class CListCtrl;
+class QKeyEvent;
 
 // What a list control asks of, and tells, the view that owns it. The mouse handlers run
 // before the list's own processing (selection, focus), which follows them.
@@ -64,6 +65,17 @@ public:
     // The focus came from pOldWnd, or went to pNewWnd (either may be nullptr).
     virtual void OnSetFocus(QWidget*) {}
     virtual void OnKillFocus(QWidget*) {}
+    // A key pressed in the list, before the list's own handling; true when the owner took it.
+    virtual bool OnKeyDown(const QKeyEvent&) { return false; }
+    // The keyboard asks for the menu of the focused row: the Menu key or Shift+F10.
+    virtual void OnContextMenuKey() {}
+    // The tooltip of a cell (empty: none) and the text that assistive technologies read for
+    // it (empty: the cell's text).
+    virtual QString GetItemTip(int /*nItem*/, int /*nSubItem*/) const { return {}; }
+    virtual QString GetItemAccessibleText(int /*nItem*/, int /*nSubItem*/) const { return {}; }
+    // The width that shows every row of column nColumn whole, for a double-click on the
+    // header's divider; -1 measures the column's texts.
+    virtual int GetColumnFitWidth(int /*nColumn*/) const { return -1; }
 };
 
 // The rows and columns of a CListCtrl as Qt's views read them. Rows live in a deque, so
@@ -91,6 +103,7 @@ public:
 
 private:
     friend class CListCtrl;
+    CListCtrlOwner* m_pOwner = nullptr;  // answers tooltips and accessible texts
     std::vector<CColumn> m_columns;
     std::deque<CRow> m_rows;
     int m_nShownRows = 0;  // the rows the view knows of; the rest wait for the next reset
@@ -146,9 +159,17 @@ public:
 
     // Tells the view about the rows changed since it last looked.
     void CommitRows();
+    // Scrolls row nItem into view (wholly unless bPartialOK and part of it shows already).
+    bool EnsureVisible(int nItem, bool bPartialOK);
+    // The header's arrow on column nColumn in the sort's direction; -1 shows none.
+    void SetSortIndicator(int nColumn, bool bAscending);
 
-    // The view that draws the rows (with LVS_OWNERDRAWFIXED) and hears of clicks; not owned.
-    void SetOwner(CListCtrlOwner* pOwner) { m_pOwner = pOwner; }
+    // The view that draws the rows (with LVS_OWNERDRAWFIXED) and hears of clicks and keys;
+    // not owned.
+    void SetOwner(CListCtrlOwner* pOwner) {
+        m_pOwner = pOwner;
+        m_model.m_pOwner = pOwner;
+    }
 
     // Repaints the part of the client area in rect (client coordinates).
     void InvalidateRect(const QRect& rect) { viewport()->update(rect); }
@@ -158,6 +179,9 @@ protected:
                  const QModelIndex& index) const override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+    int sizeHintForColumn(int nColumn) const override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void focusOutEvent(QFocusEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

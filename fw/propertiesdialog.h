@@ -8,9 +8,11 @@
 
 class QFormLayout;
 
-// What the file system says about one item: its path, size, type and times, as lstat gives
-// them (a symbolic link is shown as itself, not as what it points to). The value labels are
-// named "path", "size", "type", "modified", "accessed" and "changed".
+// What the file system says about one item: its path, size, type, owner, group, permissions
+// and times, as lstat gives them (a symbolic link is shown as itself, not as what it points
+// to). A folder's size is what lies below it, summed as the list sums it, with the number of
+// files and folders there. The value labels are named "path", "size", "contents" (folders
+// only), "type", "owner", "group", "permissions", "modified", "accessed" and "changed".
 class CPropertiesDialog : public QDialog {
 public:
     CPropertiesDialog(const std::string& strPath, const struct stat& status, QWidget* pOwner);
@@ -19,8 +21,15 @@ public:
     static QString TypeText(const struct stat& status);
     // A time as shown: local time, "yyyy-MM-dd HH:mm:ss".
     static QString TimeText(const struct timespec& time);
+    // The permissions as ls and chmod write them: "drwxr-xr-x (0755)".
+    static QString PermissionsText(mode_t nMode);
+    // A user or group by name and number, "root (0)", or by number alone when it has no name.
+    static QString OwnerText(uid_t nUser);
+    static QString GroupText(gid_t nGroup);
 
 private:
+    // The size of what lies below the folder, and how many files and folders that is.
+    void AddFolderRows(QFormLayout* pLayout, const std::string& strFolder);
     void AddRow(QFormLayout* pLayout, const QString& strLabel, const char* pszName,
                 const QString& strValue);
 };

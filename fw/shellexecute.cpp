@@ -8,24 +8,31 @@
 #include <optional>
 #include <vector>
 
+#include <QFile>
+
 #include "desktopentry.h"
 #include "dialogservice.h"
 #include "processlauncher.h"
 #include "propertiesdialog.h"
+#include "resstring.h"
 
 namespace {
 
 CShellResult Started() {
-    return {true, 0};
+    return {true, 0, {}};
 }
 
 CShellResult Failed(int nError) {
-    return {false, nError};
+    return {false, nError, {}};
 }
 
+// A failure here is the program's, not the item's: it is named.
 CShellResult Launch(const std::vector<std::string>& argv) {
     int nError = 0;
-    return CProcessLauncher::Get().Start(argv, nError) ? Started() : Failed(nError);
+    if (CProcessLauncher::Get().Start(argv, nError)) {
+        return Started();
+    }
+    return {false, nError, argv.at(0)};
 }
 
 // xdg-open and the applications read an argument beginning with "-" as an option and
@@ -165,6 +172,34 @@ CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwn
     CPropertiesDialog dialog(strPath, *status, pOwner);
     CDialogService::Get().RunModal(dialog);
     return Started();
+}
+
+std::string CShellExecute::PackageOf(const std::string& strProgram) {
+    const std::string strName = strProgram.substr(strProgram.rfind('/') + 1);
+    if (strName == "xdg-open" || strName == "xdg-mime") {
+        return "xdg-utils";
+    }
+    if (strName == "lp") {
+        return "cups-client";
+    }
+    return {};
+}
+
+QString CShellExecute::ProgramErrorText(const CShellResult& result) {
+    if (result.m_bStarted || result.m_strProgram.empty()) {
+        return {};
+    }
+    const QString strProgram = QFile::decodeName(QByteArray::fromStdString(result.m_strProgram));
+    QString strText =
+        result.m_nError == ENOENT
+            ? CResString::Load(IDS_PROGRAM_MISSING).arg(strProgram)
+            : CResString::Load(IDS_PROGRAM_FAILED).arg(strProgram, ErrorText(result.m_nError));
+    const std::string strPackage = PackageOf(result.m_strProgram);
+    if (!strPackage.empty()) {
+        strText += QLatin1Char('\n') + CResString::Load(IDS_PROGRAM_PACKAGE)
+                                           .arg(strProgram, QString::fromStdString(strPackage));
+    }
+    return strText;
 }
 
 QString CShellExecute::ErrorText(int nError) {

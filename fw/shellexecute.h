@@ -7,10 +7,12 @@
 
 class QWidget;
 
-// How a shell verb went: started, or the errno value of why not.
+// How a shell verb went: started, or the errno value of why not, and when it was a helper
+// program that could not be started (not the item), which one.
 struct CShellResult {
     bool m_bStarted = false;
-    int m_nError = 0;  // 0 when started
+    int m_nError = 0;          // 0 when started
+    std::string m_strProgram;  // the helper that failed to start, or empty
 };
 
 // The desktop's actions on an item, never through a shell: every program is started with
@@ -43,4 +45,11 @@ public:
     // The system's text for an errno value: 2 -> "No such file or directory".
     // Safe to call from any thread.
     static QString ErrorText(int nError);
+    // The Debian package that provides a helper program ("xdg-open" -> "xdg-utils", "lp" ->
+    // "cups-client"), or "" for one the program does not know.
+    static std::string PackageOf(const std::string& strProgram);
+    // What to tell the user when result.m_strProgram could not be started: the program by
+    // name (missing, or the system's text for why not), then on a line of its own the
+    // package that provides it where that is known. Empty when no helper failed.
+    static QString ProgramErrorText(const CShellResult& result);
 };

@@ -27,7 +27,10 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
     for (UINT nID : indicators) {
         auto* pPane = new QLabel(this);
         if (nID == ID_SEPARATOR) {
-            pPane->setText(CResString::Load(AFX_IDS_IDLEMESSAGE));
+            m_strIdleText = CResString::Load(AFX_IDS_IDLEMESSAGE);
+            pPane->setText(m_strIdleText);
+            // A long text (a scan's folder) is cut at the pane's end; it never widens the window.
+            pPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(pPane, 1);  // hidden while a prompt is shown, like Qt's status tips
         } else {
             pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +
@@ -46,8 +49,18 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
 }
 
 void CStatusBar::SetIdleText(const QString& strText) {
+    m_strIdleText = strText;
+    ShowMessagePaneText();
+}
+
+void CStatusBar::SetModeText(const QString& strText) {
+    m_strModeText = strText;
+    ShowMessagePaneText();
+}
+
+void CStatusBar::ShowMessagePaneText() {
     if (!m_panes.empty()) {
-        m_panes.front()->setText(strText);
+        m_panes.front()->setText(m_strModeText.isEmpty() ? m_strIdleText : m_strModeText);
     }
 }
 

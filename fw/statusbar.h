@@ -19,13 +19,20 @@ public:
     bool SetIndicators(const std::vector<UINT>& indicators);
     // The text of the message pane while no prompt is shown.
     void SetIdleText(const QString& strText);
+    // A text that takes the idle text's place while a mode lasts (empty: the mode ended and
+    // the idle text is back).
+    void SetModeText(const QString& strText);
     QString GetPaneText(int nIndex) const;
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
 
 private:
     void UpdateIndicators();
 
+    void ShowMessagePaneText();
+
     std::vector<QLabel*> m_panes;
+    QString m_strIdleText;
+    QString m_strModeText;
     std::vector<UINT> m_indicators;
     QTimer* m_pTimer = nullptr;
 };

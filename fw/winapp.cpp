@@ -4,12 +4,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 #include <cstdio>
+#include <filesystem>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
 #include "document.h"
+#include "elidemiddle.h"
 #include "framewnd.h"
 #include "resstring.h"
 #include "shellexecute.h"
@@ -63,9 +68,10 @@ void AfxResourceFailure(const std::exception& e) noexcept {
 int CWinApp::Run() {
     m_bResourceFailure = false;
     int nStatus = 0;
+    m_nExitCode = 0;
     AfxGuardResources([this, &nStatus] {
         // A failure while starting ends the program here: the event loop would not see it.
-        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : 0;
+        nStatus = InitInstance() && !m_bResourceFailure ? QApplication::exec() : m_nExitCode;
     });
     AfxGuardResources([this] { ExitInstance(); });
     // The windows go while the QApplication they need is still there, also when
@@ -113,6 +119,20 @@ int CWinApp::ExitInstance() {
     return 0;
 }
 
+bool CWinApp::LoadQtTranslations(const QLocale& locale) {
+    if (m_pQtTranslator) {
+        return true;
+    }
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(pTranslator.get())) {
+        return false;
+    }
+    m_pQtTranslator = std::move(pTranslator);
+    return true;
+}
+
 void CWinApp::SetRegistryKey(const QString& strCompany) {
     m_strCompany = strCompany;
     m_pSettings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
@@ -134,7 +154,9 @@ void CWinApp::LoadStdProfileSettings(int nMaxRecent) {
 }
 
 void CWinApp::AddToRecentFileList(const std::string& strPathName) {
-    m_recentFiles.Add(strPathName);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(strPathName, error);
+    m_recentFiles.Add(error ? strPathName : absolute.lexically_normal().native());
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
@@ -146,11 +168,22 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::st
 }
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
+    m_bWriteRecentList = true;  // unless this command line says otherwise
     switch (info.m_nShellCommand) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;
-        case CCommandLineInfo::FileOpen:
-            return OpenDocumentFile(info.m_strFileName) != nullptr;
+        case CCommandLineInfo::FileOpen: {
+            std::error_code error;
+            const std::filesystem::path absolute =
+                std::filesystem::absolute(info.m_strFileName, error);
+            const CMessageNote note(
+                ShownPath(error ? info.m_strFileName : absolute.lexically_normal().native()));
+            if (OpenDocumentFile(info.m_strFileName) != nullptr) {
+                return true;
+            }
+            m_nExitCode = 1;
+            return false;
+        }
         case CCommandLineInfo::AppRegister:
             m_bWriteRecentList = false;
             return false;
@@ -218,7 +251,18 @@ std::string CWinApp::GetHelpFilePath() const {
 
 void CWinApp::ShowHelp() {
     const std::string strPath = GetHelpFilePath();
-    if (strPath.empty() || !CShellExecute::Open(strPath).m_bStarted) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_LAUNCH_HELP);
+    CShellResult result;
+    if (!strPath.empty()) {
+        result = CShellExecute::Open(strPath);
     }
+    if (result.m_bStarted) {
+        return;
+    }
+    QStringList lines(CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP));
+    lines << ShownPath(strPath.empty() && !m_helpFiles.empty() ? m_helpFiles.front() : strPath);
+    const QString strProgramError = CShellExecute::ProgramErrorText(result);
+    if (!strProgramError.isEmpty()) {
+        lines << strProgramError;
+    }
+    AfxMessageBox(lines.join(QLatin1Char('\n')));
 }

@@ -19,6 +19,8 @@
 class CDocument;
 class CFrameWnd;
 class CSingleDocTemplate;
+class QLocale;
+class QTranslator;
 
 // The application object: the settings store, the recent-file list, the document template,
 // the command line, and the commands New, Open, the recent files and Exit.
@@ -33,7 +35,8 @@ public:
     virtual int ExitInstance();
     // InitInstance, the event loop, ExitInstance; returns the exit status: 1 when memory or
     // a system resource ran out on the way (see OnResourceFailure), and then without the
-    // event loop if that happened while starting.
+    // event loop if that happened while starting; without the event loop, too, when
+    // InitInstance fails, with the status it left in m_nExitCode.
     int Run();
 
     // Called when an exception for want of memory or of a system resource (std::bad_alloc,
@@ -47,11 +50,17 @@ public:
     // status to exit with.
     static int ReportResourceFailure(const std::exception& e, bool bShowMessage = true) noexcept;
 
+    // Qt's own texts (the buttons and dialogs of the framework) in the language of locale,
+    // from the translations Qt installs (Debian's qt6-translations-l10n); once loaded they
+    // stay. False when none are there: Qt's texts stay in English.
+    bool LoadQtTranslations(const QLocale& locale);
+
     // The settings store: organisation "COMPANY/brask", application "Brask".
     void SetRegistryKey(const QString& strCompany);
     QSettings& GetSettings();
     // Reads a recent-file list of nMaxRecent entries from the settings store.
     void LoadStdProfileSettings(int nMaxRecent);
+    // Adds strPathName, made absolute: the list is read from other folders later.
     void AddToRecentFileList(const std::string& strPathName);
     const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
 
@@ -59,7 +68,8 @@ public:
     CSingleDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
 
     void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
-    // Carries out the command line; false ends the program.
+    // Carries out the command line; false ends the program. A result file that cannot be
+    // opened is named in the message on a line of its own, and ends it with status 1.
     virtual bool ProcessShellCommand(CCommandLineInfo& info);
 
     // New: a new document in the one template.
@@ -73,7 +83,9 @@ public:
         m_helpFiles = std::move(candidates);
     }
     std::string GetHelpFilePath() const;
-    // Opens the help page in the desktop's browser; reports a failure in the message box.
+    // Opens the help page in the desktop's browser; a failure is reported in the message box
+    // with the page's path (the first candidate when none exists) and the helper program
+    // that did not start.
     void ShowHelp();
 
     CFrameWnd* m_pMainWnd = nullptr;
@@ -84,6 +96,7 @@ protected:
     void Unregister();
 
     bool m_bWriteRecentList = true;
+    int m_nExitCode = 0;  // the status to exit with when InitInstance ends the program
 
 private:
     void OnOpenRecentFile(UINT nID);
@@ -93,6 +106,7 @@ private:
     std::atomic<bool> m_bResourceFailure = false;  // since Run began
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
+    std::unique_ptr<QTranslator> m_pQtTranslator;
     CRecentFileList m_recentFiles;
     std::unique_ptr<CSingleDocTemplate> m_pDocTemplate;
 };

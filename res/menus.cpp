@@ -78,6 +78,9 @@ const std::vector<CAcceleratorDef>& LoadAccelerators() {
         {"Shift+F6", ID_PREV_PANE},
         {"Ctrl+U", ID_GO_UP},
         {"Ctrl+P", ID_FILE_PRINT},
+        // The keys file managers go up with.
+        {"Backspace", ID_GO_UP},
+        {"Alt+Up", ID_GO_UP},
     };
     return s_accelerators;
 }

@@ -59,6 +59,21 @@ constexpr UINT IDS_SHELL_ERROR = 129;
 constexpr UINT IDS_GO_UP = 132;
 constexpr UINT IDS_SCAN_PROGRESS = 133;
 constexpr UINT IDS_SCAN_STOPPED = 134;
+constexpr UINT IDS_INCOMPLETE_MARK = 135;     // before the name of a row whose figure lacks some
+constexpr UINT IDS_UNREADABLE_BELOW = 136;    // %1: folders below the row that could not be read
+constexpr UINT IDS_STOPPED_BELOW = 137;       // the row's figure stopped with the scan
+constexpr UINT IDS_UNREADABLE_FOLDERS = 138;  // %1: folders of the list that could not be read
+constexpr UINT IDS_ACC_FOLDER_ROW = 139;      // %1 name, %2 bytes, %3 share
+constexpr UINT IDS_ACC_FILE_ROW = 140;
+constexpr UINT IDS_TITLE_SCANNING = 141;      // %1: the folder being scanned
+constexpr UINT IDS_PROGRAM_MISSING = 142;     // %1: a helper program that is not installed
+constexpr UINT IDS_PROGRAM_FAILED = 143;      // %1: a helper program, %2: why it did not start
+constexpr UINT IDS_PROGRAM_PACKAGE = 144;     // %1: a helper program, %2: its Debian package
+constexpr UINT IDS_PROP_CONTENTS = 145;       // the properties' labels
+constexpr UINT IDS_PROP_CONTENTS_TEXT = 146;  // %1 files, %2 folders
+constexpr UINT IDS_PROP_OWNER = 147;
+constexpr UINT IDS_PROP_GROUP = 148;
+constexpr UINT IDS_PROP_PERMISSIONS = 149;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -53,6 +53,8 @@ ensure_locales() {
 
 # What building Brask needs.
 BRASK_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev fonts-noto-cjk)
+# What running the window needs besides: Qt's own dialogs and buttons in Japanese.
+BRASK_RUN_PACKAGES=(qt6-translations-l10n)
 # What the tests need besides.
 BRASK_TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev python3 findutils xvfb xdotool poppler-utils dpkg-dev desktop-file-utils file locales lintian appstream man-db)
 # The locales that the tests pin: number formats must not follow them.

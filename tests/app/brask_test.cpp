@@ -2,9 +2,11 @@
 // The application's flows, headless, with every dialog answered by a script.
 #include <QAction>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -16,6 +18,7 @@
 #include "braskinfo.h"
 #include "doctemplate.h"
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "processlauncher.h"
 #include "resultfile.h"
 
@@ -106,19 +109,56 @@ private slots:
         VerifyRowsMatchDocument();
         QCOMPARE(List().GetColumnCount(), 4);
         Activate();
-        const QList<int> widths = {250, 120, 60, 400};
-        for (int nCol = 0; nCol < 4; ++nCol) {
-            QCOMPARE(List().GetColumnWidth(nCol), widths[nCol]);
-        }
+        // The first widths, the figures' columns at least as wide as their texts need and the
+        // Name column filling the rest of the window.
+        const QFontMetrics metrics(List().font());
+        QVERIFY(List().GetColumnWidth(1) >= std::max(120, metrics.horizontalAdvance("1,234,590")));
+        QVERIFY(List().GetColumnWidth(2) >= std::max(60, metrics.horizontalAdvance("100.0 %")));
+        QCOMPARE(List().GetColumnWidth(3), 400);
+        const int cxOthers =
+            List().GetColumnWidth(1) + List().GetColumnWidth(2) + List().GetColumnWidth(3);
+        QCOMPARE(List().GetColumnWidth(0), std::max(250, List().viewport()->width() - cxOthers));
         // A width the user dragged stays through later updates.
-        List().header()->resizeSection(0, 300);
+        List().header()->resizeSection(3, 300);
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
-        QCOMPARE(List().GetColumnWidth(0), 300);
-        QCOMPARE(List().GetColumnWidth(3), 400);
+        QCOMPARE(List().GetColumnWidth(3), 300);
         const int nSub = List().GetItemText(0, 0) == "sub" ? 0 : 1;
         QCOMPARE(List().GetItemText(nSub, 1), QStringLiteral("1,234,590"));
         QCOMPARE(List().GetItemText(nSub, 2), QStringLiteral("100.0 %"));
+    }
+
+    void columnWidthsAndTheWindowsPlaceAreRemembered() {
+        QVERIFY(Start({Folder()}));
+        Frame()->show();
+        Frame()->setGeometry(QRect(QPoint(30, 40), QSize(700, 450)));
+        List().header()->resizeSection(3, 321);
+        List().header()->resizeSection(1, 150);
+        const QRect placement = Frame()->geometry();
+        const QString strShare = QString::number(List().GetColumnWidth(2));
+        QVERIFY(Frame()->close());
+        theApp.ExitInstance();
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, "Brask Project/brask",
+                           "Brask");
+        QVERIFY(settings.contains("Window/Geometry"));
+        QCOMPARE(settings.value("Columns/Widths").toStringList().mid(1),
+                 (QStringList{"150", strShare, "321"}));
+
+        QVERIFY(Start({Folder("/sub")}));
+        QCOMPARE(Frame()->geometry(), placement);
+        QCOMPARE(List().GetColumnWidth(1), 150);
+        QCOMPARE(List().GetColumnWidth(3), 321);
+        // Widths the texts do not fit in are widened.
+        settings.setValue("Columns/Widths", QStringList{"250", "3", "3", "400"});
+        settings.sync();
+        theApp.ExitInstance();
+        QVERIFY(Start({Folder()}));
+        const QFontMetrics metrics(List().font());
+        QVERIFY(List().GetColumnWidth(1) >= metrics.horizontalAdvance("1,234,590") + 12);
+        QVERIFY(List().GetColumnWidth(2) >= metrics.horizontalAdvance("100.0 %") + 12);
+        Frame()->close();  // leaves the first widths for the tests that follow
+        settings.remove("Columns");
+        settings.remove("Window");
     }
 
     void upFollowsTheTitleAndIsDisabledAtTheRoot() {
@@ -182,11 +222,20 @@ private slots:
         QCOMPARE(ReadBytes(strFile).size(), nExpected);
     }
 
+    // Save As opens in the folder of the last result file, or in the home folder; never in
+    // the working folder.
     void saveAsProposesTheFolderNameAndAddsTheExtension() {
+        QVERIFY(!Start({"-Unregister"}));  // no recent files
+        theApp.ExitInstance();
+        m_dialogs.m_messages.clear();
+        const std::string strHome = QDir::homePath().toStdString();
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_tree.path());
         QVERIFY(Start({Folder("/sub")}));
         m_dialogs.m_saveFiles = {ResultFile("chosen")};
         Frame()->RouteCommand(ID_FILE_SAVE);  // no file yet: asks for a name
-        QCOMPARE(m_dialogs.m_proposedNames, std::vector<std::string>{"sub.bsk"});
+        QDir::setCurrent(strOld);
+        QCOMPARE(m_dialogs.m_proposedNames, std::vector<std::string>{strHome + "/sub.bsk"});
         const std::string strSaved = ResultFile("chosen.bsk");
         QCOMPARE(Document()->GetPathName(), strSaved);
         QVERIFY(theApp.OpenDocumentFile(strSaved) != nullptr);
@@ -195,7 +244,26 @@ private slots:
         Document()->m_strFolder = std::string(1, '/');
         m_dialogs.m_saveFiles = {std::nullopt};
         Frame()->RouteCommand(ID_FILE_SAVE_AS);
-        QCOMPARE(m_dialogs.m_proposedNames.back(), std::string("root.bsk"));
+        QCOMPARE(m_dialogs.m_proposedNames.back(), ResultFile("root.bsk"));
+
+        // A new document has no file: the most recent one shows the way.
+        m_dialogs.m_folders = {Folder()};
+        Frame()->RouteCommand(ID_FILE_NEW);
+        QVERIFY(Document()->GetPathName().empty());
+        m_dialogs.m_saveFiles = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(m_dialogs.m_proposedNames.back(),
+                 m_files.path().toStdString() + "/" + m_tree.path().section('/', -1).toStdString() +
+                     ".bsk");
+    }
+
+    void theFolderPickerOpensInTheFolderShown() {
+        m_dialogs.m_folders = {Folder("/sub")};
+        QVERIFY(Start({}));
+        QCOMPARE(m_dialogs.m_folderStarts, std::vector<std::string>{""});  // nothing shown yet
+        m_dialogs.m_folders = {std::nullopt};
+        Frame()->RouteCommand(ID_FILE_NEW);
+        QCOMPARE(m_dialogs.m_folderStarts.back(), Folder("/sub"));
     }
 
     // The message names the kind of failure: a file cut short is not one of ours, a length
@@ -387,11 +455,111 @@ private slots:
         }
     }
 
-    void aMissingHelpPageIsReported() {
+    void whatsThisModeSaysToPickAnObject() {
         QVERIFY(Start({Folder()}));
-        theApp.SetHelpFileCandidates({"/nonexistent/help.html"});
+        Activate();
+        CStatusBar& status = Frame()->GetStatusBar();
+        const QString strIdle = status.GetPaneText(0);
+        const QString strPick = QStringLiteral("ヘルプを使用するオブジェクトを選択");
+        QTest::keyClick(Frame(), Qt::Key_F1, Qt::ShiftModifier);
+        QVERIFY(QWhatsThis::inWhatsThisMode());
+        QCOMPARE(status.GetPaneText(0), strPick);
+        QWhatsThis::leaveWhatsThisMode();  // as a click on an object does
+        QCOMPARE(status.GetPaneText(0), strIdle);
+        Frame()->RouteCommand(ID_CONTEXT_HELP);  // the tool bar's button
+        QCOMPARE(status.GetPaneText(0), strPick);
+        QTest::keyClick(Frame(), Qt::Key_Escape);
+        QVERIFY(!QWhatsThis::inWhatsThisMode());
+        QCOMPARE(status.GetPaneText(0), strIdle);
+    }
+
+    // Qt's own texts come from qt6-translations-l10n, whatever the locale says.
+    void qtsOwnButtonsAndDialogsSpeakJapanese() {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(Start({Folder()}));
+        QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"),
+                 QStringLiteral("アドレス:"));
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("印刷"));
+        QCOMPARE(QCoreApplication::translate("QWhatsThisAction", "What's This?"),
+                 QStringLiteral("ヒント"));
+        QLocale::setDefault(QLocale::system());
+    }
+
+    void aMissingHelpPageIsReportedWithItsPath() {
+        QVERIFY(Start({Folder()}));
+        theApp.SetHelpFileCandidates({"/nonexistent/help.html", "/nonexistent/other.html"});
         Frame()->RouteCommand(ID_HELP);
-        QCOMPARE(m_dialogs.m_messages, QStringList{QStringLiteral("Failed to launch help.")});
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{QStringLiteral("Failed to launch help.\n/nonexistent/help.html")});
+    }
+
+    void aMissingBrowserIsNamedBesideTheHelpPage() {
+        QVERIFY(Start({Folder()}));
+        CFakeLauncher launcher;
+        launcher.m_errors = {{"xdg-open", ENOENT}};
+        const std::string strPage = ResultFile("help.html");
+        WriteBytes(strPage, "<html></html>");
+        theApp.SetHelpFileCandidates({strPage});
+        Frame()->RouteCommand(ID_HELP);
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{
+                     "Failed to launch help.\n" + QString::fromStdString(strPage) +
+                     "\nプログラム xdg-open が見つからないため、起動できませんでした。\n"
+                     "xdg-open は xdg-utils パッケージに入っています。インストールしてください。"});
+    }
+
+    // The message keeps its text and names the file; the program ends with status 1.
+    void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1_data() {
+        QTest::addColumn<QByteArray>("content");  // empty: no such file
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << QByteArray() << "Failed to open document.";
+        QTest::newRow("broken") << QByteArray("\x05\0\0\0", 4) << "Unexpected file format.";
+    }
+    void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        if (!content.isEmpty()) {
+            WriteBytes(ResultFile("named.bsk"), content.toStdString());
+        }
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_files.path());  // named as the user typed it, relative
+        theApp.SetArguments({content.isEmpty() ? "missing.bsk" : "named.bsk"});
+        const int nStatus = theApp.Run();
+        QDir::setCurrent(strOld);
+        QCOMPARE(nStatus, 1);
+        const std::string strPath = ResultFile(content.isEmpty() ? "missing.bsk" : "named.bsk");
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{message + "\n" + QString::fromStdString(strPath)});
+        QVERIFY(theApp.m_pMainWnd == nullptr);
+        // The note was for that start only.
+        QVERIFY(Start({Folder()}));
+        AfxMessageBox(QStringLiteral("later"));
+        QCOMPARE(m_dialogs.m_messages.last(), QStringLiteral("later"));
+    }
+
+    void theRecentFileListHoldsAbsolutePaths() {
+        StaleResultFile("relative.bsk", Folder());
+        QDir(m_files.path()).mkpath("sub");
+        const QString strOld = QDir::currentPath();
+        QDir::setCurrent(m_files.path());
+        const bool bStarted = Start({"relative.bsk"});
+        const bool bOpened = bStarted && theApp.OpenDocumentFile("./sub/../relative.bsk");
+        QDir::setCurrent(strOld);
+        QVERIFY(bStarted && bOpened);
+        // Both ways of naming it are one entry, and no entry is relative.
+        const CRecentFileList& recent = theApp.GetRecentFileList();
+        QCOMPARE(recent[0], ResultFile("relative.bsk"));
+        for (int i = 1; i < recent.GetSize(); ++i) {
+            QVERIFY(recent[i].starts_with('/'));
+            QVERIFY(recent[i] != recent[0]);
+        }
+        // It opens from any folder.
+        emit Frame()->menuBar()->actions().at(0)->menu()->aboutToShow();
+        Frame()->RouteCommand(ID_FILE_MRU_FILE1);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+        QCOMPARE(theApp.GetRecentFileList()[0], ResultFile("relative.bsk"));
     }
 };
 

@@ -1,12 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The usage list: rows painted with their colours and bars, sorting, and the item actions.
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QHeaderView>
+#include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "fakefolderlisting.h"
+#include "fakelauncher.h"
 
 namespace {
 
@@ -47,6 +54,88 @@ bool IsNearlyBlue(const QColor& pixel) {
 bool IsNearlyBlack(const QColor& pixel) {
     return pixel.blue() < 70 && pixel.red() < 70 && pixel.green() < 70;
 }
+
+// The runs of pixel columns in area that hold ink, a pixel of ink differing clearly from
+// the fill at the area's left edge: one run per glyph of a text whose glyphs do not touch.
+QList<std::pair<int, int>> InkRuns(const QImage& image, const QRect& area) {
+    const QColor fill = image.pixelColor(area.left(), area.center().y());
+    QList<std::pair<int, int>> runs;
+    for (int x = area.left(); x <= area.right(); ++x) {
+        bool bInk = false;
+        for (int y = area.top(); y <= area.bottom() && !bInk; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            bInk = std::abs(pixel.red() - fill.red()) + std::abs(pixel.green() - fill.green()) +
+                       std::abs(pixel.blue() - fill.blue()) >
+                   200;
+        }
+        if (bInk && !runs.isEmpty() && runs.last().second == x - 1) {
+            runs.last().second = x;
+        } else if (bInk) {
+            runs.append({x, x});
+        }
+    }
+    return runs;
+}
+
+// The ink runs of strText drawn alone in font.
+QList<std::pair<int, int>> InkRunsOf(const QString& strText, const QFont& font) {
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(strText) + 20, metrics.height() + 10,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), Qt::AlignCenter, strText);
+    painter.end();
+    return InkRuns(image, image.rect());
+}
+
+// Scans as the user "nobody" while it lives when the test runs as root, whom no folder
+// keeps out; ok() is false when that cannot be done.
+class CUnprivileged {
+public:
+    CUnprivileged() {
+        if (::geteuid() != 0) {
+            return;
+        }
+        const passwd* pNobody = ::getpwnam("nobody");
+        m_bDropped = pNobody != nullptr && ::seteuid(pNobody->pw_uid) == 0;
+        m_bOk = m_bDropped;
+    }
+    ~CUnprivileged() {
+        if (m_bDropped && ::seteuid(0) != 0) {
+            qFatal("cannot become root again");
+        }
+    }
+    CUnprivileged(const CUnprivileged&) = delete;
+    CUnprivileged& operator=(const CUnprivileged&) = delete;
+    bool ok() const { return m_bOk; }
+
+private:
+    bool m_bDropped = false;
+    bool m_bOk = true;
+};
+
+// Closes folders to everyone while it lives.
+class CClosedFolders {
+public:
+    explicit CClosedFolders(QStringList folders) : m_folders(std::move(folders)) {
+        for (const QString& strFolder : m_folders) {
+            ::chmod(QFile::encodeName(strFolder).constData(), 0);
+        }
+    }
+    ~CClosedFolders() {
+        for (const QString& strFolder : m_folders) {
+            ::chmod(QFile::encodeName(strFolder).constData(), 0755);
+        }
+    }
+    CClosedFolders(const CClosedFolders&) = delete;
+    CClosedFolders& operator=(const CClosedFolders&) = delete;
+
+private:
+    QStringList m_folders;
+};
 
 }  // namespace
 
@@ -108,8 +197,33 @@ private:
         return 0;
     }
     QImage Paint() const { return List().viewport()->grab().toImage(); }
+    void FocusRow(int nRow) const {
+        List().SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    bool IsShown(int nRow) const {
+        const QRect row = RowRect(nRow);
+        return List().viewport()->rect().contains(row.topLeft()) &&
+               List().viewport()->rect().contains(row.bottomLeft());
+    }
+    std::string Path(const QString& strName) const {
+        return m_pTree->filePath(strName).toStdString();
+    }
+
+    // A listing in memory that the document scans through from now on.
+    CFakeFolderListing& Listing() {
+        m_pListing = std::make_unique<CFakeFolderListing>();
+        Document()->SetListing(*m_pListing);
+        return *m_pListing;
+    }
+
+    void Rescan(const std::string& strFolder) {
+        Document()->m_strFolder = strFolder;
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+    }
 
     std::unique_ptr<QTemporaryDir> m_pTree;
+    std::unique_ptr<CFakeFolderListing> m_pListing;
     QTemporaryDir m_settings;
     CFakeDialogs m_dialogs;
 
@@ -122,7 +236,10 @@ private slots:
         QApplication::setPalette(palette);
     }
     void init() { m_dialogs = CFakeDialogs(); }
-    void cleanup() { theApp.ExitInstance(); }
+    void cleanup() {
+        theApp.ExitInstance();
+        m_pListing.reset();  // the document read through it until now
+    }
 
     void barsScaleToTheLargestShare_data() {
         QTest::addColumn<QList<qint64>>("sizes");
@@ -171,10 +288,11 @@ private slots:
             QCOMPARE(CountPixelsWhere(image, file, IsNearlyBlack), 0);
             QVERIFY(CountPixelsWhere(image, folder, IsNearlyBlack) > 0);
             QCOMPARE(CountPixelsWhere(image, folder, IsNearlyBlue), 0);
-            // The highlight fill reaches the window's right edge.
-            // (The last pixel column holds the focus rectangle's edge.)
-            const QColor edge = image.pixelColor(image.width() - 2, file.center().y());
-            QCOMPARE(edge.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
+            // The highlight fills the row beyond the name.
+            const QColor fill = image.pixelColor(
+                GraphLeft(RowOf("file")) - List().GetColumnWidth(2) - List().GetColumnWidth(1) - 3,
+                file.center().y());
+            QCOMPARE(fill.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
                      bSelected);
         }
     }
@@ -207,6 +325,27 @@ private slots:
         QCOMPARE(CBraskView::s_nSortKind, -1);
         View()->OnColumnClick(0);
         QCOMPARE(RowNames(), (QStringList{"C", "a", "b", "d"}));  // ascending after the update
+    }
+
+    void theHeaderShowsTheSortArrow() {
+        Show({{"a", 10}, {"b", 20}});
+        const QHeaderView& header = *List().header();
+        QVERIFY(!header.isSortIndicatorShown());
+        const auto arrow = [&] {
+            return std::pair(header.sortIndicatorSection(), header.sortIndicatorOrder());
+        };
+        QTest::mouseClick(List().header()->viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(1) + 5, 5));
+        QVERIFY(header.isSortIndicatorShown());
+        QCOMPARE(arrow(), std::pair(1, Qt::AscendingOrder));
+        QTest::mouseClick(List().header()->viewport(), Qt::LeftButton, {},
+                          QPoint(header.sectionViewportPosition(1) + 5, 5));
+        QCOMPARE(arrow(), std::pair(1, Qt::DescendingOrder));
+        QCOMPARE(RowNames(), (QStringList{"b", "a"}));
+        View()->OnColumnClick(0);
+        QCOMPARE(arrow(), std::pair(0, Qt::AscendingOrder));
+        Document()->UpdateAllViews(nullptr);  // the order is the scan's again: no arrow
+        QVERIFY(!header.isSortIndicatorShown());
     }
 
     void theItemMenuFollowsTheRowAndActsOnTheLastClick() {
@@ -263,6 +402,284 @@ private slots:
         const QString strExpected =
             QString::fromUtf8("エラーです\r\n00000002\r\nNo such file or directory");
         QCOMPARE(m_dialogs.m_messages, (QStringList{strExpected, strExpected, strExpected}));
+    }
+
+    void enterOpensTheFocusedRowAsADoubleClickDoes_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    }
+    void enterOpensTheFocusedRowAsADoubleClickDoes() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Show({{"folder/", 10}, {"file", 20}});
+        CFakeLauncher launcher;
+        FocusRow(RowOf("file"));
+        QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(launcher.m_started,
+                 (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
+        QCOMPARE(Document()->m_strFolder, m_pTree->path().toStdString());
+        FocusRow(RowOf("folder"));
+        QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(Document()->m_strFolder, Path("folder"));
+        QCOMPARE(RowNames(), QStringList{"inner"});
+        QCOMPARE(launcher.m_started.size(), std::size_t(1));
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    // The folder left is listed last, far below the first screen of rows.
+    void upKeysGoUpAndFocusTheFolderLeft_data() {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("Backspace") << QKeySequence(Qt::Key_Backspace);
+        QTest::newRow("Alt+Up") << QKeySequence(Qt::ALT | Qt::Key_Up);
+        QTest::newRow("Ctrl+U") << QKeySequence(Qt::CTRL | Qt::Key_U);
+    }
+    void upKeysGoUpAndFocusTheFolderLeft() {
+        QFETCH(QKeySequence, keys);
+        Show({});
+        CFakeFolderListing& listing = Listing();
+        listing.AddFile("/top/left/inner", 5);
+        for (int i = 0; i < 300; ++i) {
+            listing.AddFile(QStringLiteral("/top/f%1").arg(i).toStdString(), 1);
+        }
+        Rescan("/top/left");
+        QCOMPARE(RowNames(), QStringList{"inner"});
+
+        QTest::keySequence(&List(), keys);
+        QCOMPARE(Document()->m_strFolder, std::string("/top"));
+        const int nLeft = RowOf("left");
+        QCOMPARE(nLeft, 300);
+        QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
+        QCOMPARE(List().GetNextItem(-1, LVNI_SELECTED), nLeft);
+        QVERIFY(IsShown(nLeft));
+        // Enter goes back in: the keyboard alone walks the tree.
+        QTest::keyClick(&List(), Qt::Key_Return);
+        QCOMPARE(Document()->m_strFolder, std::string("/top/left"));
+        Frame()->RouteCommand(ID_GO_UP);
+        QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
+    }
+
+    void theMenuKeyAndShiftF10OpenTheFocusedRowsMenu_data() {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<bool>("menuKey");  // else Shift+F10
+        for (const char* pszRow : {"folder", "file"}) {
+            QTest::addRow("%s, Menu key", pszRow) << QString(pszRow) << true;
+            QTest::addRow("%s, Shift+F10", pszRow) << QString(pszRow) << false;
+        }
+    }
+    void theMenuKeyAndShiftF10OpenTheFocusedRowsMenu() {
+        QFETCH(QString, row);
+        QFETCH(bool, menuKey);
+        Show({{"folder/", 10}, {"file", 20}});
+        CFakeLauncher launcher;
+        QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);  // nothing focused yet
+        QCOMPARE(m_dialogs.m_nMenusShown, 0);
+        const int nRow = RowOf(row);
+        FocusRow(nRow);
+        m_dialogs.m_nChooseID = ID_ITEM_OPEN;
+        if (menuKey) {
+            // What the window system sends for the Menu key.
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(), QPoint());
+            QApplication::sendEvent(&List(), &event);
+        } else {
+            QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);
+        }
+        QCOMPARE(m_dialogs.m_nMenusShown, 1);
+        const bool bFolder = row == "folder";
+        QCOMPARE(m_dialogs.m_menuItems[1], (std::pair<QString, bool>("編集", !bFolder)));
+        QCOMPARE(m_dialogs.m_menuItems[2],
+                 (std::pair<QString, bool>("エクスプローラ(&X)", bFolder)));
+        // At the row, below the name.
+        const QRect rowOnScreen(List().viewport()->mapToGlobal(RowRect(nRow).topLeft()),
+                                RowRect(nRow).size() + QSize(0, 1));
+        QVERIFY(rowOnScreen.contains(m_dialogs.m_menuPosition));
+        // Open acted on the focused row.
+        if (bFolder) {
+            QCOMPARE(Document()->m_strFolder, Path("folder"));
+        } else {
+            QCOMPARE(launcher.m_started,
+                     (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
+        }
+    }
+
+    void aRightClickSelectsTheRowBeforeItsMenuShows() {
+        Show({{"folder/", 10}, {"file", 20}, {"other", 5}});
+        FocusRow(RowOf("other"));
+        int nSelected = -2;
+        int nFocused = -2;
+        m_dialogs.m_onMenu = [&] {
+            nSelected = List().GetNextItem(-1, LVNI_SELECTED);
+            nFocused = List().GetNextItem(-1, LVNI_FOCUSED);
+        };
+        QTest::mouseClick(List().viewport(), Qt::RightButton, {}, RowRect(RowOf("file")).center());
+        QCOMPARE(m_dialogs.m_nMenusShown, 1);
+        QCOMPARE(nSelected, RowOf("file"));
+        QCOMPARE(nFocused, RowOf("file"));
+    }
+
+    void tabReachesTheList() {
+        Show({{"file", 20}});
+        Frame()->GetToolBar().setFocus();
+        List().clearFocus();
+        for (int i = 0; i < 10 && !List().hasFocus(); ++i) {
+            QWidget* pFocus = QApplication::focusWidget();
+            QTest::keyClick(pFocus ? pFocus : static_cast<QWidget*>(Frame()), Qt::Key_Tab);
+        }
+        QVERIFY(List().hasFocus());
+    }
+
+    // The largest figures there are: 2 x (2^64 - 1) has 20 digits.
+    void figuresAndSharesAreDrawnWholeAtTheDefaultFont() {
+        Show({});
+        CFakeFolderListing& listing = Listing();
+        listing.AddFile("/big/all/a", UINT64_MAX);
+        listing.AddFile("/big/all/b", UINT64_MAX);
+        listing.AddFile("/big/empty", 0);
+        Rescan("/big");
+        const int nRow = RowOf("all");
+        QCOMPARE(List().GetItemText(nRow, 1), QStringLiteral("36,893,488,147,419,103,230"));
+        QCOMPARE(List().GetItemText(nRow, 2), QStringLiteral("100.0 %"));
+
+        const QImage image = Paint();
+        const QRect row = RowRect(nRow);
+        int nLeft = row.left() + List().GetColumnWidth(0);
+        for (int nColumn : {1, 2}) {
+            const QString strText = List().GetItemText(nRow, nColumn);
+            const int cxColumn = List().GetColumnWidth(nColumn);
+            QVERIFY(cxColumn >= QFontMetrics(List().font()).horizontalAdvance(strText) + 12);
+            // Every glyph of the text, and nothing else, within the column's margins.
+            const QList<std::pair<int, int>> cell =
+                InkRuns(image, QRect(nLeft, row.top(), cxColumn, row.height()));
+            const QList<std::pair<int, int>> whole = InkRunsOf(strText, List().font());
+            QCOMPARE(cell.size(), whole.size());
+            QVERIFY(cell.first().first >= nLeft + 6);
+            QVERIFY(cell.last().second < nLeft + cxColumn - 6);
+            QVERIFY(std::abs((cell.last().second - cell.first().first) -
+                             (whole.last().second - whole.first().first)) <= 1);
+            nLeft += cxColumn;
+        }
+    }
+
+    void theNameColumnTakesTheRoomTheOthersLeave() {
+        Show({{"file", 20}});
+        const auto widths = [this] {
+            QList<int> list;
+            for (int nColumn = 0; nColumn < 4; ++nColumn) {
+                list << List().GetColumnWidth(nColumn);
+            }
+            return list;
+        };
+        const QList<int> before = widths();
+        const int cxViewport = List().viewport()->width();
+        QCOMPARE(before[0] + before[1] + before[2] + before[3], cxViewport);
+        Frame()->resize(Frame()->width() + 200, Frame()->height());
+        QTRY_COMPARE(List().viewport()->width(), cxViewport + 200);
+        QCOMPARE(widths(), (QList<int>{before[0] + 200, before[1], before[2], before[3]}));
+        // A wider column takes its room from the Name column...
+        List().header()->resizeSection(3, before[3] + 50);
+        QCOMPARE(widths(), (QList<int>{before[0] + 150, before[1], before[2], before[3] + 50}));
+        // ...which never gets narrower than its own width, 250 at first.
+        Frame()->resize(400, Frame()->height());
+        QTRY_VERIFY(List().viewport()->width() < 400);
+        QCOMPARE(List().GetColumnWidth(0), 250);
+        QVERIFY(List().horizontalScrollBar()->maximum() > 0);
+    }
+
+    void figureColumnsKeepRoomForTheirTexts() {
+        Show({{"file", 1234567}});
+        const QFontMetrics metrics(List().font());
+        List().header()->resizeSection(1, 5);
+        List().header()->resizeSection(2, 5);
+        QVERIFY(List().GetColumnWidth(1) >= metrics.horizontalAdvance("1,234,567") + 12);
+        QVERIFY(List().GetColumnWidth(2) >= metrics.horizontalAdvance("100.0 %") + 12);
+        QVERIFY(List().GetColumnWidth(1) < 120 + 40);  // what it needs, not more
+    }
+
+    void aDividerDoubleClickFitsTheColumnAndACutNameShowsItsPath() {
+        const QString strLong =
+            QStringLiteral("a name long enough to be cut short in the column ") +
+            QString(60, QLatin1Char('x'));
+        Show({{strLong, 10}, {"short", 20}});
+        Frame()->resize(400, Frame()->height());
+        QTRY_VERIFY(List().viewport()->width() < 400);
+        const QAbstractItemModel& model = *List().model();
+        const QModelIndex cut = model.index(RowOf(strLong), 0);
+        QCOMPARE(cut.data(Qt::ToolTipRole).toString(), m_pTree->filePath(strLong));
+        QVERIFY(!model.index(RowOf("short"), 0).data(Qt::ToolTipRole).isValid());
+        QVERIFY(!model.index(RowOf(strLong), 1).data(Qt::ToolTipRole).isValid());
+
+        emit List().header()->sectionHandleDoubleClicked(0);
+        QCOMPARE(List().GetColumnWidth(0),
+                 QFontMetrics(List().font()).horizontalAdvance(strLong) + 4);
+        QVERIFY(!cut.data(Qt::ToolTipRole).isValid());  // whole now
+        List().header()->resizeSection(1, 300);
+        emit List().header()->sectionHandleDoubleClicked(1);
+        QVERIFY(List().GetColumnWidth(1) < 300);
+        QVERIFY(List().GetColumnWidth(1) >=
+                QFontMetrics(List().font()).horizontalAdvance("20") + 12);
+    }
+
+    // A folder that cannot be read leaves its figure, and its parent's, short: marked rows.
+    void rowsThatLackUnreadableFoldersAreMarkedAndSayWhy() {
+        Show({{"closed/", 999},
+              {"open/locked/", 888},
+              {"open/visible", 5},
+              {"fine/", 7},
+              {"file", 20}});
+        const std::string strTree = m_pTree->path().toStdString();
+        ::chmod(strTree.c_str(), 0755);  // the scanning user must reach the tree
+        {
+            const CClosedFolders closed(
+                {m_pTree->filePath("closed"), m_pTree->filePath("open/locked")});
+            const CUnprivileged nobody;
+            if (!nobody.ok()) {
+                QSKIP(
+                    "Running as root without the right to scan as \"nobody\": "
+                    "unreadable folders cannot be made");
+            }
+            Rescan(strTree);
+        }
+        QCOMPARE(RowNames().size(), 4);
+        for (const char* pszMarked : {"closed", "open"}) {
+            const int nRow = RowOf(QStringLiteral("⚠ ") + pszMarked);
+            QVERIFY2(nRow >= 0, pszMarked);
+            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
+                     QStringLiteral("この中の 1 個のフォルダを読み取れませんでした。"
+                                    "その中身はこの数値に含まれていません。"));
+        }
+        QCOMPARE(List().GetItemText(RowOf("⚠ closed"), 1), QStringLiteral("0"));
+        QCOMPARE(List().GetItemText(RowOf("⚠ open"), 1), QStringLiteral("5"));
+        for (const char* pszWhole : {"fine", "file"}) {
+            QVERIFY2(RowOf(pszWhole) >= 0, pszWhole);
+            QVERIFY(!List().model()->index(RowOf(pszWhole), 0).data(Qt::ToolTipRole).isValid());
+        }
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
+                 QStringLiteral("2 個のフォルダを読み取れませんでした。"));
+        QCOMPARE(Document()->m_nUnreadableFolders, std::uint64_t(2));
+
+        Rescan(strTree);  // readable again: nothing is marked
+        QCOMPARE(RowOf("closed") >= 0 && RowOf("open") >= 0, true);
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
+                 QStringLiteral("ヘルプを表示するには F1 キーを押してください。"));
+    }
+
+    // xdg-open or lp missing must not read as if the user's file were gone.
+    void aMissingHelperIsNamedWithItsPackage() {
+        Show({{"file", 20}});
+        CFakeLauncher launcher;
+        launcher.m_errors = {{"xdg-open", ENOENT}, {"lp", ENOENT}};
+        View()->OnLButtonDown(RowRect(RowOf("file")).center());
+        for (UINT nID : {ID_ITEM_OPEN, ID_ITEM_EDIT, ID_ITEM_PRINT}) {
+            Frame()->RouteCommand(nID);
+        }
+        const QString strXdgOpen = QStringLiteral(
+            "プログラム xdg-open が見つからないため、起動できませんでした。\n"
+            "xdg-open は xdg-utils パッケージに入っています。インストールしてください。");
+        const QString strLp = QStringLiteral(
+            "プログラム lp が見つからないため、起動できませんでした。\n"
+            "lp は cups-client パッケージに入っています。インストールしてください。");
+        QCOMPARE(m_dialogs.m_messages, (QStringList{strXdgOpen, strXdgOpen, strLp}));
     }
 
     void printingWritesEveryRowWithItsBarToAPdf() {

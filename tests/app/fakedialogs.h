@@ -14,8 +14,10 @@
 // blocks on a modal dialog.
 class CFakeDialogs : public CDialogService {
 public:
-    std::optional<std::string> ChooseFolder(QWidget*, const QString& strTitle) override {
+    std::optional<std::string> ChooseFolder(QWidget*, const QString& strTitle,
+                                            const std::string& strStart) override {
         m_folderTitles.push_back(strTitle);
+        m_folderStarts.push_back(strStart);
         return Next(m_folders);
     }
     std::optional<std::string> ChooseOpenFile(QWidget*, const QString&,
@@ -49,9 +51,14 @@ public:
         printer.setOutputFileName(m_strPrintFile);
         return true;
     }
-    // Records the menu's items and their states, then chooses the item of m_nChooseID.
-    QAction* TrackPopupMenu(QMenu& menu, const QPoint&) override {
+    // Records the menu's items, their states and its position, runs m_onMenu, then chooses
+    // the item of m_nChooseID.
+    QAction* TrackPopupMenu(QMenu& menu, const QPoint& position) override {
         m_menuItems.clear();
+        m_menuPosition = position;
+        if (m_onMenu) {
+            m_onMenu();
+        }
         QAction* pChosen = nullptr;
         for (QAction* pAction : menu.actions()) {
             m_menuItems.push_back({pAction->text(), pAction->isEnabled()});
@@ -68,10 +75,13 @@ public:
     UINT m_nChooseID = 0;
     QString m_strPrintFile;
     std::function<void(QDialog&)> m_onDialog;
+    std::function<void()> m_onMenu;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
     std::vector<std::string> m_proposedNames;
+    std::vector<std::string> m_folderStarts;
     std::vector<std::pair<QString, bool>> m_menuItems;  // text, enabled
+    QPoint m_menuPosition;
     int m_nMenusShown = 0;
 
 private:

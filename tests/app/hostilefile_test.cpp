@@ -165,7 +165,8 @@ private slots:
 
     void aFifoOnTheCommandLineEndsTheProgramAtOnce() {
         QVERIFY(!Start({FilePath("fifo.bsk")}));
-        QCOMPARE(m_dialogs.m_messages, QStringList{QStringLiteral("Failed to open document.")});
+        QCOMPARE(m_dialogs.m_messages, QStringList{"Failed to open document.\n" +
+                                                   QString::fromStdString(FilePath("fifo.bsk"))});
         QVERIFY(theApp.m_pMainWnd == nullptr);
     }
 

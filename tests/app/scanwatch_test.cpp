@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // A scan made slow on purpose: the window shows its progress, Esc stops it, and everything
 // goes on working with the partial result.
+#include <QHeaderView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -32,6 +35,19 @@ void AddSlowTree(CFakeFolderListing& listing, std::atomic<int>& nReads) {
         ++nReads;
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     });
+}
+
+// The pixel lines of image that cross a bar: at least 100 pixels of yellow.
+int BarLines(const QImage& image) {
+    int nLines = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int nYellow = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            nYellow += image.pixelColor(x, y).rgb() == QColor(255, 255, 0).rgb() ? 1 : 0;
+        }
+        nLines += nYellow >= 100 ? 1 : 0;
+    }
+    return nLines;
 }
 
 }  // namespace
@@ -132,6 +148,106 @@ private slots:
         Document()->UpdateAllViews(nullptr);
         QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(StatusText(), kIdle);
+    }
+
+    // Any folder the stop cut short may lack files; its note stays until the next scan.
+    void aStoppedScanMarksEveryFolderAndItsNoteLasts() {
+        QTimer::singleShot(400, this, [&] { QTest::keyClick(Frame(), Qt::Key_Escape); });
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+        QVERIFY(Document()->m_bScanStopped);
+        QVERIFY(List().GetItemCount() > 0);
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("⚠ d")));
+            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
+                     QStringLiteral("走査を中止したため、この数値は途中までの集計です。"));
+        }
+        QCOMPARE(StatusText(), kStopped);
+
+        // Prompts of buttons and menu items pass over it and leave it as it was.
+        QWidget* pButton = Frame()->GetToolBar().widgetForAction(Frame()->GetAction(ID_FILE_OPEN));
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+        QApplication::sendEvent(pButton, &enter);
+        QCOMPARE(StatusText(), QStringLiteral("既存のファイルを開く"));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(pButton, &leave);
+        QCOMPARE(StatusText(), kStopped);
+        QMenu* pFileMenu = Frame()->menuBar()->actions().at(0)->menu();
+        pFileMenu->popup(QPoint(0, 0));
+        pFileMenu->setActiveAction(Frame()->GetAction(ID_FILE_NEW));
+        QCOMPARE(StatusText(), QStringLiteral("新規にファイルを作成"));
+        pFileMenu->hide();
+        QStatusTipEvent cleared{QString()};
+        QApplication::sendEvent(Frame(), &cleared);
+        QCOMPARE(StatusText(), kStopped);
+        // Saving renames the document but is no new scan.
+        QTemporaryDir files;
+        m_dialogs.m_saveFiles = {files.filePath("stopped.bsk").toStdString()};
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QCOMPARE(StatusText(), kStopped);
+
+        Document()->UpdateAllViews(nullptr);  // to its end: nothing is marked
+        QVERIFY(!Document()->m_bScanStopped);
+        QCOMPARE(StatusText(), kIdle);
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("d")));
+        }
+    }
+
+    // The rows of the last scan stay whole, colours and bars, until the new one ends.
+    void aRescanKeepsTheRowsWholeAndTheTitleNamesItsFolder() {
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+        const QImage before = List().viewport()->grab().toImage();
+        const int nBarLines = BarLines(before);
+        QVERIFY(nBarLines > 0);
+        QString strTitle;
+        QImage during;
+        int nLiveRows = 0;
+        QTimer::singleShot(400, this, [&] {
+            strTitle = Frame()->windowTitle();
+            during = List().viewport()->grab().toImage();
+            for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+                nLiveRows += Document()->m_entries.Find(List().GetItemData(nRow)) ? 1 : 0;
+            }
+        });
+        Document()->UpdateAllViews(nullptr);
+        QVERIFY(!during.isNull());
+        QCOMPARE(strTitle, QStringLiteral("/slow を走査中 - BRASK"));
+        QCOMPARE(nLiveRows, 40);
+        // The same rows with their bars (the scroll bar may have narrowed the window since).
+        QCOMPARE(BarLines(during), nBarLines);
+        QCOMPARE(Frame()->windowTitle(), QStringLiteral("/slow - 1,000,000 Bytes - BRASK"));
+    }
+
+    // The parts made by hand as the application makes them, so that the first scan is slow.
+    void theFirstScanShowsItsFolderAndTheColumnHeaders() {
+        CBraskDoc document;
+        document.SetListing(m_listing);
+        document.m_strFolder = "/slow";
+        CMainFrame frame;
+        QVERIFY(frame.LoadFrame(IDR_MAINFRAME));
+        frame.CreateView(std::make_unique<CBraskView>(), &document);
+        frame.show();
+        QString strTitle;
+        int nColumns = -1;
+        bool bHeaderShown = false;
+        QTimer::singleShot(300, this, [&] {
+            strTitle = frame.windowTitle();
+            auto& list = static_cast<CBraskView*>(frame.GetActiveView())->GetListCtrl();
+            nColumns = list.GetColumnCount();
+            bHeaderShown = list.header()->isVisible() && list.header()->height() > 0;
+        });
+        frame.OnUpdateFrameTitle(true);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("/slow - 0 Bytes - BRASK"));
+        document.m_strFolder.clear();
+        frame.OnUpdateFrameTitle(true);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("BRASK"));  // never " - 0 Bytes"
+        document.m_strFolder = "/slow";
+        frame.GetActiveView()->OnInitialUpdate();
+        QCOMPARE(strTitle, QStringLiteral("/slow を走査中 - BRASK"));
+        QCOMPARE(nColumns, 4);
+        QVERIFY(bHeaderShown);
     }
 
     void inputOtherThanEscWaitsAndClosingStopsAndCloses() {

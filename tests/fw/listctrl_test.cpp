@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "listctrl.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
@@ -80,6 +83,27 @@ void FillInOrder(CListCtrl& list, const std::vector<LPARAM>& order) {
     }
 }
 
+// An owner that records what the list tells it and answers from a script.
+struct CRecordingOwner : CListCtrlOwner {
+    void DrawItem(int, CDC&, const QRect&) override {}
+    bool OnKeyDown(const QKeyEvent& event) override {
+        m_keys.push_back(event.key());
+        return event.key() == m_nTakenKey;
+    }
+    void OnContextMenuKey() override { ++m_nMenuKeys; }
+    QString GetItemTip(int nItem, int nSubItem) const override {
+        return nItem == 1 ? QStringLiteral("tip %1/%2").arg(nItem).arg(nSubItem) : QString();
+    }
+    QString GetItemAccessibleText(int nItem, int nSubItem) const override {
+        return nSubItem == 0 ? QStringLiteral("row %1 spoken").arg(nItem) : QString();
+    }
+    int GetColumnFitWidth(int nColumn) const override { return nColumn == 1 ? 234 : -1; }
+
+    std::vector<int> m_keys;
+    int m_nTakenKey = Qt::Key_Return;
+    int m_nMenuKeys = 0;
+};
+
 std::vector<LPARAM> RowData(const CListCtrl& list) {
     std::vector<LPARAM> data;
     for (int n = 0; n < list.GetItemCount(); ++n) {
@@ -113,6 +137,12 @@ private slots:
     void nextItemByState();
     void singleSelectionStyle();
     void hundredThousandRowsReadOnlyVisibleRows();
+    void keysGoToTheOwnerFirst();
+    void theMenuKeyAndShiftF10AskTheOwnerForTheMenu();
+    void tipsAndAccessibleTextsComeFromTheOwner();
+    void aDividerDoubleClickFitsTheColumnAsTheOwnerSays();
+    void ensureVisibleScrollsToTheRow();
+    void theSortIndicatorShowsTheColumnAndDirection();
 };
 
 void ListCtrlTest::insertingAtTopReversesOrder() {
@@ -462,6 +492,109 @@ void ListCtrlTest::hundredThousandRowsReadOnlyVisibleRows() {
     QVERIFY(calls[0] > 0);
     QVERIFY(calls[0] < std::uint64_t(nFewRows));
     QCOMPARE(calls[1], calls[0]);
+}
+
+void ListCtrlTest::keysGoToTheOwnerFirst() {
+    CListCtrl list;
+    CRecordingOwner owner;
+    list.SetOwner(&owner);
+    AddColumns(list);
+    Fill(list, 5);
+    list.SetItemState(0, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    QTest::keyClick(&list, Qt::Key_Down);  // not taken: the list moves on
+    QCOMPARE(list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    owner.m_nTakenKey = Qt::Key_Down;
+    QTest::keyClick(&list, Qt::Key_Down);  // taken: the list stays
+    QCOMPARE(list.GetNextItem(-1, LVNI_FOCUSED), 1);
+    QTest::keyClick(&list, Qt::Key_Return);
+    QCOMPARE(owner.m_keys, (std::vector<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}));
+    QCOMPARE(owner.m_nMenuKeys, 0);
+}
+
+void ListCtrlTest::theMenuKeyAndShiftF10AskTheOwnerForTheMenu() {
+    CListCtrl list;
+    CRecordingOwner owner;
+    list.SetOwner(&owner);
+    AddColumns(list);
+    Fill(list, 3);
+    QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(owner.m_nMenuKeys, 1);
+    QTest::keyClick(&list, Qt::Key_F10);  // F10 alone is no menu key
+    QCOMPARE(owner.m_nMenuKeys, 1);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(list.viewport(), &keyboard);
+    QCOMPARE(owner.m_nMenuKeys, 2);
+    QVERIFY(keyboard.isAccepted());
+    // A right click has its own handler: its context menu event asks for nothing more.
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(list.viewport(), &mouse);
+    QCOMPARE(owner.m_nMenuKeys, 2);
+    QVERIFY(mouse.isAccepted());
+}
+
+void ListCtrlTest::tipsAndAccessibleTextsComeFromTheOwner() {
+    CListCtrl list;
+    AddColumns(list);
+    Fill(list, 3);
+    list.CommitRows();
+    const QAbstractItemModel& model = *list.model();
+    QVERIFY(!model.index(1, 0).data(Qt::ToolTipRole).isValid());  // no owner: nothing
+    CRecordingOwner owner;
+    list.SetOwner(&owner);
+    QCOMPARE(model.index(1, 2).data(Qt::ToolTipRole).toString(), QStringLiteral("tip 1/2"));
+    QVERIFY(!model.index(0, 2).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(model.index(2, 0).data(Qt::AccessibleTextRole).toString(),
+             QStringLiteral("row 2 spoken"));
+    QVERIFY(!model.index(2, 1).data(Qt::AccessibleTextRole).isValid());
+    QCOMPARE(model.index(2, 1).data(Qt::DisplayRole).toString(), QStringLiteral("0"));
+}
+
+void ListCtrlTest::aDividerDoubleClickFitsTheColumnAsTheOwnerSays() {
+    CListCtrl list;
+    CRecordingOwner owner;
+    list.SetOwner(&owner);
+    AddColumns(list);
+    list.resize(600, 300);
+    Fill(list, 3);
+    list.CommitRows();
+    QHeaderView* pHeader = list.header();
+    emit pHeader->sectionHandleDoubleClicked(1);
+    QCOMPARE(list.GetColumnWidth(1), std::max(234, pHeader->sectionSizeHint(1)));
+    // Without an answer the texts are measured: "item 2" is wider than nothing.
+    pHeader->resizeSection(0, 3);
+    emit pHeader->sectionHandleDoubleClicked(0);
+    QVERIFY(list.GetColumnWidth(0) >=
+            list.fontMetrics().horizontalAdvance(QStringLiteral("item 2")));
+}
+
+void ListCtrlTest::ensureVisibleScrollsToTheRow() {
+    CListCtrl list;
+    AddColumns(list);
+    list.resize(400, 200);
+    Fill(list, 500);
+    QRect rect;
+    QVERIFY(list.GetItemRect(400, rect, LVIR_BOUNDS));
+    QVERIFY(!rect.intersects(list.viewport()->rect()));
+    QVERIFY(list.EnsureVisible(400, false));
+    QVERIFY(list.GetItemRect(400, rect, LVIR_BOUNDS));
+    QVERIFY(list.viewport()->rect().contains(rect.topLeft()));
+    QVERIFY(list.viewport()->rect().contains(QPoint(rect.left(), rect.bottom())));
+    QVERIFY(!list.EnsureVisible(500, false));
+}
+
+void ListCtrlTest::theSortIndicatorShowsTheColumnAndDirection() {
+    CListCtrl list;
+    AddColumns(list);
+    QVERIFY(!list.header()->isSortIndicatorShown());
+    list.SetSortIndicator(1, false);
+    QVERIFY(list.header()->isSortIndicatorShown());
+    QCOMPARE(list.header()->sortIndicatorSection(), 1);
+    QCOMPARE(list.header()->sortIndicatorOrder(), Qt::DescendingOrder);
+    list.SetSortIndicator(0, true);
+    QCOMPARE(list.header()->sortIndicatorSection(), 0);
+    QCOMPARE(list.header()->sortIndicatorOrder(), Qt::AscendingOrder);
+    list.SetSortIndicator(-1, true);
+    QVERIFY(!list.header()->isSortIndicatorShown());
 }
 
 QTEST_MAIN(ListCtrlTest)

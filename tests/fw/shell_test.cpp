@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "dialogservice.h"
 #include "formatbytecount.h"
 #include "processlauncher.h"
+#include "propertiesdialog.h"
 #include "shellexecute.h"
 
 namespace {
@@ -406,6 +409,60 @@ private slots:
         QCOMPARE(m_launcher.m_started.size(), std::size_t(1));
     }
 
+    // A helper that does not start is named; a missing item names none.
+    void aHelperThatFailsToStartIsNamed_data() {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("program");
+        QTest::newRow("Open") << QByteArray("Open") << QByteArray("file.txt")
+                              << QByteArray("xdg-open");
+        QTest::newRow("Edit") << QByteArray("Edit") << QByteArray("file.txt")
+                              << QByteArray("xdg-open");
+        QTest::newRow("explore") << QByteArray("explore") << QByteArray("folder")
+                                 << QByteArray("xdg-open");
+        QTest::newRow("print") << QByteArray("print") << QByteArray("file.txt") << QByteArray("lp");
+        QTest::newRow("missing item")
+            << QByteArray("Open") << QByteArray("gone.txt") << QByteArray();
+    }
+    void aHelperThatFailsToStartIsNamed() {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, program);
+        m_launcher.m_nStartError = ENOENT;
+        const CShellResult result =
+            CShellExecute::Execute(Path(name.constData()), verb.toStdString());
+        QVERIFY(!result.m_bStarted);
+        QCOMPARE(result.m_nError, ENOENT);
+        QCOMPARE(result.m_strProgram, program.toStdString());
+    }
+
+    void theHelpersErrorTextNamesItAndItsPackage_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xdg-open missing")
+            << QByteArray("xdg-open") << ENOENT
+            << QStringLiteral(
+                   "プログラム xdg-open が見つからないため、起動できませんでした。\n"
+                   "xdg-open は xdg-utils パッケージに入っています。インストールしてください。");
+        QTest::newRow("lp missing")
+            << QByteArray("lp") << ENOENT
+            << QStringLiteral(
+                   "プログラム lp が見つからないため、起動できませんでした。\n"
+                   "lp は cups-client パッケージに入っています。インストールしてください。");
+        QTest::newRow("an editor refused")
+            << QByteArray("/opt/editor") << EACCES
+            << QStringLiteral("プログラム /opt/editor を起動できませんでした: Permission denied");
+        QTest::newRow("no helper") << QByteArray() << ENOENT << QString();
+    }
+    void theHelpersErrorTextNamesItAndItsPackage() {
+        QFETCH(QByteArray, program);
+        QFETCH(int, error);
+        QFETCH(QString, text);
+        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString()}), text);
+        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString()}), QString());
+    }
+
     void errorTextIsTheSystemsText_data() {
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("text");
@@ -714,26 +771,45 @@ private slots:
         QCOMPARE(m_launcher.m_started, (std::vector<Argv>{{"home-ed", strPath}}));
     }
 
-    void propertiesShowsPathSizeTypeAndTimes_data() {
+    // A folder shows what lies below it, as the list sums it: its own size on disk is no
+    // guide. Every kind shows its owner, group and permissions.
+    void propertiesShowsPathSizeTypeOwnerPermissionsAndTimes_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("permissions");
+        QTest::addColumn<QString>("contents");  // a folder's
         QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 バイト")
-                              << QStringLiteral("ファイル");
-        QTest::newRow("folder") << QByteArray("folder") << QString() << QStringLiteral("フォルダ");
+                              << QStringLiteral("ファイル") << QStringLiteral("-rw-r----- (0640)")
+                              << QString();
+        QTest::newRow("folder") << QByteArray("full folder") << QStringLiteral("1,245 バイト")
+                                << QStringLiteral("フォルダ") << QStringLiteral("drwxr-x--- (0750)")
+                                << QStringLiteral("3 個のファイル、1 個のフォルダ");
         QTest::newRow("symbolic link") << QByteArray("link") << QStringLiteral("8 バイト")
-                                       << QStringLiteral("シンボリック リンク");
+                                       << QStringLiteral("シンボリック リンク")
+                                       << QStringLiteral("lrwxrwxrwx (0777)") << QString();
         QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 バイト")
-                              << QStringLiteral("その他");
+                              << QStringLiteral("その他") << QStringLiteral("prw------- (0600)")
+                              << QString();
     }
-    void propertiesShowsPathSizeTypeAndTimes() {
+    void propertiesShowsPathSizeTypeOwnerPermissionsAndTimes() {
         QFETCH(QByteArray, name);
         QFETCH(QString, size);
         QFETCH(QString, type);
+        QFETCH(QString, permissions);
+        QFETCH(QString, contents);
         const std::string strPath = Path(name.constData());
         if (type == QStringLiteral("ファイル")) {
             MakeFile(strPath);
             QVERIFY(QFile::resize(QFile::decodeName(strPath.c_str()), 1234567));
+            QCOMPARE(::chmod(strPath.c_str(), 0640), 0);
+        } else if (type == QStringLiteral("フォルダ")) {
+            // 1000 + 234 bytes of files and a link of 11 below it.
+            QVERIFY(QDir().mkpath(QFile::decodeName((strPath + "/deeper").c_str())));
+            MakeFile(strPath + "/one", std::string(1000, 'x'));
+            MakeFile(strPath + "/deeper/two", std::string(234, 'y'));
+            QCOMPARE(::symlink("../file.txt", (strPath + "/deeper/link").c_str()), 0);
+            QCOMPARE(::chmod(strPath.c_str(), 0750), 0);
         } else if (type == QStringLiteral("シンボリック リンク")) {
             QCOMPARE(::symlink("file.txt", strPath.c_str()), 0);  // 8 bytes of target
         } else if (type == QStringLiteral("その他")) {
@@ -742,33 +818,66 @@ private slots:
         // 1000000000 s after the epoch: 2001-09-09 01:46:40 UTC; 2000000000 s: 2033-05-18.
         const timespec times[2] = {{2000000000, 0}, {1000000000, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, strPath.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-        struct stat status;
-        QCOMPARE(::lstat(strPath.c_str(), &status), 0);
 
         QWidget owner;
         const CShellResult result = CShellExecute::Execute(strPath, "properties", &owner);
-        if (type != QStringLiteral("フォルダ")) {
-            ::unlink(strPath.c_str());
-        }
+        QDir(QFile::decodeName(strPath.c_str())).removeRecursively();
+        ::unlink(strPath.c_str());
         QVERIFY(result.m_bStarted);
         QCOMPARE(m_dialogs.m_nRuns, 1);
         QCOMPARE(m_dialogs.m_pOwner, &owner);
         QVERIFY(m_launcher.m_started.empty());
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("path")], QFile::decodeName(strPath.c_str()));
         QCOMPARE(m_dialogs.m_formats[QStringLiteral("path")], Qt::PlainText);
-        // A folder's own size depends on the file system.
-        if (size.isEmpty()) {
-            size = QString::fromStdString(
-                       FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
-                   QStringLiteral(" バイト");
-        }
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], size);
+        QCOMPARE(m_dialogs.m_labels.count(QStringLiteral("contents")),
+                 contents.isEmpty() ? 0u : 1u);
+        if (!contents.isEmpty()) {
+            QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")], contents);
+        }
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], type);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("permissions")], permissions);
+        const passwd* pUser = ::getpwuid(::geteuid());
+        QVERIFY(pUser != nullptr);
+        QCOMPARE(
+            m_dialogs.m_labels[QStringLiteral("owner")],
+            QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(pUser->pw_name)).arg(::geteuid()));
+        const group* pGroup = ::getgrgid(::getegid());
+        QVERIFY(pGroup != nullptr);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("group")],
+                 QStringLiteral("%1 (%2)")
+                     .arg(QString::fromLocal8Bit(pGroup->gr_name))
+                     .arg(::getegid()));
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("modified")],
                  QStringLiteral("2001-09-09 01:46:40"));
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("accessed")],
                  QStringLiteral("2033-05-18 03:33:20"));
         QVERIFY(!m_dialogs.m_labels[QStringLiteral("changed")].isEmpty());
+    }
+
+    void permissionsReadAsLsWritesThem_data() {
+        QTest::addColumn<uint>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("set-user-id") << uint(S_IFREG | 04755) << "-rwsr-xr-x (4755)";
+        QTest::newRow("set-user-id, no execute") << uint(S_IFREG | 04644) << "-rwSr--r-- (4644)";
+        QTest::newRow("set-group-id") << uint(S_IFREG | 02750) << "-rwxr-s--- (2750)";
+        QTest::newRow("sticky") << uint(S_IFDIR | 01777) << "drwxrwxrwt (1777)";
+        QTest::newRow("sticky, no execute") << uint(S_IFDIR | 01776) << "drwxrwxrwT (1776)";
+        QTest::newRow("nothing") << uint(S_IFREG) << "---------- (0000)";
+        QTest::newRow("character device") << uint(S_IFCHR | 0666) << "crw-rw-rw- (0666)";
+        QTest::newRow("block device") << uint(S_IFBLK | 0660) << "brw-rw---- (0660)";
+        QTest::newRow("socket") << uint(S_IFSOCK | 0755) << "srwxr-xr-x (0755)";
+    }
+    void permissionsReadAsLsWritesThem() {
+        QFETCH(uint, mode);
+        QFETCH(QString, text);
+        QCOMPARE(CPropertiesDialog::PermissionsText(mode), text);
+    }
+
+    void anOwnerWithoutANameShowsItsNumber() {
+        QCOMPARE(CPropertiesDialog::OwnerText(0), QStringLiteral("root (0)"));
+        QCOMPARE(CPropertiesDialog::OwnerText(4000000000u), QStringLiteral("4000000000"));
+        QCOMPARE(CPropertiesDialog::GroupText(4000000000u), QStringLiteral("4000000000"));
     }
 
     // The real launcher, with stand-ins for the desktop's programs first in PATH.

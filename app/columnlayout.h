@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QString>
+
+class CListCtrl;
+class QSettings;
+
+// The widths of the usage list's four columns (Name, Bytes, per cent, graph), in pixels of
+// the list's font: the Bytes column never narrower than the widest figure of the list, the
+// per-cent column never narrower than "100.0 %", and the Name column taking whatever room the
+// others leave in the window. The widths are kept in the settings store between runs.
+class CColumnLayout {
+public:
+    static constexpr int kColumns = 4;
+
+    explicit CColumnLayout(CListCtrl& list);
+    CColumnLayout(const CColumnLayout&) = delete;
+    CColumnLayout& operator=(const CColumnLayout&) = delete;
+
+    // Adds the four columns: the widths remembered in pSettings (or the first widths), at
+    // least their minimums.
+    void InsertColumns(QSettings* pSettings);
+    // The rows changed: widens the Bytes column to the widest figure they show.
+    void OnRowsChanged();
+    // The list's viewport is cx pixels wide now.
+    void OnResize(int cx);
+    void Save(QSettings& settings) const;
+
+    // The width that shows every row's text of nColumn whole: what a double-click on its
+    // divider sets. The graph has no text and keeps its width.
+    int FitWidth(int nColumn) const;
+    // Whether strText is cut short in column nColumn at its present width.
+    bool IsCut(int nColumn, const QString& strText) const;
+    // Pixels that a column's text keeps free beside it: 4 in the Name column, 12 elsewhere.
+    static int TextMargin(int nColumn) { return nColumn == 0 ? 4 : 12; }
+
+private:
+    int MinWidth(int nColumn) const;
+    int TextWidth(const QString& strText) const;
+    // The widest text of nColumn, measuring only the longest texts when bLongestOnly.
+    int WidestText(int nColumn, bool bLongestOnly) const;
+    void OnSectionResized(int nColumn, int cxNew);
+    // Gives the Name column the room left, but never less than its own width.
+    void FillName();
+    void SetWidth(int nColumn, int cx);
+
+    CListCtrl& m_list;
+    int m_cxName;          // the Name column's own width; it is wider only to fill the window
+    int m_cxBytesMin = 0;  // what the widest figure so far needs
+    int m_cxViewport = 0;
+    bool m_bAdjusting = false;  // the widths change by our hand, not the user's
+};
