@@ -16,6 +16,7 @@
 #include "framewnd.h"
 #include "listprinter.h"
 #include "menus.h"
+#include "resstring.h"
 #include "scanwaiter.h"
 #include "shellexecute.h"
 #include "stringtable.h"
@@ -75,8 +76,16 @@ void CBraskView::OnUpdate(CView*, long, void*) {
 
 CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
     CListCtrl* pList = CListViewEx::CreateListCtrl(pParent);
+    pList->setAccessibleName(CResString::Load(IDS_ACC_LIST));
     m_pColumns = std::make_unique<CColumnLayout>(*pList);
     return pList;
+}
+
+QString CBraskView::GetItemAccessibleText(int nItem, int nSubItem) const {
+    const CUsageEntry* pEntry = RowEntry(nItem);
+    return pEntry != nullptr && nSubItem == 0
+               ? EntryAccessibleText(*pEntry, GetDocument()->m_bScanStopped)
+               : QString();
 }
 
 void CBraskView::OnSize(int cx, int cy) {

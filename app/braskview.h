@@ -41,8 +41,10 @@ public:
     bool OnKeyDown(const QKeyEvent& event) override;
     // The item menu of the focused row, below its name.
     void OnContextMenuKey() override;
-    // A name cut short shows its full path.
+    // A name cut short shows its full path; an incomplete figure says why.
     QString GetItemTip(int nItem, int nSubItem) const override;
+    // A row says what it is, folder or file, with its bytes and share, not by colour alone.
+    QString GetItemAccessibleText(int nItem, int nSubItem) const override;
     int GetColumnFitWidth(int nColumn) const override;
     // The column widths go to the settings store (the list reads them when it starts).
     void SaveColumnWidths(QSettings& settings) const { m_pColumns->Save(settings); }

@@ -2,6 +2,7 @@
 #include "statusbar.h"
 
 #include <QLabel>
+#include <QSizeGrip>
 #include <QTimer>
 
 #include "framewnd.h"
@@ -13,12 +14,30 @@ namespace {
 // How often the lock keys are read: often enough to follow a key press.
 constexpr int kLockPollMs = 250;
 
+// The string that names an indicator's pane for assistive technologies.
+UINT PaneNameID(UINT nIndicator) {
+    switch (nIndicator) {
+        case ID_INDICATOR_CAPS:
+            return IDS_ACC_CAPS_PANE;
+        case ID_INDICATOR_NUM:
+            return IDS_ACC_NUM_PANE;
+        case ID_INDICATOR_SCRL:
+            return IDS_ACC_SCRL_PANE;
+        default:
+            return nIndicator;
+    }
+}
+
 }  // namespace
 
 bool CStatusBar::Create(CFrameWnd* pParent, UINT nID) {
     setObjectName(QStringLiteral("StatusBar%1").arg(nID));
     pParent->setStatusBar(this);
     pParent->AddControlBar(nID, this);
+    setAccessibleName(CResString::PlainMenuText(pParent->GetAction(nID)->text()));
+    if (auto* pGrip = findChild<QSizeGrip*>()) {
+        pGrip->setAccessibleName(CResString::Load(IDS_ACC_SIZE_GRIP));
+    }
     return true;
 }
 
@@ -32,11 +51,15 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
             // A long text (a scan's folder) is cut at the pane's end; it never widens the window.
             pPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(pPane, 1);  // hidden while a prompt is shown, like Qt's status tips
+            // Its name is the text it shows; the description says what the pane is.
+            pPane->setAccessibleDescription(CResString::Load(IDS_ACC_MESSAGE_PANE));
         } else {
             pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +
                                    8);
             pPane->setFrameShape(QFrame::Panel);
             pPane->setFrameShadow(QFrame::Sunken);
+            // Blank while its lock is off: named by the key it shows.
+            pPane->setAccessibleName(CResString::Load(PaneNameID(nID)));
             addPermanentWidget(pPane);
         }
         m_panes.push_back(pPane);

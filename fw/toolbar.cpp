@@ -28,6 +28,13 @@ bool CToolBar::CreateEx(CFrameWnd* pFrame, UINT nID) {
     setAllowedAreas(Qt::AllToolBarAreas);
     pFrame->addToolBar(Qt::TopToolBarArea, this);
     pFrame->AddControlBar(nID, this);
+    // Named as its item in the View menu: "ツール バー".
+    setWindowTitle(CResString::PlainMenuText(pFrame->GetAction(nID)->text()));
+    setAccessibleName(windowTitle());
+    // Qt's own button for the buttons that do not fit has no name of its own.
+    if (auto* pMore = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        pMore->setAccessibleName(CResString::Load(IDS_ACC_MORE_BUTTONS));
+    }
     return true;
 }
 
@@ -47,6 +54,12 @@ bool CToolBar::LoadToolBar(UINT) {
         ++nImage;
         addAction(pAction);
         widgetForAction(pAction)->installEventFilter(this);
+        // A button is named by its menu item's words, or by its tooltip where no menu has it.
+        const QString strName = pAction->text().isEmpty()
+                                    ? CResString::Tooltip(nID)
+                                    : CResString::PlainMenuText(pAction->text());
+        pAction->setIconText(strName);
+        widgetForAction(pAction)->setAccessibleName(strName);
     }
     return true;
 }

@@ -9,7 +9,7 @@ class CFrameWnd;
 
 // The tool bar: one button per command of the tool bar resource, sharing the frame's
 // actions. A button's tooltip is its command's tooltip text, and a command without one
-// shows none.
+// shows none. The bar and its buttons are named for assistive technologies.
 class CToolBar : public QToolBar {
 public:
     // Makes the bar in pFrame, docked on top.

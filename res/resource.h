@@ -74,6 +74,13 @@ constexpr UINT IDS_PROP_CONTENTS_TEXT = 146;  // %1 files, %2 folders
 constexpr UINT IDS_PROP_OWNER = 147;
 constexpr UINT IDS_PROP_GROUP = 148;
 constexpr UINT IDS_PROP_PERMISSIONS = 149;
+constexpr UINT IDS_ACC_LIST = 150;          // what assistive technologies call the list
+constexpr UINT IDS_ACC_MESSAGE_PANE = 151;  // and the status bar's panes
+constexpr UINT IDS_ACC_CAPS_PANE = 152;
+constexpr UINT IDS_ACC_NUM_PANE = 153;
+constexpr UINT IDS_ACC_SCRL_PANE = 154;
+constexpr UINT IDS_ACC_MORE_BUTTONS = 155;  // the tool bar's button for those that do not fit
+constexpr UINT IDS_ACC_SIZE_GRIP = 156;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -383,6 +383,41 @@ private slots:
         QCOMPARE(status.GetPaneText(0), QStringLiteral("既存のファイルを開く"));
     }
 
+    // What a screen reader calls them (see also the AT-SPI test of the window).
+    void theListBarsButtonsAndPanesHaveAccessibleNames() {
+        QVERIFY(Start({Folder()}));
+        QCOMPARE(List().accessibleName(), QStringLiteral("フォルダの中身の一覧"));
+        QCOMPARE(Frame()->GetToolBar().accessibleName(), QStringLiteral("ツール バー"));
+        QStringList buttons;
+        for (QAction* pAction : Frame()->GetToolBar().actions()) {
+            if (!pAction->isSeparator()) {
+                buttons << Frame()->GetToolBar().widgetForAction(pAction)->accessibleName();
+            }
+        }
+        QCOMPARE(buttons, (QStringList{"新規作成", "開く", "上書き保存", "1つ上のディレクトリへ",
+                                       "バージョン情報", "ヘルプ"}));
+        CStatusBar& status = Frame()->GetStatusBar();
+        QCOMPARE(status.accessibleName(), QStringLiteral("ステータス バー"));
+        QStringList panes;
+        for (const QLabel* pPane : status.findChildren<QLabel*>()) {
+            panes << (pPane->accessibleName().isEmpty() ? pPane->accessibleDescription()
+                                                        : pPane->accessibleName());
+        }
+        QCOMPARE(panes, (QStringList{"メッセージ", "Caps Lock", "Num Lock", "Scroll Lock"}));
+        // The menus keep their texts with the keys.
+        QCOMPARE(Frame()->GetAction(ID_FILE_NEW)->text(), QStringLiteral("新規作成(&N)\tCtrl+N"));
+        // Each row says folder or file in words.
+        const QAbstractItemModel& model = *List().model();
+        List().CommitRows();
+        QStringList rows;
+        for (int nRow = 0; nRow < model.rowCount(); ++nRow) {
+            rows << model.index(nRow, 0).data(Qt::AccessibleTextRole).toString();
+        }
+        rows.sort();
+        QCOMPARE(rows, (QStringList{"ファイル a.txt、10 バイト、0.0 %",
+                                    "フォルダ sub、1,234,590 バイト、100.0 %"}));
+    }
+
     void commandsReachViewDocumentFrameAndApplication() {
         QVERIFY(Start({Folder("/sub")}));
         Activate();

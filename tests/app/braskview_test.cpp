@@ -648,6 +648,11 @@ private slots:
                      QStringLiteral("この中の 1 個のフォルダを読み取れませんでした。"
                                     "その中身はこの数値に含まれていません。"));
         }
+        QCOMPARE(
+            List().model()->index(RowOf("⚠ open"), 0).data(Qt::AccessibleTextRole).toString(),
+            QStringLiteral(
+                "フォルダ open、5 バイト、15.6 % この中の 1 個のフォルダを読み取れませんでした。"
+                "その中身はこの数値に含まれていません。"));
         QCOMPARE(List().GetItemText(RowOf("⚠ closed"), 1), QStringLiteral("0"));
         QCOMPARE(List().GetItemText(RowOf("⚠ open"), 1), QStringLiteral("5"));
         for (const char* pszWhole : {"fine", "file"}) {

@@ -10,6 +10,8 @@ import tempfile
 import time
 import unittest
 
+from display import Display
+
 BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
 
 
@@ -21,58 +23,6 @@ def find_bytes(path):
     out = subprocess.run(["find", path, "!", "-type", "d", "-printf", "%s\\n"],
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     return sum(int(line) for line in out.split())
-
-
-class Display:
-    """A private X server for the test's windows."""
-
-    def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                                        "-nolisten", "tcp"], pass_fds=[write_fd],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            self.name = ":" + pipe.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        return self
-
-    def __exit__(self, *exc):
-        self.server.terminate()
-        self.server.wait()
-
-    def xdotool(self, *args, check=True):
-        return subprocess.run(["xdotool", *args], env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, text=True, check=check).stdout.strip()
-
-    def wait_for_window(self, pattern, timeout=240):
-        end = time.time() + timeout
-        while time.time() < end:
-            found = self.xdotool("search", "--onlyvisible", "--name", pattern, check=False)
-            if found:
-                return found.split()[0]
-            time.sleep(0.1)
-        raise AssertionError("no window matching %r" % pattern)
-
-    def window_name(self, window):
-        return self.xdotool("getwindowname", window)
-
-    def wait_for_name(self, window, expected, timeout=120):
-        end = time.time() + timeout
-        while time.time() < end and self.window_name(window) != expected:
-            time.sleep(0.1)
-        self.assert_equal(self.window_name(window), expected)
-
-    def press(self, window, keys):
-        """Keys through XTEST to the focused window: Qt ignores keys sent to a window directly."""
-        self.xdotool("windowfocus", "--sync", window, check=False)
-        self.xdotool("key", "--clearmodifiers", keys)
-
-    @staticmethod
-    def assert_equal(actual, expected):
-        if actual != expected:
-            raise AssertionError("%r != %r" % (actual, expected))
 
 
 class WindowTest(unittest.TestCase):

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// Texts of the string table as the widgets take them.
+#include <QTest>
+
+#include "resstring.h"
+
+class ResStringTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void promptTooltipAndFields() {
+        QCOMPARE(CResString::Prompt(ID_FILE_OPEN), QStringLiteral("既存のファイルを開く"));
+        QCOMPARE(CResString::Tooltip(ID_FILE_OPEN), QStringLiteral("開く"));
+        QCOMPARE(CResString::Tooltip(ID_GO_UP), QString());
+        QCOMPARE(CResString::Field(IDR_MAINFRAME, 4), QStringLiteral(".bsk"));
+    }
+
+    void plainMenuTextKeepsTheWordsAlone_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("key after a tab") << "新規作成(&N)\tCtrl+N"
+                                         << "新規作成";
+        QTest::newRow("dots before the access key") << "開く...(&O)\tCtrl+O"
+                                                    << "開く";
+        QTest::newRow("dots after it") << "名前を付けて保存(&A)..."
+                                       << "名前を付けて保存";
+        QTest::newRow("access key inside") << "&Open file"
+                                           << "Open file";
+        QTest::newRow("doubled ampersand") << "Save && quit"
+                                           << "Save & quit";
+        QTest::newRow("no marks") << "最近使ったファイル"
+                                  << "最近使ったファイル";
+        QTest::newRow("blank around") << " ツール バー(&T) "
+                                      << "ツール バー";
+    }
+    void plainMenuTextKeepsTheWordsAlone() {
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        QCOMPARE(CResString::PlainMenuText(text), plain);
+    }
+};
+
+QTEST_GUILESS_MAIN(ResStringTest)
+#include "resstring_test.moc"
