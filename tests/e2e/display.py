@@ -37,6 +37,19 @@ class Display:
             time.sleep(0.1)
         raise AssertionError("no window matching %r" % pattern)
 
+    def visible_windows(self):
+        return set(self.xdotool("search", "--onlyvisible", "--class", "", check=False).split())
+
+    def wait_for_new_window(self, known, timeout=60):
+        """A window that shows and is not among known: a popup menu, which has no name."""
+        end = time.time() + timeout
+        while time.time() < end:
+            new = self.visible_windows() - known
+            if new:
+                return new.pop()
+            time.sleep(0.1)
+        raise AssertionError("no new window")
+
     def window_name(self, window):
         return self.xdotool("getwindowname", window)
 
@@ -47,9 +60,10 @@ class Display:
         self.assert_equal(self.window_name(window), expected)
 
     def press(self, window, keys):
-        """Keys through XTEST to the focused window: Qt ignores keys sent to a window directly."""
+        """Keys (one or more, space-separated) through XTEST to the focused window: Qt ignores
+        keys sent to a window directly."""
         self.xdotool("windowfocus", "--sync", window, check=False)
-        self.xdotool("key", "--clearmodifiers", keys)
+        self.xdotool("key", "--clearmodifiers", *keys.split())
 
     @staticmethod
     def assert_equal(actual, expected):

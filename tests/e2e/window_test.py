@@ -40,9 +40,74 @@ class WindowTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
-    def start(self, display, *args):
-        env = dict(display.env, XDG_CONFIG_HOME=self.config)
+    def start(self, display, *args, config=None, **env):
+        env = dict(display.env, XDG_CONFIG_HOME=config or self.config, **env)
         return subprocess.Popen([BRASK, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def test_the_keyboard_alone_walks_the_tree(self):
+        # One folder, so that its row is the one the keys reach.
+        keys = os.path.join(self.tmp.name, "keys")
+        os.makedirs(os.path.join(keys, "only", "inner"))
+        with open(os.path.join(keys, "only", "inner", "f"), "wb") as f:
+            f.truncate(12)
+        top = "%s - 12 Bytes - BRASK" % keys
+        inside = "%s - 12 Bytes - BRASK" % os.path.join(keys, "only")
+        with Display() as display:
+            brask = self.start(display, keys)
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, top)
+                display.press(window, "Tab Down Return")  # Tab reaches the list
+                display.wait_for_name(window, inside)
+                display.press(window, "BackSpace")
+                display.wait_for_name(window, top)
+                display.press(window, "Return")  # the folder left is the focused row
+                display.wait_for_name(window, inside)
+                display.press(window, "alt+Up")
+                display.wait_for_name(window, top)
+                known = display.visible_windows()
+                display.press(window, "Menu")  # the item menu of the focused row: Open
+                display.press(display.wait_for_new_window(known), "o")
+                display.wait_for_name(window, inside)
+                display.press(window, "BackSpace")
+                display.wait_for_name(window, top)
+                known = display.visible_windows()
+                display.press(window, "shift+F10")
+                display.press(display.wait_for_new_window(known), "o")
+                display.wait_for_name(window, inside)
+            finally:
+                brask.terminate()
+                brask.wait()
+
+    def test_a_result_file_that_cannot_be_opened_ends_with_status_1(self):
+        with Display() as display:
+            brask = self.start(display, os.path.join(self.tmp.name, "no-such-result.bsk"))
+            try:
+                message = display.wait_for_window("^Brask$")
+                display.press(message, "Return")
+                self.assertEqual(brask.wait(timeout=30), 1)
+            finally:
+                if brask.poll() is None:
+                    brask.terminate()
+                    brask.wait()
+
+    def test_the_first_window_fits_the_screen_at_twice_the_scale(self):
+        with Display() as display:
+            brask = self.start(display, self.tree, config=os.path.join(self.tmp.name, "fresh"),
+                               QT_SCALE_FACTOR="2")
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, "%s - 235,574 Bytes - BRASK" % self.tree)
+                geometry = dict(line.split("=") for line in display.xdotool(
+                    "getwindowgeometry", "--shell", window).split())
+                x, y = int(geometry["X"]), int(geometry["Y"])
+                width, height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+                self.assertGreaterEqual(min(x, y), 0, geometry)
+                self.assertLessEqual(x + width, 1280, geometry)
+                self.assertLessEqual(y + height, 800, geometry)
+            finally:
+                brask.terminate()
+                brask.wait()
 
     def test_title_follows_the_folder_and_ctrl_u(self):
         with Display() as display:
