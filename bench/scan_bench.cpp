@@ -4,7 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "folderscanner.h"
 #include "folderusage.h"
@@ -77,6 +81,103 @@ BENCHMARK(BM_ScanChildren)
     ->Arg(4)
     ->Arg(8)
     ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The first scan of a window, which keeps and watches the tree (argument 1), against the
+// report's, which does neither (0): a new engine each time, as each starts with nothing.
+void BM_FirstScan(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    for (auto _ : state) {
+        CFolderUsage usage;
+        if (state.range(0) != 0) {
+            usage.KeepScannedTree();
+        }
+        CScanResult result;
+        result.m_strFolder = pszTree;
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+    }
+}
+BENCHMARK(BM_FirstScan)
+    ->ArgName("keep")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Up and into folders of an unchanged kept tree: the root, and one folder of each level.
+void BM_UpdateUnchanged(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    const std::string strFolder = std::string(pszTree) + "/d03/d01/d02/d00";
+    result.m_strFolder = strFolder.substr(0, std::string(pszTree).size() + 4 * state.range(0));
+    for (auto _ : state) {
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+    }
+    state.SetLabel(result.m_strFolder.substr(std::string(pszTree).size()));
+}
+BENCHMARK(BM_UpdateUnchanged)
+    ->ArgName("depth")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// An update of the root after a file was made in each of 1,000 folders scattered over the
+// tree; the files are removed again, untimed, so that the tree stays as it was built.
+void BM_UpdateAfterChanges(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(pszTree)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            folders.push_back(entry.path());
+        }
+    }
+    std::mt19937 random(1216);
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    std::vector<fs::path> touched;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < state.range(0); ++i) {
+            touched.push_back(folders[random() % folders.size()] / "brask-bench-change");
+            std::ofstream(touched.back(), std::ios::app) << "change";
+        }
+        state.ResumeTiming();
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+        state.PauseTiming();
+        for (const fs::path& file : touched) {
+            fs::remove(file);
+        }
+        touched.clear();
+        usage.Scan(result);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_UpdateAfterChanges)
+    ->ArgName("changes")
+    ->Arg(1)
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // Device and inode: what makes two paths the same folder (or the same file).
@@ -10,6 +11,13 @@ struct CFolderIdentity {
     std::uint64_t m_nDevice = 0;
     std::uint64_t m_nInode = 0;
     bool operator==(const CFolderIdentity&) const = default;
+};
+
+// For sets and maps of identities.
+struct CFolderIdentityHash {
+    std::size_t operator()(const CFolderIdentity& identity) const {
+        return std::hash<std::uint64_t>()(identity.m_nInode * 31 + identity.m_nDevice);
+    }
 };
 
 // What the size of one listed entry is, as lstat sees it (links are never followed).

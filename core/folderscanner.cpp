@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "direntbatch.h"
@@ -76,6 +77,7 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     Begin(strFolder);
     CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
+    m_pWalkedKept = pKept;
     auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
                                   m_pMounts->IsRootUnwatched());
     const int nResult = m_open.Open(pRoot);
@@ -100,8 +102,8 @@ bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
     if (!m_pool.WaitFor(timeout)) {
         return false;
     }
-    if (!m_bCollected && m_pKeptTree != nullptr) {
-        m_pKeptTree->ComputeTotals();
+    if (m_pWalkedKept != nullptr) {
+        CKeptTree::ComputeTotals(std::exchange(m_pWalkedKept, nullptr));
     }
     CollectTallies();
     return true;
@@ -134,6 +136,7 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
 
 void CFolderScanner::BeginWalkInto(CKeptFolder* pFolder, const std::string& strFolder) {
     Begin(strFolder);
+    m_pWalkedKept = pFolder;
     m_walkTally.m_bytes.Reset();
     m_walkTally.m_allocated.Reset();
     m_walkTally.m_nUnreadable = 0;
@@ -190,7 +193,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                     StatRootFiles(pRoot, nHandle, batch);
                     m_open.Unpin(pRoot);
                 } else {
-                    MarkIncomplete(pRoot);
+                    MissBatch(pRoot, -nHandle);
                 }
                 m_open.Release(pRoot, false);
                 Unref(pRoot);
@@ -311,7 +314,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
                              nullptr);
                     m_open.Unpin(pFolder);
                 } else {
-                    MarkIncomplete(pFolder);
+                    MissBatch(pFolder, -nBatchHandle);
                 }
                 m_open.Release(pFolder, false);
                 Unref(pFolder);
@@ -421,6 +424,16 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
 void CFolderScanner::Watch(CScanFolder* pFolder) {
     if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
         m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    }
+}
+
+// A batch whose folder could not be opened again: the folder is unreadable, unless the scan
+// was stopped, which leaves it only partly read.
+void CFolderScanner::MissBatch(CScanFolder* pFolder, int nError) {
+    if (nError != ECANCELED) {
+        MarkIncomplete(pFolder);
+    } else if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bDirty = true;
     }
 }
 

@@ -101,6 +101,7 @@ private:
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
                      const CEntryStat& stat);
+    void MissBatch(CScanFolder* pFolder, int nError);
     void MarkIncomplete(CScanFolder* pFolder);
     void AddFile(CScanFolder* pFolder, int nHandle, const char* pszName, const CEntryStat& stat,
                  ByteCount& nAllocated);
@@ -128,6 +129,7 @@ private:
     bool m_bCollected = true;
     bool m_bDiskUsage = true;
     CKeptTree* m_pKeptTree = nullptr;
+    CKeptFolder* m_pWalkedKept = nullptr;  // the kept node the walk under way fills
     CFolderWatcher* m_pWatcher = nullptr;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

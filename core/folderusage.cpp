@@ -5,7 +5,7 @@
 
 #include <cerrno>
 #include <map>
-#include <set>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,12 +31,7 @@ namespace {
 
 constexpr std::size_t kBatchBytes = 64 * 1024;
 
-struct CIdentityLess {
-    bool operator()(const CFolderIdentity& a, const CFolderIdentity& b) const {
-        return std::pair(a.m_nDevice, a.m_nInode) < std::pair(b.m_nDevice, b.m_nInode);
-    }
-};
-using CSeenInodes = std::set<CFolderIdentity, CIdentityLess>;
+using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
 
 // The disk bytes of the files with several names below pFolder that no earlier child
 // holds: each inode counts once, for the first child in listing order.
@@ -52,7 +47,9 @@ ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
             }
         }
         for (const auto& pChild : pNext->m_children) {
-            pending.push_back(pChild.get());
+            if (pChild->m_nLinkedFilesBelow != 0) {
+                pending.push_back(pChild.get());
+            }
         }
     }
     return nBytes;
@@ -92,11 +89,33 @@ int CFolderUsage::GetChangeDescriptor() const {
     return m_pKeeping ? m_pKeeping->m_watcher.GetDescriptor() : -1;
 }
 
-bool CFolderUsage::ReadChanges() {
-    return m_pKeeping && m_pKeeping->m_watcher.ReadEvents();
+bool CFolderUsage::ReadChanges(const std::string& strFolder) {
+    if (!m_pKeeping) {
+        return false;
+    }
+    std::vector<CKeptFolder*> marked;
+    CFolderWatcher& watcher = m_pKeeping->m_watcher;
+    watcher.ReadEvents(&marked);
+    const CKeptFolder* pShown = m_pKeeping->m_tree.Find(strFolder);
+    if (pShown == nullptr) {
+        return false;
+    }
+    if (watcher.HasOverflowed()) {
+        return true;
+    }
+    for (const CKeptFolder* pMarked : marked) {
+        for (const CKeptFolder* pFolder = pMarked; pFolder != nullptr;
+             pFolder = pFolder->m_pParent) {
+            if (pFolder == pShown) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
+    GetProgress().Reset();  // a stop request was for the scan before
     if (!m_pKeeping) {
         ScanInFull(result, pWaiter);
         return;
@@ -118,7 +137,6 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
 }
 
 void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
-    result.m_entries.RemoveAll();
     // The workers fill a list of their own: a window may still draw rows of the old result
     // from result.m_entries while it waits.
     CUsageEntryList entries;

@@ -43,8 +43,9 @@ public:
     // The descriptor that becomes readable when a kept folder changes (see
     // CFolderWatcher), or -1 when nothing is kept.
     int GetChangeDescriptor() const;
-    // Reads the changes waiting; true when a kept folder changed.
-    bool ReadChanges();
+    // Reads the changes waiting; true when a kept folder at or below strFolder changed, or
+    // changes were lost, so that its figures are worth scanning again.
+    bool ReadChanges(const std::string& strFolder);
 
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetProgress();

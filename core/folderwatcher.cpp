@@ -59,6 +59,7 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         return false;
     }
     m_watches[nWatch].push_back({pFolder, bOwnWatch});
+    m_folderWatches[pFolder].push_back(nWatch);
     if (bOwnWatch) {
         pFolder->m_nWatch = nWatch;
     }
@@ -67,17 +68,23 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
 
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
     std::lock_guard lock(m_mutex);
-    for (auto it = m_watches.begin(); it != m_watches.end();) {
-        std::vector<CWatcher>& watchers = it->second;
-        std::erase_if(watchers, [pFolder](const CWatcher& w) { return w.m_pFolder == pFolder; });
-        if (watchers.empty()) {
-            inotify_rm_watch(m_nInotify, it->first);  // its IN_IGNORED finds no one
-            it = m_watches.erase(it);
-        } else {
-            ++it;
+    pFolder->m_nWatch = -1;
+    const auto itFolder = m_folderWatches.find(pFolder);
+    if (itFolder == m_folderWatches.end()) {
+        return;
+    }
+    for (const int nWatch : itFolder->second) {
+        const auto it = m_watches.find(nWatch);
+        if (it == m_watches.end()) {
+            continue;
+        }
+        std::erase_if(it->second, [pFolder](const CWatcher& w) { return w.m_pFolder == pFolder; });
+        if (it->second.empty()) {
+            inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
+            m_watches.erase(it);
         }
     }
-    pFolder->m_nWatch = -1;
+    m_folderWatches.erase(itFolder);
 }
 
 void CFolderWatcher::ForgetAll() {
@@ -86,6 +93,7 @@ void CFolderWatcher::ForgetAll() {
         inotify_rm_watch(m_nInotify, nWatch);
     }
     m_watches.clear();
+    m_folderWatches.clear();
     // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left is
     // of use, an overflow among them included.
     alignas(inotify_event) char buffer[64 * 1024];
@@ -94,7 +102,7 @@ void CFolderWatcher::ForgetAll() {
     m_bOverflowed = false;
 }
 
-bool CFolderWatcher::ReadEvents() {
+bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {
     if (m_nInotify < 0) {
         return false;
     }
@@ -111,7 +119,7 @@ bool CFolderWatcher::ReadEvents() {
             if ((pEvent->mask & IN_Q_OVERFLOW) != 0) {
                 m_bOverflowed = true;
             } else {
-                Mark(pEvent->wd, pEvent->mask);
+                Mark(pEvent->wd, pEvent->mask, pMarked);
             }
             bMarked = true;
         }
@@ -119,20 +127,29 @@ bool CFolderWatcher::ReadEvents() {
     return bMarked;
 }
 
-void CFolderWatcher::Mark(int nWatch, unsigned nMask) {
+void CFolderWatcher::Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked) {
     std::lock_guard lock(m_mutex);
     const auto it = m_watches.find(nWatch);
     if (it == m_watches.end()) {
         return;
     }
+    const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted
     for (const CWatcher& watcher : it->second) {
-        watcher.m_pFolder->m_bDirty = true;
-        if (watcher.m_bOwnWatch && (nMask & IN_IGNORED) != 0) {
-            watcher.m_pFolder->m_nWatch = -1;  // deleted, moved away or unmounted
+        CKeptFolder* pFolder = watcher.m_pFolder;
+        pFolder->m_bDirty = true;
+        if (watcher.m_bOwnWatch && bEnded) {
+            pFolder->m_nWatch = -1;
+        }
+        pFolder->MarkStale();
+        if (pMarked != nullptr) {
+            pMarked->push_back(pFolder);
+        }
+        if (bEnded) {
+            std::erase(m_folderWatches[pFolder], nWatch);
         }
     }
     // The descriptor may be handed out again after IN_IGNORED, never before.
-    if ((nMask & IN_IGNORED) != 0) {
+    if (bEnded) {
         m_watches.erase(it);
     }
 }

@@ -41,9 +41,9 @@ public:
     // Stops following every folder (the tree is dropped), and drops the events queued.
     void ForgetAll();
 
-    // Reads every event queued and marks the folders concerned; true when any folder was
-    // marked (or events were lost).
-    bool ReadEvents();
+    // Reads every event queued and marks the folders concerned dirty and stale (adding each
+    // to *pMarked, when given); true when any folder was marked (or events were lost).
+    bool ReadEvents(std::vector<CKeptFolder*>* pMarked = nullptr);
     // Whether events were lost since the last ClearOverflow: nothing kept can be trusted.
     bool HasOverflowed() const { return m_bOverflowed.load(); }
     void ClearOverflow() { m_bOverflowed = false; }
@@ -55,7 +55,7 @@ private:
     };
 
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
-    void Mark(int nWatch, unsigned nMask);
+    void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
 
     int m_nInotify = -1;
     const std::size_t m_nMaxWatches;
@@ -63,5 +63,7 @@ private:
     // A watch descriptor names one inode; several nodes may share it (two names of a
     // folder through bind mounts, or a file's names in several folders).
     std::unordered_map<int, std::vector<CWatcher>> m_watches;
+    // The other way round, so that a folder leaving the tree costs its own watches only.
+    std::unordered_map<const CKeptFolder*, std::vector<int>> m_folderWatches;
     std::atomic<bool> m_bOverflowed{false};
 };

@@ -5,7 +5,7 @@
 
 void CHardLinks::Add(const CFolderIdentity& identity, std::uint64_t nAllocated,
                      std::size_t nChild) {
-    CShard& shard = m_shards[CIdentityHash()(identity) % m_shards.size()];
+    CShard& shard = m_shards[CFolderIdentityHash()(identity) % m_shards.size()];
     std::lock_guard lock(shard.m_mutex);
     const auto [it, bNew] = shard.m_inodes.try_emplace(identity, CInode{nAllocated, nChild});
     if (!bNew) {

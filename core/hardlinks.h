@@ -22,18 +22,13 @@ public:
     void TakeAll(const std::function<void(std::size_t, std::uint64_t)>& take);
 
 private:
-    struct CIdentityHash {
-        std::size_t operator()(const CFolderIdentity& identity) const {
-            return std::hash<std::uint64_t>()(identity.m_nInode * 31 + identity.m_nDevice);
-        }
-    };
     struct CInode {
         std::uint64_t m_nAllocated;
         std::size_t m_nChild;
     };
     struct CShard {
         std::mutex m_mutex;
-        std::unordered_map<CFolderIdentity, CInode, CIdentityHash> m_inodes;
+        std::unordered_map<CFolderIdentity, CInode, CFolderIdentityHash> m_inodes;
     };
 
     std::array<CShard, 16> m_shards;

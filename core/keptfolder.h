@@ -39,8 +39,23 @@ struct CKeptFolder {
 
     std::vector<std::unique_ptr<CKeptFolder>> m_children;
 
-    // Set by CKeptTree::ComputeTotals from the above, over this folder and all below it:
+    // Set by CKeptTree from the above, over this folder and all below it:
     ByteCount m_nBytes = 0;
     ByteCount m_nDiskBytes = 0;  // but for the files with more than one name
     std::uint64_t m_nUnreadable = 0;
+    std::size_t m_nLinkedFilesBelow = 0;
+    // This folder or one below it needs reading before its figures are used; so are all its
+    // parents then, which lets an update pass by every folder that is up to date. Touched
+    // only between scans, on the thread that runs them.
+    bool m_bStaleBelow = false;
+
+    // Its own entries must be read again, or it must be walked.
+    bool NeedsReading() const { return m_nWatch < 0 || m_bIncomplete || m_bDirty; }
+    // Marks this folder and its parents as holding something to read.
+    void MarkStale() {
+        for (CKeptFolder* pFolder = this; pFolder != nullptr && !pFolder->m_bStaleBelow;
+             pFolder = pFolder->m_pParent) {
+            pFolder->m_bStaleBelow = true;
+        }
+    }
 };

@@ -69,21 +69,35 @@ void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWa
 }
 
 // Children before parents, without recursion: trees can be deep.
-void CKeptTree::ComputeTotals() {
-    if (!m_pRoot) {
+void CKeptTree::ComputeTotals(CKeptFolder* pFolder) {
+    if (pFolder == nullptr) {
         return;
     }
-    const std::vector<CKeptFolder*> order = Subtree(m_pRoot.get());
+    const std::vector<CKeptFolder*> order = Subtree(pFolder);
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        CKeptFolder& folder = **it;
-        folder.m_nBytes = folder.m_ownBytes.Get();
-        folder.m_nDiskBytes = folder.m_ownDiskBytes.Get();
-        folder.m_nUnreadable = folder.m_bIncomplete ? 1 : 0;
-        for (const auto& pChild : folder.m_children) {
-            folder.m_nBytes += pChild->m_nBytes;
-            folder.m_nDiskBytes += pChild->m_nDiskBytes;
-            folder.m_nUnreadable += pChild->m_nUnreadable;
-        }
+        ComputeFolderTotals(**it);
+    }
+}
+
+void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
+    folder.m_nBytes = folder.m_ownBytes.Get();
+    folder.m_nDiskBytes = folder.m_ownDiskBytes.Get();
+    folder.m_nUnreadable = folder.m_bIncomplete ? 1 : 0;
+    folder.m_nLinkedFilesBelow = folder.m_linkedFiles.size();
+    folder.m_bStaleBelow = folder.NeedsReading();
+    for (const auto& pChild : folder.m_children) {
+        folder.m_nBytes += pChild->m_nBytes;
+        folder.m_nDiskBytes += pChild->m_nDiskBytes;
+        folder.m_nUnreadable += pChild->m_nUnreadable;
+        folder.m_nLinkedFilesBelow += pChild->m_nLinkedFilesBelow;
+        folder.m_bStaleBelow = folder.m_bStaleBelow || pChild->m_bStaleBelow;
+    }
+}
+
+void CKeptTree::ComputeParentTotals(CKeptFolder* pFolder) {
+    for (CKeptFolder* pParent = pFolder->m_pParent; pParent != nullptr;
+         pParent = pParent->m_pParent) {
+        ComputeFolderTotals(*pParent);
     }
 }
 

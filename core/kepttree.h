@@ -31,9 +31,13 @@ public:
     // Drops pChild, a sub-folder of pParent, with everything below it.
     void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher);
 
-    // Sets every folder's totals and unreadable count from its own figures and its
-    // sub-folders', once the scan is over.
-    void ComputeTotals();
+    // Sets the totals, counts and stale marks of pFolder and every folder below it from their
+    // own figures, once a scan of it is over.
+    static void ComputeTotals(CKeptFolder* pFolder);
+    // The same for pFolder alone, from its own figures and its sub-folders' totals.
+    static void ComputeFolderTotals(CKeptFolder& folder);
+    // Brings the totals of pFolder's parents up to date after pFolder's changed.
+    static void ComputeParentTotals(CKeptFolder* pFolder);
     // The node of the folder at strPath (absolute, as the root's path is), or nullptr when
     // it is not in the tree.
     CKeptFolder* Find(const std::string& strPath) const;

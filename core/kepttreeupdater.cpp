@@ -22,8 +22,18 @@ std::string ChildPath(const std::string& strFolder, const std::string& strName) 
 
 }  // namespace
 
+// Only the folders marked stale are visited, children before parents, so that each one's
+// totals are summed again from its sub-folders' once these are up to date.
 void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
                               CScanWaiter* pWaiter) {
+    if (pFolder->m_bStaleBelow) {
+        UpdateStale(pFolder, strPath, pWaiter);
+    }
+    CKeptTree::ComputeParentTotals(pFolder);
+}
+
+void CKeptTreeUpdater::UpdateStale(CKeptFolder* pFolder, const std::string& strPath,
+                                   CScanWaiter* pWaiter) {
     // Mount points are no events: the table is read again, so that a new sub-folder that is
     // a kernel file system or a loop of bind mounts is left out as a walk leaves it out.
     const std::unique_ptr<CMountTree> pMounts = CMountTree::Read(m_listing, strPath);
@@ -31,33 +41,41 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
         CKeptFolder* m_pFolder;
         std::string m_strPath;
         const CMountTree::CNode* m_pMounts;
+        bool m_bRead = false;  // its own part is done; its totals wait for its sub-folders
     };
     std::vector<CPending> pending{{pFolder, strPath, pMounts->Root()}};
+    m_walkedNow.clear();
     while (!pending.empty()) {
-        CPending next = std::move(pending.back());
-        pending.pop_back();
-        if (next.m_pFolder->m_nWatch < 0 || next.m_pFolder->m_bIncomplete ||
-            (next.m_pFolder->m_bDirty &&
-             !Relist(next.m_pFolder, next.m_strPath, next.m_pMounts, pWaiter))) {
-            Walk(next.m_pFolder, next.m_strPath, pWaiter);
+        CPending& next = pending.back();
+        if (next.m_bRead || m_scanner.GetProgress().IsAbortRequested()) {
+            // Stopped: what was not reached keeps its marks, for the next update.
+            CKeptTree::ComputeFolderTotals(*next.m_pFolder);
+            pending.pop_back();
+            continue;
         }
-        if (m_scanner.GetProgress().IsAbortRequested()) {
-            break;  // stopped: what was not reached stays marked, for the next update
+        next.m_bRead = true;
+        CKeptFolder* pNext = next.m_pFolder;
+        if (pNext->m_nWatch < 0 || pNext->m_bIncomplete ||
+            (pNext->m_bDirty && !Relist(pNext, next.m_strPath, next.m_pMounts, pWaiter))) {
+            Walk(pNext, next.m_strPath, pWaiter);  // its totals are then summed in full
+            pending.pop_back();
+            continue;
         }
-        if (next.m_pFolder->m_nWatch < 0) {
-            continue;  // just walked, or unwatchable
-        }
-        for (const auto& pChild : next.m_pFolder->m_children) {
-            pending.push_back({pChild.get(), ChildPath(next.m_strPath, pChild->m_strName),
-                               CMountTree::FindChild(next.m_pMounts, pChild->m_strName)});
+        const std::string strFolderPath = next.m_strPath;
+        const CMountTree::CNode* pFolderMounts = next.m_pMounts;
+        for (const auto& pChild : pNext->m_children) {
+            if (pChild->m_bStaleBelow && !m_walkedNow.contains(pChild.get())) {
+                pending.push_back({pChild.get(), ChildPath(strFolderPath, pChild->m_strName),
+                                   CMountTree::FindChild(pFolderMounts, pChild->m_strName)});
+            }
         }
     }
-    m_tree.ComputeTotals();
 }
 
 void CKeptTreeUpdater::Walk(CKeptFolder* pFolder, const std::string& strPath,
                             CScanWaiter* pWaiter) {
     m_tree.Empty(pFolder, &m_watcher);
+    m_walkedNow.insert(pFolder);
     m_scanner.BeginWalkInto(pFolder, strPath);
     if (pWaiter != nullptr) {
         pWaiter->WaitForScan(m_scanner, strPath);

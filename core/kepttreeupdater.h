@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 
 #include "folderlisting.h"
 #include "folderscanner.h"
@@ -27,6 +28,7 @@ public:
     void Walk(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
 
 private:
+    void UpdateStale(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
     // False when the folder could not be listed (it is then walked).
     bool Relist(CKeptFolder* pFolder, const std::string& strPath, const CMountTree::CNode* pMounts,
                 CScanWaiter* pWaiter);
@@ -35,4 +37,7 @@ private:
     CFolderScanner& m_scanner;
     CKeptTree& m_tree;
     CFolderWatcher& m_watcher;
+    // The folders walked by this update: a sub-folder new to its parent is not visited
+    // again, even when it could not be read or watched.
+    std::unordered_set<const CKeptFolder*> m_walkedNow;
 };

@@ -198,28 +198,43 @@ TEST(FolderScannerTest, ProgressCountsEveryFileAndItsBytes) {
     EXPECT_EQ(scanner.GetProgress().GetBytes(), 7u);
 }
 
+// A stop cuts the walk short, but nothing it left unread counts as unreadable, also when
+// it catches work waiting for a handle.
 TEST(FolderScannerTest, AbortStopsTheWalkAndKeepsWhatWasCounted) {
-    CFakeFolderListing listing;
-    AddRandomTree(listing, "/t", 5000, 7);
-    listing.SetEntriesPerBatch(10);
-    CFolderScanner scanner(listing, 4);
-    std::atomic<int> nReads{0};
-    listing.SetReadHook([&](const std::string&) {
-        if (++nReads == 20) {
-            scanner.GetProgress().RequestAbort();
+    const struct {
+        int nLimit;
+        int nThreads;
+        int nEntriesPerBatch;
+    } cases[] = {{1 << 30, 4, 10}, {2, 8, 3}, {3, 16, 2}};
+    for (const auto& c : cases) {
+        CFakeFolderListing listing;
+        AddRandomTree(listing, "/t", 5000, 7);
+        listing.SetEntriesPerBatch(c.nEntriesPerBatch);
+        listing.SetHandleLimit(c.nLimit);
+        CFolderScanner scanner(listing, c.nThreads);
+        std::atomic<int> nReads{0};
+        listing.SetReadHook([&](const std::string&) {
+            if (++nReads == 20) {
+                scanner.GetProgress().RequestAbort();
+            }
+        });
+        CUsageEntryList entries;
+        scanner.ScanChildren("/t", entries);
+
+        EXPECT_TRUE(scanner.GetProgress().IsAbortRequested());
+        EXPECT_LT(nReads, 200) << "limit " << c.nLimit;
+        EXPECT_LT(scanner.GetProgress().GetFiles(), 4000u);
+        EXPECT_EQ(listing.GetOpenCount(), 0);
+        EXPECT_FALSE(scanner.IsRootIncomplete()) << "limit " << c.nLimit;
+        for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
+            const CUsageEntry& entry = entries.GetNext(pos);
+            EXPECT_EQ(entry.m_nUnreadable, 0u) << entry.m_strName << " limit " << c.nLimit;
         }
-    });
-    CUsageEntryList entries;
-    scanner.ScanChildren("/t", entries);
 
-    EXPECT_TRUE(scanner.GetProgress().IsAbortRequested());
-    EXPECT_LT(nReads, 200);
-    EXPECT_LT(scanner.GetProgress().GetFiles(), 4000u);
-    EXPECT_EQ(listing.GetOpenCount(), 0);
-
-    // The next scan starts afresh and is complete.
-    listing.SetReadHook(nullptr);
-    EXPECT_EQ(scanner.FolderBytes("/t"), listing.ExpectedBytes("/t"));
+        // The next scan starts afresh and is complete.
+        listing.SetReadHook(nullptr);
+        EXPECT_EQ(scanner.FolderBytes("/t"), listing.ExpectedBytes("/t"));
+    }
 }
 
 TEST(FolderScannerTest, PseudoFileSystemsAndBindMountLoopsCountZero) {

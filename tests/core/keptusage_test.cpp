@@ -173,10 +173,11 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
         for (int i = 0; i < 50; ++i) {
             Mutate();
         }
-        std::vector<fs::path> shown = {m_root};
-        for (int i = 0; i < 3; ++i) {
-            shown.push_back(Pick(Folders()));
-        }
+        // A few folders first, so that the parents of an updated subtree are checked too,
+        // then every folder.
+        std::vector<fs::path> shown = {Pick(Folders()), Pick(Folders()), m_root};
+        const std::vector<fs::path> folders = Folders();
+        shown.insert(shown.end(), folders.begin(), folders.end());
         for (const fs::path& folder : shown) {
             CScanResult fromKept;
             fromKept.m_strFolder = folder.string();
