@@ -57,9 +57,10 @@ CBraskView::CBraskView() {
     OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
     OnUpdateCommand(ID_ITEM_TRASH,
                     [this](CCmdUI* pCmdUI) { pCmdUI->Enable(CanTrash(m_entryClicked.m_strName)); });
-    for (const auto& [nID, eMeasure] : s_measureCommands) {
-        OnCommand(nID, [this, eMeasure] { SetMeasure(eMeasure); });
-        OnUpdateCommand(nID, [this, eMeasure](CCmdUI* pCmdUI) {
+    for (const auto& command : s_measureCommands) {
+        const EMeasure eMeasure = command.second;
+        OnCommand(command.first, [this, eMeasure] { SetMeasure(eMeasure); });
+        OnUpdateCommand(command.first, [this, eMeasure](CCmdUI* pCmdUI) {
             pCmdUI->SetCheck(GetDocument() && GetDocument()->m_eMeasure == eMeasure ? 1 : 0);
         });
     }
