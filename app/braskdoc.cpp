@@ -44,9 +44,11 @@ void CBraskDoc::ScanFolder() {
     m_nTotalBytes = fresh.m_nTotalBytes;
     m_nEntryCount = fresh.m_nEntryCount;
     m_dMaxPermille = fresh.m_dMaxPermille;
+    m_nTotalDiskBytes = fresh.m_nTotalDiskBytes;
+    m_dMaxDiskPermille = fresh.m_dMaxDiskPermille;
     m_nUnreadableFolders = fresh.m_nUnreadableFolders;
     m_nScanError = fresh.m_nScanError;
-    SetTitle(MakeTitle());
+    SetTitle(MakeTitle(m_eMeasure));
 }
 
 void CBraskDoc::Serialize(CArchive& ar) {

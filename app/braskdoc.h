@@ -17,8 +17,10 @@ public:
     CBraskDoc();
 
     // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
-    // sets the title to "FOLDER - N Bytes".
+    // sets the title to "FOLDER - N Bytes" with the total by m_eMeasure.
     void ScanFolder();
+    // Which figures the window shows; scans work out both. Result files keep the apparent ones.
+    EMeasure m_eMeasure = EMeasure::kApparent;
     // Whether the last scan was stopped before its end: its figures are partial.
     bool m_bScanStopped = false;
     // Bytes of every file below strFolder at any depth; changes nothing here.

@@ -20,9 +20,25 @@
 #include "scanwaiter.h"
 #include "shellexecute.h"
 #include "stringtable.h"
+#include "trashcan.h"
 #include "usagerowlook.h"
 #include "waitcursor.h"
 #include "winapp.h"
+
+namespace {
+
+const QString s_strMeasureKey = QStringLiteral("View/Measure");
+// The View menu's choice of figures, and how the settings store names each.
+constexpr std::pair<UINT, EMeasure> s_measureCommands[] = {
+    {ID_VIEW_APPARENT_SIZE, EMeasure::kApparent},
+    {ID_VIEW_DISK_USAGE, EMeasure::kDiskUsage},
+};
+
+QString MeasureName(EMeasure eMeasure) {
+    return eMeasure == EMeasure::kDiskUsage ? QStringLiteral("disk") : QStringLiteral("apparent");
+}
+
+}  // namespace
 
 bool CBraskView::s_bSortAscending = true;
 int CBraskView::s_nSortKind = -1;
@@ -38,6 +54,16 @@ CBraskView::CBraskView() {
     OnCommand(ID_ITEM_PRINT, [this] { OnItemPrint(); });
     OnCommand(ID_ITEM_PROPERTIES, [this] { OnItemProperties(); });
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
+    OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
+    OnUpdateCommand(ID_ITEM_TRASH,
+                    [this](CCmdUI* pCmdUI) { pCmdUI->Enable(CanTrash(m_entryClicked.m_strName)); });
+    for (const auto& command : s_measureCommands) {
+        const EMeasure eMeasure = command.second;
+        OnCommand(command.first, [this, eMeasure] { SetMeasure(eMeasure); });
+        OnUpdateCommand(command.first, [this, eMeasure](CCmdUI* pCmdUI) {
+            pCmdUI->SetCheck(GetDocument() && GetDocument()->m_eMeasure == eMeasure ? 1 : 0);
+        });
+    }
 }
 
 CBraskDoc* CBraskView::GetDocument() const {
@@ -52,6 +78,12 @@ bool CBraskView::PreCreateWindow(CREATESTRUCT& cs) {
 void CBraskView::OnInitialUpdate() {
     // The window this view lives in waits for the document's scans.
     GetDocument()->SetScanWaiter(dynamic_cast<CScanWaiter*>(GetWnd()->window()));
+    if (CWinApp* pApp = AfxGetApp()) {
+        const QString strMeasure = pApp->GetSettings().value(s_strMeasureKey).toString();
+        GetDocument()->m_eMeasure = strMeasure == MeasureName(EMeasure::kDiskUsage)
+                                        ? EMeasure::kDiskUsage
+                                        : EMeasure::kApparent;
+    }
     CListViewEx::OnInitialUpdate();
 }
 
@@ -84,7 +116,8 @@ CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
 QString CBraskView::GetItemAccessibleText(int nItem, int nSubItem) const {
     const CUsageEntry* pEntry = RowEntry(nItem);
     return pEntry != nullptr && nSubItem == 0
-               ? EntryAccessibleText(*pEntry, GetDocument()->m_bScanStopped)
+               ? EntryAccessibleText(*pEntry, GetDocument()->m_bScanStopped,
+                                     GetDocument()->m_eMeasure)
                : QString();
 }
 
@@ -122,12 +155,45 @@ void CBraskView::FillRows() {
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        const int nItem =
-            list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), posEntry);
-        list.SetItemText(nItem, 1, QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()));
-        list.SetItemText(nItem, 2, QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
+        list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), posEntry);
+    }
+    RefreshFigures();
+}
+
+void CBraskView::RefreshFigures() {
+    CListCtrl& list = GetListCtrl();
+    const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        if (const CUsageEntry* pEntry = RowEntry(nItem)) {
+            list.SetItemText(
+                nItem, 1, QString::fromLatin1(FormatByteCount(pEntry->GetBytes(eMeasure)).c_str()));
+            list.SetItemText(
+                nItem, 2,
+                QString::fromLatin1(FormatPercent(pEntry->GetPermille(eMeasure)).c_str()));
+        }
     }
     m_pColumns->OnRowsChanged();
+}
+
+// The rows keep their order, unless they are sorted by bytes: then they are sorted again, in
+// the same direction, by the new figures.
+void CBraskView::SetMeasure(EMeasure eMeasure) {
+    CBraskDoc* pDocument = GetDocument();
+    if (AfxGetApp() != nullptr) {
+        AfxGetApp()->GetSettings().setValue(s_strMeasureKey, MeasureName(eMeasure));
+    }
+    if (pDocument->m_eMeasure == eMeasure) {
+        return;
+    }
+    pDocument->m_eMeasure = eMeasure;
+    RefreshFigures();
+    if (s_nSortKind == 1 && s_pSortDoc == pDocument) {
+        GetListCtrl().SortItems(CompareByBytes, 0);
+    }
+    if (!pDocument->m_strFolder.empty()) {
+        pDocument->SetTitle(pDocument->MakeTitle(eMeasure));
+    }
+    GetListCtrl().viewport()->update();
 }
 
 // The folder just left is where the user was: it becomes the focused row.
@@ -177,7 +243,9 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
         nLeft += GetListCtrl().GetColumnWidth(nColumn);
     }
     const QRect rcCell(nLeft, rcLabel.top(), GetListCtrl().GetColumnWidth(3), rcLabel.height());
-    CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->m_dPermille, GetDocument()->m_dMaxPermille);
+    const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->GetPermille(eMeasure),
+                                GetDocument()->GetMaxPermille(eMeasure));
 }
 
 void CBraskView::OnColumnClick(int nColumn) {
@@ -211,8 +279,10 @@ int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
     if (pA == nullptr || pB == nullptr) {
         return 0;
     }
-    return s_bSortAscending ? (pA->m_nBytes > pB->m_nBytes ? 1 : 0)
-                            : (pA->m_nBytes < pB->m_nBytes ? 1 : 0);
+    const EMeasure eMeasure = s_pSortDoc->m_eMeasure;
+    const ByteCount nA = pA->GetBytes(eMeasure);
+    const ByteCount nB = pB->GetBytes(eMeasure);
+    return s_bSortAscending ? (nA > nB ? 1 : 0) : (nA < nB ? 1 : 0);
 }
 
 int CBraskView::HitRow(const QPoint& point) const {
@@ -245,12 +315,18 @@ void CBraskView::OpenEntry(const CUsageEntry& entry) {
     }
 }
 
+// Delete moves the focused row's item to the trash, as its item menu would.
 bool CBraskView::OnKeyDown(const QKeyEvent& event) {
     const bool bEnter = event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-    if (!bEnter || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+    const bool bDelete = event.key() == Qt::Key_Delete;
+    if ((!bEnter && !bDelete) || (event.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         return false;
     }
-    if (const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_FOCUSED))) {
+    const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_FOCUSED));
+    if (pEntry != nullptr && bDelete) {
+        m_entryClicked = *pEntry;
+        OnItemTrash();
+    } else if (pEntry != nullptr) {
         OpenEntry(CUsageEntry(*pEntry));
     }
     return true;
@@ -289,8 +365,12 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
     for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
         QAction* pAction = menu.addAction(QString::fromUtf8(item.m_pszText));
         pAction->setData(item.m_nID);
-        const bool bEnabled = item.m_nID == ID_ITEM_OPEN || item.m_nID == ID_ITEM_PROPERTIES ||
-                              (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
+        pAction->setStatusTip(CResString::Prompt(item.m_nID));
+        const bool bEnabled = item.m_nID == ID_ITEM_TRASH
+                                  ? CanTrash(entry.m_strName)
+                                  : item.m_nID == ID_ITEM_OPEN ||
+                                        item.m_nID == ID_ITEM_PROPERTIES ||
+                                        (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
         pAction->setEnabled(bEnabled);
     }
     QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
@@ -307,6 +387,60 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
 void CBraskView::EnterFolder(const std::string& strFolder) {
     GetDocument()->m_strFolder = strFolder;
     GetDocument()->UpdateAllViews(nullptr);
+}
+
+bool CBraskView::CanTrash(const std::string& strPath) const {
+    const std::string& strFolder = GetDocument()->m_strFolder;
+    const bool bAbove = strPath == "/" ||
+                        (strFolder.starts_with(strPath) &&
+                         (strFolder.size() == strPath.size() || strFolder[strPath.size()] == '/'));
+    return !strPath.empty() && !strFolder.empty() && !bAbove;
+}
+
+// Nothing is ever deleted: a failure leaves the item where it was and says why, and the list
+// is read again only after a move, through the kept tree, so no walk is repeated.
+void CBraskView::OnItemTrash() {
+    const CUsageEntry entry = m_entryClicked;
+    if (entry.m_strName.empty()) {
+        return;
+    }
+    if (!CanTrash(entry.m_strName)) {
+        AfxMessageBox(IDS_TRASH_SHOWN_FOLDER);
+        return;
+    }
+    if (!ConfirmTrash(entry)) {
+        return;
+    }
+    const CTrashResult result = CTrashCan::MoveToTrash(entry.m_strName);
+    if (result.m_nError != 0) {
+        AfxMessageBox(
+            CResString::Load(result.m_bNoTrash ? IDS_TRASH_NO_TRASH : IDS_TRASH_FAILED)
+                .arg(ShownPath(entry.m_strName), CShellExecute::ErrorText(result.m_nError)));
+        return;
+    }
+    const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);
+    GetDocument()->UpdateAllViews(nullptr);
+    FocusRow(nFocused);
+}
+
+bool CBraskView::ConfirmTrash(const CUsageEntry& entry) {
+    const QString strText =
+        CResString::Load(entry.m_bFolder != 0 ? IDS_TRASH_ASK_FOLDER : IDS_TRASH_ASK_FILE)
+            .arg(ShownPath(entry.m_strName),
+                 QString::fromLatin1(
+                     FormatByteCount(entry.GetBytes(GetDocument()->m_eMeasure)).c_str()));
+    return CDialogService::Get().ShowMessage(GetWnd(), strText, QMessageBox::Question,
+                                             QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void CBraskView::FocusRow(int nItem) {
+    CListCtrl& list = GetListCtrl();
+    nItem = std::min(nItem, list.GetItemCount() - 1);
+    if (nItem >= 0) {
+        list.SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+        list.EnsureVisible(nItem, false);
+    }
 }
 
 void CBraskView::OnItemOpen() {

@@ -62,6 +62,12 @@ public:
     // The entry under the last click on a row: what the item commands act on.
     const CUsageEntry& GetEntryClicked() const { return m_entryClicked; }
 
+    // Whether strPath may go to the trash from the list: an item below the folder shown, not
+    // the folder itself nor one above it.
+    bool CanTrash(const std::string& strPath) const;
+    // Shows the figures by eMeasure from now on, in this window and the next ones.
+    void SetMeasure(EMeasure eMeasure);
+
     // Sort state of the column headers, shared by every view.
     static bool s_bSortAscending;
     static int s_nSortKind;  // -1 none, 0 by name, 1 by bytes
@@ -82,6 +88,8 @@ protected:
     void OnItemExplore() { ShellExplore(m_entryClicked.m_strName); }
     void OnItemPrint() { ShellPrint(m_entryClicked.m_strName); }
     void OnItemProperties() { ShellProperties(m_entryClicked.m_strName); }
+    // After a confirmation, m_entryClicked to the trash; the rows and figures follow.
+    void OnItemTrash();
 
     bool m_bColumnsInserted = false;
     CUsageEntry m_entryClicked;                 // the entry under the last click on a row
@@ -89,6 +97,11 @@ protected:
 
 private:
     void FillRows();
+    // The Bytes and share texts of every row by the document's measure, in the order shown.
+    void RefreshFigures();
+    bool ConfirmTrash(const CUsageEntry& entry);
+    // Focuses and selects row nItem, or the last row when there are fewer.
+    void FocusRow(int nItem);
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
     // The row under point, or -1 for no row.
     int HitRow(const QPoint& point) const;

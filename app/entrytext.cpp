@@ -29,11 +29,12 @@ QString IncompleteNote(const CUsageEntry& entry, bool bScanStopped) {
     return {};
 }
 
-QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped) {
-    QString strText = CResString::Load(entry.m_bFolder != 0 ? IDS_ACC_FOLDER_ROW : IDS_ACC_FILE_ROW)
-                          .arg(QString::fromUtf8(DisplayName(entry.m_strName)),
-                               QString::fromLatin1(FormatByteCount(entry.m_nBytes).c_str()),
-                               QString::fromLatin1(FormatPercent(entry.m_dPermille).c_str()));
+QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped, EMeasure eMeasure) {
+    QString strText =
+        CResString::Load(entry.m_bFolder != 0 ? IDS_ACC_FOLDER_ROW : IDS_ACC_FILE_ROW)
+            .arg(QString::fromUtf8(DisplayName(entry.m_strName)),
+                 QString::fromLatin1(FormatByteCount(entry.GetBytes(eMeasure)).c_str()),
+                 QString::fromLatin1(FormatPercent(entry.GetPermille(eMeasure)).c_str()));
     const QString strNote = IncompleteNote(entry, bScanStopped);
     return strNote.isEmpty() ? strText : strText + QLatin1Char(' ') + strNote;
 }

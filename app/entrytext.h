@@ -20,5 +20,7 @@ QString EntryRowName(const CUsageEntry& entry, bool bScanStopped);
 QString IncompleteNote(const CUsageEntry& entry, bool bScanStopped);
 
 // What assistive technologies read for the row, so that folder and file are told apart by
-// more than their colour: "フォルダ sub、1,234 バイト、12.5 %", then the note when incomplete.
-QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped);
+// more than their colour: "フォルダ sub、1,234 バイト、12.5 %" (the figures by eMeasure), then the
+// note when incomplete.
+QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped,
+                            EMeasure eMeasure = EMeasure::kApparent);

@@ -71,7 +71,8 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
     }
     UpdateFrameTitleForDocument(
         ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
-        QString::fromLatin1(FormatByteCount(pDocument->m_nTotalBytes).c_str()) +
+        QString::fromLatin1(
+            FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
         QStringLiteral(" Bytes"));
     m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
 }

@@ -2,6 +2,7 @@
 #include "framewnd.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -160,14 +161,25 @@ void CFrameWnd::BuildMenus(UINT nIDResource) {
     }
 }
 
+// Radio items next to each other share an exclusive group, which gives them the radio look;
+// their update handlers still say which one is checked.
 void CFrameWnd::FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup) {
+    QActionGroup* pGroup = nullptr;
     for (const CMenuItemDef& item : LoadMenuResource(nIDResource)[nPopup].m_items) {
         if (item.IsSeparator()) {
             pMenu->addSeparator();
+            pGroup = nullptr;
             continue;
         }
         QAction* pAction = GetAction(item.m_nID);
         pAction->setText(QString::fromUtf8(item.m_pszText));
+        if (!item.m_bRadio) {
+            pGroup = nullptr;
+        } else {
+            pGroup = pGroup != nullptr ? pGroup : new QActionGroup(pMenu);
+            pAction->setCheckable(true);
+            pGroup->addAction(pAction);
+        }
         pMenu->addAction(pAction);
         if (item.m_nID == ID_FILE_MRU_FILE1) {
             m_pFileMenu = pMenu;

@@ -7,6 +7,10 @@ CMenuItemDef Item(UINT nID, const char* pszText, bool bGrayed = false) {
     return CMenuItemDef{nID, pszText, bGrayed, {}};
 }
 
+CMenuItemDef Radio(UINT nID, const char* pszText) {
+    return CMenuItemDef{nID, pszText, false, {}, true};
+}
+
 CMenuItemDef Separator() {
     return CMenuItemDef{};
 }
@@ -35,6 +39,9 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
               {
                   Item(ID_GO_UP, "1つ上のディレクトリへ(&U)\tCtrl+U"),
                   Separator(),
+                  Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&S)"),
+                  Radio(ID_VIEW_DISK_USAGE, "ディスク使用量(&K)"),
+                  Separator(),
                   Item(ID_VIEW_TOOLBAR, "ツール バー(&T)"),
                   Item(ID_VIEW_STATUS_BAR, "ステータス バー(&S)"),
               }),
@@ -53,6 +60,7 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
                   Item(ID_ITEM_EXPLORE, "エクスプローラ(&X)"),
                   Item(ID_ITEM_PRINT, "印刷(&P)"),
                   Item(ID_ITEM_PROPERTIES, "プロパティ(&R)"),
+                  Item(ID_ITEM_TRASH, "ゴミ箱に移動(&D)"),
               }),
     };
     static const std::vector<CMenuItemDef> s_none;

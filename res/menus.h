@@ -11,6 +11,8 @@ struct CMenuItemDef {
     const char* m_pszText = nullptr;  // "&" marks the access key, "\t" precedes the shortcut
     bool m_bGrayed = false;
     std::vector<CMenuItemDef> m_items;
+    // One of a group of choices: the radio items next to each other form the group.
+    bool m_bRadio = false;
 
     bool IsSeparator() const { return m_pszText == nullptr; }
 };

@@ -18,6 +18,9 @@ constexpr UINT ID_ITEM_EDIT = 32786;
 constexpr UINT ID_ITEM_EXPLORE = 32787;
 constexpr UINT ID_ITEM_PRINT = 32788;
 constexpr UINT ID_ITEM_PROPERTIES = 32793;
+constexpr UINT ID_ITEM_TRASH = 32794;
+constexpr UINT ID_VIEW_APPARENT_SIZE = 32795;  // the figures by logical size (the default)
+constexpr UINT ID_VIEW_DISK_USAGE = 32796;     // the figures by space taken on disk
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;
@@ -81,6 +84,11 @@ constexpr UINT IDS_ACC_NUM_PANE = 153;
 constexpr UINT IDS_ACC_SCRL_PANE = 154;
 constexpr UINT IDS_ACC_MORE_BUTTONS = 155;  // the tool bar's button for those that do not fit
 constexpr UINT IDS_ACC_SIZE_GRIP = 156;
+constexpr UINT IDS_TRASH_ASK_FILE = 170;  // %1 path, %2 bytes: whether to move it to the trash
+constexpr UINT IDS_TRASH_ASK_FOLDER = 171;
+constexpr UINT IDS_TRASH_FAILED = 172;        // %1 path, %2 the system's text for why not
+constexpr UINT IDS_TRASH_NO_TRASH = 173;      // %1 path, %2 the system's text: no trash takes it
+constexpr UINT IDS_TRASH_SHOWN_FOLDER = 174;  // the folder shown, or one above it, stays
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

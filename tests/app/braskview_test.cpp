@@ -358,14 +358,16 @@ private slots:
                                                                    {"編集", false},
                                                                    {"エクスプローラ(&X)", true},
                                                                    {"印刷(&P)", false},
-                                                                   {"プロパティ(&R)", true}};
+                                                                   {"プロパティ(&R)", true},
+                                                                   {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, folderItems);
         View()->OnRButtonDown(file);
         const std::vector<std::pair<QString, bool>> fileItems = {{"開く(&O)", true},
                                                                  {"編集", true},
                                                                  {"エクスプローラ(&X)", false},
                                                                  {"印刷(&P)", true},
-                                                                 {"プロパティ(&R)", true}};
+                                                                 {"プロパティ(&R)", true},
+                                                                 {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, fileItems);
         QCOMPARE(m_dialogs.m_nMenusShown, 2);
         View()->OnRButtonDown(QPoint(5, RowRect(List().GetItemCount() - 1).bottom() + 40));

@@ -30,10 +30,20 @@ public:
         m_proposedNames.push_back(strProposed);
         return Next(m_saveFiles);
     }
+    // A box with OK alone answers OK; a question takes the next of m_answers, or when they
+    // have run out what Esc gives (No, else Cancel).
     QMessageBox::StandardButton ShowMessage(QWidget*, const QString& strText, QMessageBox::Icon,
-                                            QMessageBox::StandardButtons) override {
+                                            QMessageBox::StandardButtons buttons) override {
         m_messages.push_back(strText);
-        return QMessageBox::Ok;
+        if (buttons == QMessageBox::Ok) {
+            return QMessageBox::Ok;
+        }
+        if (m_answers.empty()) {
+            return buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Cancel;
+        }
+        const QMessageBox::StandardButton answer = m_answers.front();
+        m_answers.pop_front();
+        return answer;
     }
     int RunModal(QDialog& dialog) override {
         m_dialogTitles.push_back(dialog.windowTitle());
@@ -72,6 +82,7 @@ public:
 
     // Answers, in order; an empty optional is a cancel. Running out also cancels.
     std::deque<std::optional<std::string>> m_folders, m_openFiles, m_saveFiles;
+    std::deque<QMessageBox::StandardButton> m_answers;
     UINT m_nChooseID = 0;
     QString m_strPrintFile;
     std::function<void(QDialog&)> m_onDialog;

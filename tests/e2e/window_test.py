@@ -79,6 +79,38 @@ class WindowTest(unittest.TestCase):
                 brask.terminate()
                 brask.wait()
 
+    def test_delete_moves_the_focused_file_to_the_trash(self):
+        folder = os.path.join(self.tmp.name, "to-trash")
+        home = os.path.join(self.tmp.name, "trash-home")
+        os.makedirs(folder)
+        sizes = {"big": 5000, "small": 300}
+        for name, size in sizes.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(b"t" * size)
+        files = os.path.join(home, "data", "Trash", "files")
+        with Display() as display:
+            brask = self.start(display, folder, HOME=home, XDG_DATA_HOME=os.path.join(home, "data"))
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, "%s - 5,300 Bytes - BRASK" % folder)
+                display.press(window, "Tab Down Delete")
+                question = display.wait_for_window("^Brask$")
+                display.press(question, "Return")  # はい is the default button
+                end = time.time() + 60
+                while time.time() < end and not (os.path.isdir(files) and os.listdir(files)):
+                    time.sleep(0.1)
+                trashed = os.listdir(files)
+                self.assertEqual(len(trashed), 1)
+                name = trashed[0]
+                # Moved, not copied and deleted: the bytes are in the trash, the item is not here.
+                self.assertEqual(os.path.getsize(os.path.join(files, name)), sizes[name])
+                self.assertFalse(os.path.exists(os.path.join(folder, name)))
+                left = 5300 - sizes[name]
+                display.wait_for_name(window, "%s - %s Bytes - BRASK" % (folder, grouped(left)))
+            finally:
+                brask.terminate()
+                brask.wait()
+
     def test_a_result_file_that_cannot_be_opened_ends_with_status_1(self):
         with Display() as display:
             brask = self.start(display, os.path.join(self.tmp.name, "no-such-result.bsk"))

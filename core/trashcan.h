@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// How a move to the trash went.
+struct CTrashResult {
+    int m_nError = 0;  // 0 when the item is in the trash; else the errno value of why not
+    // The failure lies with the trash, not the item: no trash folder could be made or written
+    // for the item's file system, or the item's place cannot be left by a rename (a read-only
+    // mount, another mount of the home trash's file system).
+    bool m_bNoTrash = false;
+    std::string m_strTrashed;  // where the item now is, in the trash's files folder
+};
+
+// The desktop's trash (the freedesktop.org one): the home trash, $XDG_DATA_HOME/Trash, for an
+// item on the home's file system; for another file system the trash at its top,
+// $topdir/.Trash/$uid when an administrator made .Trash (sticky, not a link), else
+// $topdir/.Trash-$uid. The item is only ever renamed: nothing is copied and nothing deleted,
+// so every failure leaves it where it was, and the information file is written first and
+// removed again when the rename fails.
+class CTrashCan {
+public:
+    // Moves strPath (absolute) to the trash.
+    static CTrashResult MoveToTrash(const std::string& strPath);
+
+    // The home trash: $XDG_DATA_HOME/Trash, or $HOME/.local/share/Trash without it.
+    static std::string HomeTrash();
+    // The text of the information file: the original path, percent-encoded except for "/"
+    // and the unreserved characters, and the deletion time in local time.
+    // "/a b" at 2024-01-02 03:04:05 -> "[Trash
+    // Info]\nPath=/a%20b\nDeletionDate=2024-01-02T03:04:05\n"
+    static std::string InfoText(std::string_view strPath, std::time_t tDeleted);
+};

@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+// Moving a row's item to the trash from the list: the confirmation, where the item lands, how
+// the rows and the title follow, and that a failure or a refusal leaves everything as it was.
+#include <sys/mount.h>
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <cstring>
+
+#include "appharness.h"
+#include "fakedialogs.h"
+#include "resstring.h"
+
+namespace {
+
+void WriteFile(const QString& strPath, qint64 nBytes) {
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(nBytes, 'x')) == nBytes);
+}
+
+QByteArray ReadFile(const QString& strPath) {
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ItemTrashTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    // Shows strFolder in a fresh window.
+    void Show(const QString& strFolder) {
+        theApp.SetArguments({strFolder.toStdString()});
+        QVERIFY(theApp.InitInstance());
+        Frame()->resize(1000, 400);
+        QApplication::setActiveWindow(Frame());
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+        List().setFocus();
+        List().CommitRows();
+    }
+    int RowOf(const QString& strName) const {
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            if (List().GetItemText(nRow, 0) == strName) {
+                return nRow;
+            }
+        }
+        return -1;
+    }
+    void FocusRow(int nRow) const {
+        List().SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    // Chooses "ゴミ箱に移動" in the item menu of row strName.
+    void TrashFromMenu(const QString& strName) {
+        QRect rect;
+        QVERIFY(List().GetItemRect(RowOf(strName), rect, LVIR_BOUNDS));
+        m_dialogs.m_nChooseID = ID_ITEM_TRASH;
+        View()->OnRButtonDown(rect.center());
+        List().CommitRows();
+    }
+    QString Title(const QString& strFolder, const char* pszTotal) const {
+        return strFolder + " - " + pszTotal + " Bytes - BRASK";
+    }
+    QString Trashed(const QString& strName) const { return m_trash + "/files/" + strName; }
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_home;  // the trash lies here, outside the folders shown
+    std::unique_ptr<QTemporaryDir> m_pTree;
+    QString m_trash;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() {
+        Isolate(m_settings.path(), m_dialogs);
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.filePath("data")));
+        m_trash = m_home.filePath("data/Trash");
+    }
+    void init() {
+        m_dialogs = CFakeDialogs();
+        QDir(m_trash).removeRecursively();
+        m_pTree = std::make_unique<QTemporaryDir>();
+        WriteFile(m_pTree->filePath("file"), 1000);
+        WriteFile(m_pTree->filePath("folder/inner"), 3000);
+        WriteFile(m_pTree->filePath("other"), 500);
+    }
+    void cleanup() { theApp.ExitInstance(); }
+
+    void deleteAndTheMenuMoveFileAndFolderToTheTrash() {
+        const QString strTree = m_pTree->path();
+        Show(strTree);
+        QCOMPARE(Frame()->windowTitle(), Title(strTree, "4,500"));
+
+        FocusRow(RowOf("file"));
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        QTest::keyClick(&List(), Qt::Key_Delete);
+        List().CommitRows();
+        QCOMPARE(m_dialogs.m_messages.size(), 1);
+        QVERIFY(m_dialogs.m_messages[0].contains(strTree + "/file"));
+        QVERIFY(m_dialogs.m_messages[0].contains("1,000 Bytes"));
+        QCOMPARE(RowOf("file"), -1);
+        QCOMPARE(List().GetItemCount(), 2);
+        QCOMPARE(Frame()->windowTitle(), Title(strTree, "3,500"));
+        QVERIFY(!QFileInfo::exists(m_pTree->filePath("file")));
+        QCOMPARE(ReadFile(Trashed("file")).size(), 1000);
+        QVERIFY(ReadFile(m_trash + "/info/file.trashinfo")
+                    .startsWith("[Trash Info]\nPath=" + QFile::encodeName(strTree) + "/file\n"));
+
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu("folder");
+        QVERIFY(m_dialogs.m_messages[1].contains(strTree + "/folder"));
+        QVERIFY(m_dialogs.m_messages[1].contains("3,000 Bytes"));
+        QCOMPARE(RowOf("folder"), -1);
+        QCOMPARE(List().GetItemCount(), 1);
+        QCOMPARE(Frame()->windowTitle(), Title(strTree, "500"));
+        QCOMPARE(ReadFile(Trashed("folder/inner")).size(), 3000);
+        QVERIFY(ReadFile(m_trash + "/info/folder.trashinfo")
+                    .contains("Path=" + QFile::encodeName(strTree) + "/folder\n"));
+        QCOMPARE(m_dialogs.m_messages.size(), 2);  // no message after a move that worked
+    }
+
+    void noOrEscapeChangesNothing_data() {
+        QTest::addColumn<bool>("bAnswerNo");
+        QTest::newRow("いいえ") << true;
+        QTest::newRow("Esc") << false;  // the fake's answer once its script has run out
+    }
+    void noOrEscapeChangesNothing() {
+        QFETCH(bool, bAnswerNo);
+        Show(m_pTree->path());
+        const QString strTitle = Frame()->windowTitle();
+        if (bAnswerNo) {
+            m_dialogs.m_answers = {QMessageBox::No};
+        }
+        FocusRow(RowOf("folder"));
+        QTest::keyClick(&List(), Qt::Key_Delete);
+        QCOMPARE(m_dialogs.m_messages.size(), 1);
+        QCOMPARE(List().GetItemCount(), 3);
+        QVERIFY(RowOf("folder") >= 0);
+        QCOMPARE(Frame()->windowTitle(), strTitle);
+        QCOMPARE(ReadFile(m_pTree->filePath("folder/inner")).size(), 3000);
+        QVERIFY(!QFileInfo::exists(m_trash + "/files"));
+    }
+
+    // The same name again keeps the first in the trash.
+    void aSecondItemOfTheSameNameKeepsTheFirst() {
+        Show(m_pTree->path());
+        m_dialogs.m_answers = {QMessageBox::Yes, QMessageBox::Yes};
+        TrashFromMenu("file");
+        WriteFile(m_pTree->filePath("file"), 7);
+        Document()->UpdateAllViews(nullptr);
+        List().CommitRows();
+        TrashFromMenu("file");
+        QCOMPARE(ReadFile(Trashed("file")).size(), 1000);
+        QCOMPARE(ReadFile(Trashed("file.2")).size(), 7);
+    }
+
+    // An item gone since the list was read: its path and the system's text, and the rows
+    // stay as they were.
+    void anItemThatCannotBeMovedIsNamedWithTheSystemsText() {
+        Show(m_pTree->path());
+        QVERIFY(QFile::remove(m_pTree->filePath("other")));
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu("other");
+        QCOMPARE(m_dialogs.m_messages.size(), 2);
+        QCOMPARE(m_dialogs.m_messages[1],
+                 CResString::Load(IDS_TRASH_FAILED)
+                     .arg(m_pTree->filePath("other"), QString::fromUtf8(std::strerror(ENOENT))));
+        QCOMPARE(List().GetItemCount(), 3);
+    }
+
+    // A read-only mount: no trash takes the item, the message says so and the bytes stay.
+    void anItemOnAReadOnlyMountStays() {
+        const QString strMount = m_pTree->filePath("ro");
+        QDir().mkpath(strMount);
+        const QByteArray mount = QFile::encodeName(strMount);
+        if (::mount("tmpfs", mount.constData(), "tmpfs", 0, "size=1m") != 0) {
+            QSKIP(qPrintable("no tmpfs can be mounted here: " + QString(std::strerror(errno))));
+        }
+        WriteFile(strMount + "/kept", 2000);
+        const bool bReadOnly =
+            ::mount(nullptr, mount.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+        const int nError = errno;
+        if (bReadOnly) {
+            Show(strMount);
+            m_dialogs.m_answers = {QMessageBox::Yes};
+            TrashFromMenu("kept");
+        }
+        const QStringList messages = m_dialogs.m_messages;
+        const int nRows = bReadOnly ? List().GetItemCount() : 0;
+        const QByteArray kept = ReadFile(strMount + "/kept");
+        ::umount2(mount.constData(), MNT_DETACH);
+        if (!bReadOnly) {
+            QSKIP(qPrintable("the tmpfs cannot be made read-only: " +
+                             QString(std::strerror(nError))));
+        }
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1],
+                 CResString::Load(IDS_TRASH_NO_TRASH)
+                     .arg(strMount + "/kept", QString::fromUtf8(std::strerror(EROFS))));
+        QCOMPARE(nRows, 1);
+        QCOMPARE(kept.size(), 2000);
+    }
+
+    // Entering a folder after a click on its row leaves it the entry clicked: the command is
+    // greyed, and refused with a message if it comes all the same.
+    void theShownFolderAndThoseAboveCannotBeTrashed() {
+        const QString strTree = m_pTree->path();
+        Show(strTree);
+        QVERIFY(View()->CanTrash((strTree + "/file").toStdString()));
+        for (const QString& strPath : {strTree, QFileInfo(strTree).path(), QString("/")}) {
+            QVERIFY2(!View()->CanTrash(strPath.toStdString()), qPrintable(strPath));
+        }
+
+        QRect rect;
+        QVERIFY(List().GetItemRect(RowOf("folder"), rect, LVIR_BOUNDS));
+        View()->OnRButtonDown(rect.center());  // the menu closes without a choice
+        View()->OnLButtonDblClk(rect.center());
+        QCOMPARE(Document()->m_strFolder, (strTree + "/folder").toStdString());
+        // A name that only begins like the folder shown is no folder above it.
+        QVERIFY(View()->CanTrash((strTree + "/fold").toStdString()));
+        CCmdUI state(ID_ITEM_TRASH);
+        QVERIFY(Frame()->OnCmdMsg(ID_ITEM_TRASH, &state));
+        QVERIFY(!state.m_bEnabled);
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        View()->OnCmdMsg(ID_ITEM_TRASH, nullptr);
+        QCOMPARE(m_dialogs.m_messages, QStringList{CResString::Load(IDS_TRASH_SHOWN_FOLDER)});
+        QCOMPARE(ReadFile(m_pTree->filePath("folder/inner")).size(), 3000);
+        QVERIFY(!QFileInfo::exists(m_trash + "/files"));
+    }
+};
+
+QTEST_MAIN(ItemTrashTest)
+#include "itemtrash_test.moc"

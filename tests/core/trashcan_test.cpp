@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: MIT
+// Moves to the trash on real folders: where items land, what their information files say, and
+// that every failure leaves the item where it was, its bytes intact.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "trashcan.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& strText) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << strText;
+}
+
+// Acts as the user "nobody" while it lives (the tests run as root, whom no mode keeps out).
+class CAsNobody {
+public:
+    CAsNobody() {
+        const passwd* pNobody = ::getpwnam("nobody");
+        m_bOk = ::geteuid() == 0 && pNobody != nullptr && ::setegid(pNobody->pw_gid) == 0 &&
+                ::seteuid(pNobody->pw_uid) == 0;
+    }
+    ~CAsNobody() {
+        if (m_bOk && (::seteuid(0) != 0 || ::setegid(0) != 0)) {
+            std::abort();
+        }
+    }
+    CAsNobody(const CAsNobody&) = delete;
+    CAsNobody& operator=(const CAsNobody&) = delete;
+    bool ok() const { return m_bOk; }
+
+private:
+    bool m_bOk = false;
+};
+
+class TrashCanTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szBase[] = "/tmp/brask-trash-XXXXXX";
+        ASSERT_NE(mkdtemp(szBase), nullptr);
+        m_base = szBase;
+        ::chmod(szBase, 0755);
+        m_items = m_base / "items";
+        fs::create_directories(m_items);
+        fs::create_directories(m_base / "home/data");
+        ::setenv("HOME", (m_base / "home").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (m_base / "home/data").c_str(), 1);
+        m_trash = m_base / "home/data/Trash";
+    }
+    void TearDown() override {
+        for (const fs::path& mount : m_mounts) {
+            ::umount2(mount.c_str(), MNT_DETACH);
+        }
+        fs::remove_all(m_base);
+    }
+
+    // A tmpfs at path; false (with the reason) where mounting is not permitted.
+    bool MountTmpfs(const fs::path& path) {
+        fs::create_directories(path);
+        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
+            m_strNoMount = std::string("mount: ") + std::strerror(errno);
+            return false;
+        }
+        m_mounts.push_back(path);
+        return true;
+    }
+    bool RemountReadOnly(const fs::path& path, unsigned long nFlags = 0) {
+        if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | nFlags, nullptr) !=
+            0) {
+            m_strNoMount = std::string("remount: ") + std::strerror(errno);
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the trash holds no information file (a failure must leave none behind).
+    bool NoInfoFiles(const fs::path& trash) const {
+        return !fs::exists(trash / "info") || fs::is_empty(trash / "info");
+    }
+
+    fs::path m_base, m_items, m_trash;
+    std::vector<fs::path> m_mounts;
+    std::string m_strNoMount;
+};
+
+TEST_F(TrashCanTest, FileAndFolderLandInTheHomeTrashWithTheirOriginalPaths) {
+    WriteText(m_items / "report.txt", "twelve bytes");
+    WriteText(m_items / "photos/a.jpg", std::string(5000, 'a'));
+    for (const char* pszName : {"report.txt", "photos"}) {
+        const fs::path item = m_items / pszName;
+        const CTrashResult result = CTrashCan::MoveToTrash(item.string());
+        ASSERT_EQ(result.m_nError, 0) << pszName;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(item))) << pszName;
+        EXPECT_EQ(result.m_strTrashed, (m_trash / "files" / pszName).string());
+        const std::string strInfo =
+            ReadText(m_trash / "info" / (std::string(pszName) + ".trashinfo"));
+        EXPECT_EQ(strInfo.rfind("[Trash Info]\nPath=" + item.string() + "\nDeletionDate=", 0), 0u)
+            << strInfo;
+    }
+    EXPECT_EQ(ReadText(m_trash / "files/report.txt"), "twelve bytes");
+    EXPECT_EQ(fs::file_size(m_trash / "files/photos/a.jpg"), 5000u);
+}
+
+TEST_F(TrashCanTest, TheSameNameTwiceKeepsBoth) {
+    for (const char* pszText : {"first", "second", "third"}) {
+        WriteText(m_items / "same", pszText);
+        ASSERT_EQ(CTrashCan::MoveToTrash((m_items / "same").string()).m_nError, 0);
+    }
+    EXPECT_EQ(ReadText(m_trash / "files/same"), "first");
+    EXPECT_EQ(ReadText(m_trash / "files/same.2"), "second");
+    EXPECT_EQ(ReadText(m_trash / "files/same.3"), "third");
+    EXPECT_TRUE(fs::exists(m_trash / "info/same.3.trashinfo"));
+}
+
+// A file left in files/ without its information file is never overwritten.
+TEST_F(TrashCanTest, AnOrphanInTheTrashIsNotReplaced) {
+    WriteText(m_trash / "files/kept", "orphan");
+    fs::create_directories(m_trash / "info");
+    WriteText(m_items / "kept", "new");
+    const CTrashResult result = CTrashCan::MoveToTrash((m_items / "kept").string());
+    ASSERT_EQ(result.m_nError, 0);
+    EXPECT_EQ(ReadText(m_trash / "files/kept"), "orphan");
+    EXPECT_EQ(ReadText(result.m_strTrashed), "new");
+    EXPECT_FALSE(fs::exists(m_trash / "info/kept.trashinfo"));
+}
+
+TEST_F(TrashCanTest, InfoTextEncodesThePathAndGivesLocalTime) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(CTrashCan::InfoText("/a b/%x/\xE6\x97\xA5~_-.txt", 1704164645),
+              "[Trash Info]\nPath=/a%20b/%25x/%E6%97%A5~_-.txt\n"
+              "DeletionDate=2024-01-02T03:04:05\n");
+    ::unsetenv("TZ");
+    ::tzset();
+}
+
+TEST_F(TrashCanTest, RefusesWhatIsNoItem) {
+    for (const std::string& strPath :
+         {std::string("/"), std::string("relative"), (m_items / "missing").string()}) {
+        const CTrashResult result = CTrashCan::MoveToTrash(strPath);
+        EXPECT_NE(result.m_nError, 0) << strPath;
+        EXPECT_TRUE(result.m_strTrashed.empty());
+    }
+    EXPECT_EQ(CTrashCan::MoveToTrash((m_items / "missing").string()).m_nError, ENOENT);
+}
+
+// The item's folder does not let nobody take it out: the item's own error, by errno.
+TEST_F(TrashCanTest, APermissionErrorLeavesTheItemAndNoInfoFile) {
+    WriteText(m_items / "locked/file", "stays");
+    fs::create_directories(m_trash);
+    ASSERT_EQ(::chown(m_trash.c_str(), 65534, 65534), 0);
+    CAsNobody nobody;
+    if (!nobody.ok()) {
+        GTEST_SKIP() << "needs root, to act as nobody";
+    }
+    const CTrashResult result = CTrashCan::MoveToTrash((m_items / "locked/file").string());
+    EXPECT_EQ(result.m_nError, EACCES);
+    EXPECT_FALSE(result.m_bNoTrash);
+    EXPECT_EQ(ReadText(m_items / "locked/file"), "stays");
+    EXPECT_TRUE(NoInfoFiles(m_trash));
+}
+
+// A trash whose info folder cannot be written ends at once, with the trash to blame.
+TEST_F(TrashCanTest, AnUnwritableTrashIsNoTrash) {
+    WriteText(m_items / "open/file", "stays");
+    fs::permissions(m_items / "open", fs::perms::all);
+    fs::create_directories(m_trash / "info");
+    fs::create_directories(m_trash / "files");
+    ::chmod(m_trash.c_str(), 0777);
+    ::chmod((m_trash / "files").c_str(), 0777);
+    CAsNobody nobody;
+    if (!nobody.ok()) {
+        GTEST_SKIP() << "needs root, to act as nobody";
+    }
+    const CTrashResult result = CTrashCan::MoveToTrash((m_items / "open/file").string());
+    EXPECT_EQ(result.m_nError, EACCES);
+    EXPECT_TRUE(result.m_bNoTrash);
+    EXPECT_EQ(ReadText(m_items / "open/file"), "stays");
+}
+
+// An item on another file system goes to the trash at that file system's top, and its
+// information file names it relative to that top.
+TEST_F(TrashCanTest, AnotherFileSystemHasItsTrashAtItsTop) {
+    const fs::path top = m_base / "mnt";
+    if (!MountTmpfs(top)) {
+        GTEST_SKIP() << m_strNoMount;
+    }
+    WriteText(top / "sub/file", "on tmpfs");
+    const CTrashResult result = CTrashCan::MoveToTrash((top / "sub/file").string());
+    ASSERT_EQ(result.m_nError, 0);
+    const fs::path trash = top / (".Trash-" + std::to_string(::getuid()));
+    EXPECT_EQ(result.m_strTrashed, (trash / "files/file").string());
+    EXPECT_EQ(ReadText(trash / "files/file"), "on tmpfs");
+    EXPECT_EQ(ReadText(trash / "info/file.trashinfo").rfind("[Trash Info]\nPath=sub/file\n", 0),
+              0u);
+    EXPECT_FALSE(fs::exists(m_trash / "files/file"));
+}
+
+// A read-only file system makes no trash; a read-only bind mount of the home's file system
+// cannot be left by a rename. Either way the item stays, and nothing is copied.
+TEST_F(TrashCanTest, AReadOnlyPlaceIsNoTrashAndTheItemStays) {
+    const fs::path top = m_base / "ro-tmpfs";
+    const fs::path source = m_base / "bound-source";
+    const fs::path bound = m_base / "ro-bind";
+    WriteText(source / "file", "bound bytes");
+    fs::create_directories(bound);
+    if (!MountTmpfs(top)) {
+        GTEST_SKIP() << m_strNoMount;
+    }
+    WriteText(top / "file", "tmpfs bytes");
+    if (!RemountReadOnly(top)) {
+        GTEST_SKIP() << m_strNoMount;
+    }
+    if (::mount(source.c_str(), bound.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        GTEST_SKIP() << "bind mount: " << std::strerror(errno);
+    }
+    m_mounts.push_back(bound);
+    if (!RemountReadOnly(bound, MS_BIND)) {
+        GTEST_SKIP() << m_strNoMount;
+    }
+    const struct {
+        fs::path m_item;
+        int m_nError;
+        const char* m_pszBytes;
+    } cases[] = {{top / "file", EROFS, "tmpfs bytes"}, {bound / "file", EXDEV, "bound bytes"}};
+    for (const auto& c : cases) {
+        const CTrashResult result = CTrashCan::MoveToTrash(c.m_item.string());
+        EXPECT_EQ(result.m_nError, c.m_nError) << c.m_item;
+        EXPECT_TRUE(result.m_bNoTrash) << c.m_item;
+        EXPECT_EQ(ReadText(c.m_item), c.m_pszBytes);
+    }
+    EXPECT_TRUE(NoInfoFiles(m_trash));
+    EXPECT_FALSE(fs::exists(m_trash / "files/file"));
+}
+
+}  // namespace
