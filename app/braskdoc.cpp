@@ -39,6 +39,17 @@ void CBraskDoc::ScanFolder() {
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_usage.Scan(fresh, m_pScanWaiter);
+    TakeScan(std::move(fresh));
+}
+
+void CBraskDoc::RescanFolder() {
+    CScanResult fresh;
+    fresh.m_strFolder = m_strFolder;
+    m_usage.Rescan(fresh, m_pScanWaiter);
+    TakeScan(std::move(fresh));
+}
+
+void CBraskDoc::TakeScan(CScanResult&& fresh) {
     m_bScanStopped = GetScanProgress().IsAbortRequested();
     m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
     m_nTotalBytes = fresh.m_nTotalBytes;

@@ -19,6 +19,12 @@ public:
     // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
     // sets the title to "FOLDER - N Bytes" with the total by m_eMeasure.
     void ScanFolder();
+    // The same, but the folder is walked in full, whatever was kept of it.
+    void RescanFolder();
+    // The descriptor that becomes readable when something kept changes, or -1.
+    int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
+    // Reads the changes waiting; true when the figures of the folder shown may have changed.
+    bool ReadChanges() { return m_usage.ReadChanges(m_strFolder); }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
     EMeasure m_eMeasure = EMeasure::kApparent;
     // Whether the last scan was stopped before its end: its figures are partial.
@@ -49,6 +55,9 @@ public:
     static std::string NormalizeFolder(const std::string& strFolder);
 
 private:
+    // Takes the figures of fresh, a scan of m_strFolder just made.
+    void TakeScan(CScanResult&& fresh);
+
     CFolderUsage m_usage;
     CScanWaiter* m_pScanWaiter = nullptr;
     std::string m_strStartFolder;

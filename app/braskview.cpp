@@ -4,11 +4,14 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
+#include <QScrollBar>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "braskdoc.h"
 #include "dialogservice.h"
+#include "diskfollower.h"
 #include "elidemiddle.h"
 #include "entrytext.h"
 #include "formatbytecount.h"
@@ -28,6 +31,7 @@
 namespace {
 
 const QString s_strMeasureKey = QStringLiteral("View/Measure");
+const QString s_strFollowDiskKey = QStringLiteral("View/FollowDisk");
 // The View menu's choice of figures, and how the settings store names each.
 constexpr std::pair<UINT, EMeasure> s_measureCommands[] = {
     {ID_VIEW_APPARENT_SIZE, EMeasure::kApparent},
@@ -57,6 +61,16 @@ CBraskView::CBraskView() {
     OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
     OnUpdateCommand(ID_ITEM_TRASH,
                     [this](CCmdUI* pCmdUI) { pCmdUI->Enable(CanTrash(m_entryClicked.m_strName)); });
+    OnCommand(ID_VIEW_FOLLOW_DISK,
+              [this] { SetFollowDisk(!m_pFollower || !m_pFollower->IsEnabled()); });
+    OnUpdateCommand(ID_VIEW_FOLLOW_DISK, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(m_pFollower != nullptr);
+        pCmdUI->SetCheck(m_pFollower && m_pFollower->IsEnabled() ? 1 : 0);
+    });
+    OnCommand(ID_VIEW_REFRESH, [this] { GetDocument()->UpdateAllViews(nullptr, kHintRescan); });
+    OnUpdateCommand(ID_VIEW_REFRESH, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(GetDocument() && !GetDocument()->m_strFolder.empty());
+    });
     for (const auto& command : s_measureCommands) {
         const EMeasure eMeasure = command.second;
         OnCommand(command.first, [this, eMeasure] { SetMeasure(eMeasure); });
@@ -65,6 +79,8 @@ CBraskView::CBraskView() {
         });
     }
 }
+
+CBraskView::~CBraskView() = default;
 
 CBraskDoc* CBraskView::GetDocument() const {
     return static_cast<CBraskDoc*>(CListViewEx::GetDocument());
@@ -88,22 +104,114 @@ void CBraskView::OnInitialUpdate() {
 }
 
 // The columns come first, so that the list shows its headers while the first scan runs.
-void CBraskView::OnUpdate(CView*, long, void*) {
+void CBraskView::OnUpdate(CView*, long lHint, void*) {
     CWaitCursor wait;
+    const bool bSameFolder = lHint == kHintFollowDisk || lHint == kHintRescan;
+    const CRowPlace place = bSameFolder ? SavePlace() : CRowPlace();
+    m_bUpdating = true;
     if (!m_bColumnsInserted) {
         m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
         m_bColumnsInserted = true;
     }
-    GetDocument()->ScanFolder();
+    if (lHint == kHintRescan) {
+        GetDocument()->RescanFolder();
+    } else {
+        GetDocument()->ScanFolder();
+    }
+    m_bUpdating = false;
+    StartFollowingDisk();
     GetListCtrl().DeleteAllItems();
     if (GetDocument()->m_entries.GetCount() == 0) {
         return;
     }
     FillRows();
-    s_bSortAscending = true;
-    s_nSortKind = -1;
-    GetListCtrl().SetSortIndicator(-1, true);
+    if (bSameFolder) {
+        RestorePlace(place);
+    } else {
+        s_bSortAscending = true;
+        s_nSortKind = -1;
+        GetListCtrl().SetSortIndicator(-1, true);
+    }
     GetListCtrl().viewport()->update();
+}
+
+CBraskView::CRowPlace CBraskView::SavePlace() const {
+    const CListCtrl& list = GetListCtrl();
+    CRowPlace place;
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        if (const CUsageEntry* pEntry = RowEntry(nItem)) {
+            place.m_rowOf.emplace(pEntry->m_strName, nItem);
+        }
+    }
+    if (const CUsageEntry* pEntry = RowEntry(list.GetNextItem(-1, LVNI_SELECTED))) {
+        place.m_strSelected = pEntry->m_strName;
+    }
+    if (const CUsageEntry* pEntry = RowEntry(list.GetNextItem(-1, LVNI_FOCUSED))) {
+        place.m_strFocused = pEntry->m_strName;
+    }
+    place.m_nScroll = list.verticalScrollBar()->value();
+    return place;
+}
+
+// The rows take their old order first (new ones after, in the scan's order), then the
+// column sort in force, which is stable: rows whose figures did not change stay put.
+void CBraskView::RestorePlace(const CRowPlace& place) {
+    CListCtrl& list = GetListCtrl();
+    s_pSortDoc = GetDocument();
+    list.SortItems(CompareByPlace, reinterpret_cast<LPARAM>(&place));
+    if (s_nSortKind >= 0) {
+        list.SortItems(s_nSortKind == 0 ? CompareByName : CompareByBytes, 0);
+    }
+    list.CommitRows();
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        const CUsageEntry* pEntry = RowEntry(nItem);
+        if (pEntry == nullptr) {
+            continue;
+        }
+        if (pEntry->m_strName == place.m_strFocused) {
+            list.SetItemState(nItem, LVIS_FOCUSED, LVIS_FOCUSED);
+        }
+        if (pEntry->m_strName == place.m_strSelected) {
+            list.SetItemState(nItem, LVIS_SELECTED, LVIS_SELECTED);
+        }
+    }
+    list.verticalScrollBar()->setValue(place.m_nScroll);
+}
+
+int CBraskView::CompareByPlace(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+    const auto& rowOf = reinterpret_cast<const CRowPlace*>(lParamSort)->m_rowOf;
+    const auto RowOf = [&rowOf](LPARAM lParam) {
+        const CUsageEntry* pEntry = s_pSortDoc->m_entries.Find(lParam);
+        const auto it = pEntry != nullptr ? rowOf.find(pEntry->m_strName) : rowOf.end();
+        return it != rowOf.end() ? it->second : INT_MAX;
+    };
+    return RowOf(lParam1) > RowOf(lParam2) ? 1 : 0;
+}
+
+// Once the document has kept a tree, the list follows its changes, unless the user said no.
+void CBraskView::StartFollowingDisk() {
+    const int nDescriptor = GetDocument()->GetChangeDescriptor();
+    if (m_pFollower || nDescriptor < 0) {
+        return;
+    }
+    m_pFollower = std::make_unique<CDiskFollower>(
+        nDescriptor,
+        CDiskFollower::CClient{
+            .m_readChanges = [this] { return GetDocument()->ReadChanges(); },
+            .m_isBusy = [this] { return m_bUpdating; },
+            .m_refresh = [this] { GetDocument()->UpdateAllViews(nullptr, kHintFollowDisk); },
+        });
+    m_pFollower->SetEnabled(AfxGetApp() == nullptr ||
+                            AfxGetApp()->GetSettings().value(s_strFollowDiskKey, true).toBool());
+}
+
+void CBraskView::SetFollowDisk(bool bFollow) {
+    if (AfxGetApp() != nullptr) {
+        AfxGetApp()->GetSettings().setValue(s_strFollowDiskKey, bFollow);
+    }
+    if (m_pFollower) {
+        m_pFollower->SetEnabled(bFollow);
+    }
 }
 
 CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
@@ -419,7 +527,7 @@ void CBraskView::OnItemTrash() {
         return;
     }
     const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);
-    GetDocument()->UpdateAllViews(nullptr);
+    GetDocument()->UpdateAllViews(nullptr, kHintFollowDisk);
     FocusRow(nFocused);
 }
 

@@ -3,12 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "columnlayout.h"
 #include "listvwex.h"
 #include "usageentry.h"
 
 class CBraskDoc;
+class CDiskFollower;
 class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
@@ -20,7 +22,12 @@ public:
     CBraskDoc* GetDocument() const;
     bool PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override;
+    // What an update is for: a folder newly shown (the rows start in the scan's order), or
+    // the same folder brought up to date, from what was kept or walked in full, keeping the
+    // sort, the selection, the focused row and the scroll position.
+    enum EUpdateHint : long { kHintNewFolder = 0, kHintFollowDisk = 1, kHintRescan = 2 };
     void OnUpdate(CView* pSender, long lHint, void* pHint) override;
+    ~CBraskView() override;
 
     // The row as the base draws it, its texts black for a folder and blue for a file, then
     // the usage bar in the fourth column.
@@ -92,10 +99,25 @@ protected:
     void OnItemTrash();
 
     bool m_bColumnsInserted = false;
-    CUsageEntry m_entryClicked;                 // the entry under the last click on a row
-    std::unique_ptr<CColumnLayout> m_pColumns;  // made with the list
+    bool m_bUpdating = false;                    // within OnUpdate: a scan may be running
+    std::unique_ptr<CDiskFollower> m_pFollower;  // made with the first update
+    CUsageEntry m_entryClicked;                  // the entry under the last click on a row
+    std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list
 
 private:
+    // Where the user is in the list, by path, so that it survives new rows.
+    struct CRowPlace {
+        std::unordered_map<std::string, int> m_rowOf;
+        std::string m_strSelected;
+        std::string m_strFocused;
+        int m_nScroll = 0;
+    };
+    CRowPlace SavePlace() const;
+    void RestorePlace(const CRowPlace& place);
+    static int CompareByPlace(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    void StartFollowingDisk();
+    void SetFollowDisk(bool bFollow);
+
     void FillRows();
     // The Bytes and share texts of every row by the document's measure, in the order shown.
     void RefreshFigures();

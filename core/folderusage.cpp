@@ -136,6 +136,16 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     ListKeptFolder(*pFolder, result);
 }
 
+void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {
+    if (m_pKeeping) {
+        if (CKeptFolder* pFolder = m_pKeeping->m_tree.Find(result.m_strFolder)) {
+            m_pKeeping->m_tree.Empty(pFolder, &m_pKeeping->m_watcher);  // now unwatched
+            pFolder->MarkStale();
+        }
+    }
+    Scan(result, pWaiter);
+}
+
 void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
     // The workers fill a list of their own: a window may still draw rows of the old result
     // from result.m_entries while it waits.

@@ -30,6 +30,9 @@ public:
     // disk now. A folder that cannot be listed gives no entries, a total of 0 and its errno
     // in m_nScanError. With pWaiter, the wait for the workers goes through it.
     void Scan(CScanResult& result, CScanWaiter* pWaiter = nullptr);
+    // As Scan, but whatever was kept of the folder is dropped and it is walked in full: the
+    // way out when its changes could not be followed.
+    void Rescan(CScanResult& result, CScanWaiter* pWaiter = nullptr);
     // Bytes of every file below strFolder at any depth.
     ByteCount FolderBytes(const std::string& strFolder);
 

@@ -42,6 +42,9 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
                   Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&S)"),
                   Radio(ID_VIEW_DISK_USAGE, "ディスク使用量(&K)"),
                   Separator(),
+                  Item(ID_VIEW_FOLLOW_DISK, "自動更新(&A)"),
+                  Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"),
+                  Separator(),
                   Item(ID_VIEW_TOOLBAR, "ツール バー(&T)"),
                   Item(ID_VIEW_STATUS_BAR, "ステータス バー(&S)"),
               }),
@@ -85,6 +88,7 @@ const std::vector<CAcceleratorDef>& LoadAccelerators() {
         {"F6", ID_NEXT_PANE},
         {"Shift+F6", ID_PREV_PANE},
         {"Ctrl+U", ID_GO_UP},
+        {"F5", ID_VIEW_REFRESH},
         {"Ctrl+P", ID_FILE_PRINT},
         // The keys file managers go up with.
         {"Backspace", ID_GO_UP},

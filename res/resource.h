@@ -21,6 +21,8 @@ constexpr UINT ID_ITEM_PROPERTIES = 32793;
 constexpr UINT ID_ITEM_TRASH = 32794;
 constexpr UINT ID_VIEW_APPARENT_SIZE = 32795;  // the figures by logical size (the default)
 constexpr UINT ID_VIEW_DISK_USAGE = 32796;     // the figures by space taken on disk
+constexpr UINT ID_VIEW_FOLLOW_DISK = 32800;    // the list follows the disk's changes by itself
+constexpr UINT ID_VIEW_REFRESH = 32801;        // the folder shown is walked again in full
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;

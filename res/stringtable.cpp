@@ -49,6 +49,8 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},
     {ID_VIEW_DISK_USAGE, "ディスク上で実際に使われている容量で集計します\nディスク使用量"},
+    {ID_VIEW_FOLLOW_DISK, "ディスク上の変更を一覧にすぐ反映します\n自動更新"},
+    {ID_VIEW_REFRESH, "表示中のフォルダをすべて読み直します\n最新の情報に更新"},
     {AFX_IDS_APP_TITLE, "Brask"},
     {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},
     {AFX_IDS_HELPMODEMESSAGE, "ヘルプを使用するオブジェクトを選択"},
@@ -122,6 +124,12 @@ const char* LoadWhatsThisString(UINT nID) {
         {ID_VIEW_DISK_USAGE,
          "ディスク上で実際に使われている容量で集計します。中身のない部分は数えず、ハード リンク"
          "は 1 回だけ数えます。"},
+        {ID_VIEW_FOLLOW_DISK,
+         "オンのときは、表示中のフォルダの中でファイルが作られたり、大きさが変わったり、"
+         "削除されたりすると、一覧と合計がすぐに更新されます。"},
+        {ID_VIEW_REFRESH,
+         "表示中のフォルダを、覚えている内容を使わずにすべて読み直します。ネットワーク上の"
+         "フォルダなど、変更を知らせないファイル システムで使います。"},
         {ID_APP_ABOUT, "Brask のバージョンと著作権を表示します。"},
         {ID_CONTEXT_HELP,
          "このボタンを押してから画面の一部をクリックすると、その説明が表示されます。"},

@@ -183,10 +183,10 @@ class WindowTest(unittest.TestCase):
             brask = self.start(display, "/")
             try:
                 window = display.wait_for_window(r"^/ - [0-9,]+ Bytes - BRASK$", timeout=300)
-                title = display.window_name(window)
                 display.press(window, "ctrl+u")
                 time.sleep(1)
-                self.assertEqual(display.window_name(window), title)
+                # Still the root: its total may follow the disk meanwhile.
+                self.assertRegex(display.window_name(window), r"^/ - [0-9,]+ Bytes - BRASK$")
                 self.assertIsNone(brask.poll())
             finally:
                 brask.terminate()

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "diskfollower.h"
+
+#include <QApplication>
+#include <algorithm>
+
+CDiskFollower::CDiskFollower(int nDescriptor, CClient client, QObject* pParent)
+    : QObject(pParent),
+      m_client(std::move(client)),
+      m_notifier(nDescriptor, QSocketNotifier::Read) {
+    m_refreshTimer.setSingleShot(true);
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnChanges(); });
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnRefreshDue(); });
+    connect(&m_resumeTimer, &QTimer::timeout, this, [this] { m_notifier.setEnabled(true); });
+}
+
+void CDiskFollower::SetEnabled(bool bEnabled) {
+    m_bEnabled = bEnabled;
+    if (!bEnabled) {
+        m_refreshTimer.stop();
+    }
+}
+
+// A scan fills the kept tree that reading the changes walks: while it runs, the notifier
+// rests, or it would fire without end.
+void CDiskFollower::OnChanges() {
+    if (IsBusy()) {
+        m_notifier.setEnabled(false);
+        m_resumeTimer.start(kBusyRetryMs);
+        return;
+    }
+    if (!m_client.m_readChanges() || !m_bEnabled || m_refreshTimer.isActive()) {
+        return;
+    }
+    const qint64 nSince = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kIntervalMs;
+    m_refreshTimer.start(std::max<qint64>(kSettleMs, kIntervalMs - nSince));
+}
+
+void CDiskFollower::OnRefreshDue() {
+    if (IsBusy()) {
+        m_refreshTimer.start(kBusyRetryMs);
+        return;
+    }
+    m_sinceRefresh.start();
+    m_client.m_refresh();
+}
+
+bool CDiskFollower::IsBusy() const {
+    return m_client.m_isBusy() || QApplication::activeModalWidget() != nullptr ||
+           QApplication::activePopupWidget() != nullptr;
+}

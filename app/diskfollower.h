@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <functional>
+
+// Brings the window up to date by itself when the disk changes under the folder shown. The
+// changes of a burst come as one refresh, at most two a second, and none while the window
+// is busy (a scan, a dialog or a menu): it is made once the window is free again.
+class CDiskFollower : public QObject {
+public:
+    struct CClient {
+        // Reads the changes waiting; true when the folder shown is concerned.
+        std::function<bool()> m_readChanges;
+        // Whether the window is in the middle of something that a refresh must not cut into.
+        std::function<bool()> m_isBusy;
+        std::function<void()> m_refresh;
+    };
+
+    // nDescriptor becomes readable when changes wait (see CFolderWatcher).
+    CDiskFollower(int nDescriptor, CClient client, QObject* pParent = nullptr);
+
+    // Off, changes are still read, so that none is lost, but the window waits for the
+    // user's next update.
+    void SetEnabled(bool bEnabled);
+    bool IsEnabled() const { return m_bEnabled; }
+
+    static constexpr int kSettleMs = 100;     // lets a burst of changes end first
+    static constexpr int kIntervalMs = 500;   // at most two refreshes a second
+    static constexpr int kBusyRetryMs = 200;  // how soon to try again while busy
+
+private:
+    void OnChanges();
+    void OnRefreshDue();
+    bool IsBusy() const;
+
+    CClient m_client;
+    QSocketNotifier m_notifier;
+    QTimer m_refreshTimer;
+    QTimer m_resumeTimer;  // turns the notifier on again after a busy spell
+    QElapsedTimer m_sinceRefresh;
+    bool m_bEnabled = true;
+};

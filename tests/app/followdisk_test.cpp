@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The window follows the disk by itself: a change below the folder shown reaches the rows
+// and the title without a key, where the user was in the list stays as it was, the View
+// menu turns it off (and the choice lasts), and F5 reads the folder again in full.
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "appharness.h"
+#include "fakedialogs.h"
+#include "formatbytecount.h"
+
+namespace {
+
+void WriteFile(const QString& strPath, qint64 nBytes) {
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(QByteArray(nBytes, 'x')) == nBytes);
+}
+
+void AppendToFile(const QString& strPath, qint64 nBytes) {
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::Append));
+    QVERIFY(file.write(QByteArray(nBytes, 'y')) == nBytes);
+}
+
+QString Bytes(qint64 nBytes) {
+    return QString::fromLatin1(FormatByteCount(static_cast<ByteCount>(nBytes)).c_str());
+}
+
+}  // namespace
+
+class FollowDiskTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    void Show(const QString& strFolder) {
+        theApp.SetArguments({strFolder.toStdString()});
+        QVERIFY(theApp.InitInstance());
+        Frame()->resize(900, 160);  // a few rows: the list scrolls
+        QApplication::setActiveWindow(Frame());
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+        List().setFocus();
+        List().CommitRows();
+    }
+    int RowOf(const QString& strName) const {
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            if (List().GetItemText(nRow, 0) == strName) {
+                return nRow;
+            }
+        }
+        return -1;
+    }
+    QStringList RowNames() const {
+        QStringList names;
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            names << List().GetItemText(nRow, 0);
+        }
+        return names;
+    }
+    QString Title(const QString& strFolder, qint64 nBytes) const {
+        return strFolder + " - " + Bytes(nBytes) + " Bytes - BRASK";
+    }
+    QString Selected() const {
+        const int nRow = List().GetNextItem(-1, LVNI_SELECTED);
+        return nRow >= 0 ? List().GetItemText(nRow, 0) : QString();
+    }
+    QString Focused() const {
+        const int nRow = List().GetNextItem(-1, LVNI_FOCUSED);
+        return nRow >= 0 ? List().GetItemText(nRow, 0) : QString();
+    }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<QTemporaryDir> m_pTree;
+    QString m_strShown;  // the folder "a" of the tree, with many children
+    qint64 m_nShownBytes = 0;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
+    void init() {
+        m_pTree = std::make_unique<QTemporaryDir>();
+        m_strShown = m_pTree->filePath("a");
+        WriteFile(m_pTree->filePath("outside"), 7);
+        m_nShownBytes = 0;
+        for (int n = 0; n < 30; ++n) {
+            WriteFile(m_strShown + QString("/f%1").arg(n, 2, 10, QChar('0')), 100 + n);
+            m_nShownBytes += 100 + n;
+        }
+        WriteFile(m_strShown + "/deep/b/c/file", 2000);
+        m_nShownBytes += 2000;
+    }
+    void cleanup() {
+        theApp.ExitInstance();
+        theApp.GetSettings().remove("View/FollowDisk");
+    }
+
+    // Into a folder, sorted by bytes, a row picked and the list scrolled; then a file two
+    // levels below the folder grows from outside the program.
+    void aChangeBelowShowsWithoutAKeyAndTheUserStaysWhereTheyWere() {
+        Show(m_pTree->path());
+        List().SetItemState(RowOf("a"), LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+        QTest::keyClick(&List(), Qt::Key_Return);
+        List().CommitRows();
+        QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes));
+        View()->OnColumnClick(1);
+        View()->OnColumnClick(1);  // largest first
+        QCOMPARE(List().GetItemText(0, 0), QString("deep"));
+        const int nPicked = RowOf("f17");
+        List().SetItemState(nPicked, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+        List().verticalScrollBar()->setValue(List().verticalScrollBar()->maximum());
+        const int nScroll = List().verticalScrollBar()->value();
+        QVERIFY(nScroll > 0);
+        const QStringList order = RowNames();
+
+        AppendToFile(m_strShown + "/deep/b/c/file", 1 << 20);
+        WriteFile(m_strShown + "/new", 1);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
+                                  Title(m_strShown, m_nShownBytes + (1 << 20) + 1), 10000);
+        List().CommitRows();
+        QCOMPARE(List().GetItemText(RowOf("deep"), 1), Bytes(2000 + (1 << 20)));
+        QStringList expected = order;
+        expected.append("new");  // the smallest, last
+        QCOMPARE(RowNames(), expected);
+        QCOMPARE(Selected(), QString("f17"));
+        QCOMPARE(Focused(), QString("f17"));
+        QCOMPARE(List().verticalScrollBar()->value(), nScroll);
+
+        // Up shows the root's exact total at once, from what was kept.
+        Frame()->RouteCommand(ID_GO_UP);
+        QCOMPARE(Frame()->windowTitle(), Title(m_pTree->path(), 7 + m_nShownBytes + (1 << 20) + 1));
+        // A change outside the folder shown does not refresh it: it waits for its update.
+        Document()->m_strFolder = m_strShown.toStdString();
+        Document()->UpdateAllViews(nullptr);
+        WriteFile(m_pTree->filePath("outside"), 70);
+        QTest::qWait(2 * 500);
+        Frame()->RouteCommand(ID_GO_UP);
+        QCOMPARE(Frame()->windowTitle(),
+                 Title(m_pTree->path(), 70 + m_nShownBytes + (1 << 20) + 1));
+    }
+
+    // Off, the list waits for an update; the choice lasts into the next window.
+    void theMenuTurnsItOffAndTheChoiceLasts() {
+        Show(m_strShown);
+        Frame()->UpdateCommandUI();
+        QVERIFY(Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
+        Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
+        Frame()->UpdateCommandUI();
+        QVERIFY(!Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
+
+        WriteFile(m_strShown + "/f00", 5000);
+        QTest::qWait(4 * 500);  // two refreshes' worth, had it been on
+        QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes));
+        QTest::keyClick(Frame(), Qt::Key_F5);
+        QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes - 100 + 5000));
+
+        theApp.ExitInstance();
+        Show(m_strShown);
+        Frame()->UpdateCommandUI();
+        QVERIFY(!Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
+        Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
+        WriteFile(m_strShown + "/f01", 6000);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
+                                  Title(m_strShown, m_nShownBytes - 201 + 5000 + 6000), 10000);
+    }
+
+    // F5 keeps the place in the list as a refresh does.
+    void f5ReadsTheFolderAgainAndKeepsTheSort() {
+        Show(m_strShown);
+        View()->OnColumnClick(0);
+        View()->OnColumnClick(0);  // names backwards
+        const QStringList order = RowNames();
+        QCOMPARE(order.first(), QString("f29"));
+        Frame()->RouteCommand(ID_VIEW_REFRESH);
+        List().CommitRows();
+        QCOMPARE(RowNames(), order);
+        QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes));
+    }
+};
+
+QTEST_MAIN(FollowDiskTest)
+#include "followdisk_test.moc"
