@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "braskview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
@@ -154,10 +155,14 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetDocument() && GetDocument()->CanGoUp());
 }
 
-void CBraskView::PrepareRowText(int, LPARAM lParam, CDC& dc) {
+void CBraskView::PrepareRowText(int nItem, LPARAM lParam, CDC& dc) {
     if (const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam)) {
-        dc.SetTextColor(CUsageRowLook::TextColor(*pEntry));
+        dc.SetTextColor(CUsageRowLook::TextColor(*pEntry, RowColors(nItem)));
     }
+}
+
+CUsageRowLook::CColors CBraskView::RowColors(int nItem) const {
+    return CUsageRowLook::Colors(QApplication::palette(), IsRowHighlighted(nItem));
 }
 
 void CBraskView::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
@@ -177,7 +182,8 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
         nLeft += GetListCtrl().GetColumnWidth(nColumn);
     }
     const QRect rcCell(nLeft, rcLabel.top(), GetListCtrl().GetColumnWidth(3), rcLabel.height());
-    CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->m_dPermille, GetDocument()->m_dMaxPermille);
+    CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->m_dPermille, GetDocument()->m_dMaxPermille,
+                                RowColors(nItem));
 }
 
 void CBraskView::OnColumnClick(int nColumn) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "listprinter.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrinter>
@@ -96,7 +97,8 @@ int CListPrinter::PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int
 void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns, int y,
                             int cyRow) const {
     const CUsageEntry* pEntry = m_entries.Find(m_list.GetItemData(nItem));
-    dc.SetTextColor(pEntry ? CUsageRowLook::TextColor(*pEntry) : kPaperText);
+    const CUsageRowLook::CColors paper = CUsageRowLook::PaperColors(QApplication::palette());
+    dc.SetTextColor(pEntry ? CUsageRowLook::TextColor(*pEntry, paper) : kPaperText);
     const int yCell = y + cyRow / 6;
     const int cyCell = cyRow * 2 / 3;
     for (std::size_t i = 0; i < columns.size() && i < 3; ++i) {
@@ -108,6 +110,6 @@ void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& colu
     if (pEntry != nullptr && columns.size() >= 4) {
         CUsageRowLook::DrawUsageBar(dc,
                                     QRect(columns[3].m_nLeft, yCell, columns[3].m_nWidth, cyCell),
-                                    pEntry->m_dPermille, m_dMaxPermille);
+                                    pEntry->m_dPermille, m_dMaxPermille, paper);
     }
 }

@@ -92,11 +92,16 @@ void CDC::DrawFocusRect(const QRect& rect) {
 }
 
 void CDC::DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags) {
+    DrawEdge(rect, nEdge, nFlags, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+}
+
+void CDC::DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags, COLORREF clrLight,
+                   COLORREF clrDark) {
     if ((nEdge & BDR_RAISEDOUTER) == 0) {
         return;
     }
-    const QColor light = ToQColor(GetSysColor(COLOR_3DLIGHT));
-    const QColor dark = ToQColor(GetSysColor(COLOR_3DDKSHADOW));
+    const QColor light = ToQColor(clrLight);
+    const QColor dark = ToQColor(clrDark);
     const int nLeft = rect.left();
     const int nTop = rect.top();
     const int nRight = rect.left() + rect.width();  // one past the last column
