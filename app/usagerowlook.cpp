@@ -53,7 +53,11 @@ int CUsageRowLook::ColumnMargin(int nColumn) {
 
 void CUsageRowLook::DrawColumnText(CDC& dc, const QString& strText, const QRect& rcCell,
                                    int nColumn, int nFormat) {
-    const int cxMargin = ColumnMargin(nColumn);
+    DrawCellText(dc, strText, rcCell, nFormat, ColumnMargin(nColumn));
+}
+
+void CUsageRowLook::DrawCellText(CDC& dc, const QString& strText, const QRect& rcCell, int nFormat,
+                                 int cxMargin) {
     const QString& strShown = FitTextWithEllipsis(dc, strText, rcCell.width(), 2 * cxMargin);
     UINT nJustify = DT_LEFT;
     if (&strShown == &strText) {

@@ -37,6 +37,10 @@ public:
     // format nFormat says; a text too wide is cut with "..." and then always left-aligned.
     static void DrawColumnText(CDC& dc, const QString& strText, const QRect& rcCell, int nColumn,
                                int nFormat);
+    // The same with margins of cxMargin device pixels, whatever the column: a printer's
+    // pixels are smaller than the screen's.
+    static void DrawCellText(CDC& dc, const QString& strText, const QRect& rcCell, int nFormat,
+                             int cxMargin);
     // Draws the usage bar at the left of the bar column's cell rcCell, over its full height:
     // yellow with a raised edge in colors' edge colours, UsageBarWidth pixels wide for the
     // cell's width. An empty bar still shows its left edge.

@@ -54,8 +54,10 @@ void CDC::FillSolidRect(const QRect& rect, COLORREF color) {
     m_painter.fillRect(rect, ToQColor(color));
 }
 
+// Measured on the device drawn on: a printer's pixels are not the screen's.
 int CDC::GetTextExtent(const QString& strText, int nLength) const {
-    return QFontMetrics(m_font).horizontalAdvance(nLength < 0 ? strText : strText.left(nLength));
+    return QFontMetrics(m_font, m_painter.device())
+        .horizontalAdvance(nLength < 0 ? strText : strText.left(nLength));
 }
 
 QFont CDC::SelectObject(const QFont& font) {

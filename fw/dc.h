@@ -58,7 +58,8 @@ public:
     COLORREF SetBkColor(COLORREF color);
 
     void FillSolidRect(const QRect& rect, COLORREF color);
-    // Width in pixels of the first nLength characters of strText (-1: all) in the selected font.
+    // Width in the device's pixels of the first nLength characters of strText (-1: all) in the
+    // selected font.
     int GetTextExtent(const QString& strText, int nLength = -1) const;
     // Selects font; returns the one selected before.
     QFont SelectObject(const QFont& font);

@@ -56,6 +56,16 @@ bool IsNearlyBlack(const QColor& pixel) {
     return pixel.blue() < 70 && pixel.red() < 70 && pixel.green() < 70;
 }
 
+// What pdftotext reads from strPdf with the given options.
+QString PdfText(const QString& strPdf, const QStringList& options) {
+    QProcess process;
+    process.start("pdftotext", options + QStringList{strPdf, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 // The pixel of area that stands furthest from fill: a text's core.
 QColor MostContrasting(const QImage& image, const QRect& area, const QColor& fill) {
     QColor most = fill;
@@ -657,6 +667,16 @@ private slots:
                              (whole.last().second - whole.first().first)) <= 1);
             nLeft += cxColumn;
         }
+
+        // On paper too, though the printer's font is larger beside the columns than the
+        // screen's: whole, and clear of the next column's text.
+        QTemporaryDir output;
+        m_dialogs.m_strPrintFile = output.filePath("big.pdf");
+        QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+        const QString strPrinted = PdfText(m_dialogs.m_strPrintFile, {"-layout"});
+        QVERIFY2(strPrinted.contains(QRegularExpression(
+                     QStringLiteral("\\ball\\s+36,893,488,147,419,103,230\\s+100\\.0 %"))),
+                 qPrintable(strPrinted));
     }
 
     void theNameColumnTakesTheRoomTheOthersLeave() {
@@ -785,6 +805,8 @@ private slots:
         QCOMPARE(m_dialogs.m_messages, (QStringList{strXdgOpen, strXdgOpen, strLp}));
     }
 
+    // Each page: the header labels over their columns, spaced as the window spaces them,
+    // and a footer with the date and "page / pages".
     void printingWritesEveryRowWithItsBarToAPdf() {
         std::vector<std::pair<QString, qint64>> children;
         for (int i = 0; i < 150; ++i) {  // more rows than one page holds
@@ -794,15 +816,18 @@ private slots:
         Show(children);
         QTemporaryDir output;
         m_dialogs.m_strPrintFile = output.filePath("list.pdf");
+        const QDate before = QDate::currentDate();
         QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+        const QDate after = QDate::currentDate();
         QVERIFY(m_dialogs.m_messages.isEmpty());
         QFile pdf(m_dialogs.m_strPrintFile);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
 
         QProcess render;
+        // At 72 dots per inch a pixel is a point, as in pdftotext's boxes.
         render.start("pdftoppm",
-                     {"-png", "-r", "40", m_dialogs.m_strPrintFile, output.filePath("page")});
+                     {"-png", "-r", "72", m_dialogs.m_strPrintFile, output.filePath("page")});
         QVERIFY(render.waitForFinished(60000));
         QCOMPARE(render.exitCode(), 0);
         const QStringList pages = QDir(output.path()).entryList({"page*.png"});
@@ -810,6 +835,81 @@ private slots:
         const QImage first(output.filePath(pages.first()));
         QVERIFY(CountPixels(first, first.rect(), kYellow) > 0);
         QVERIFY(CountPixelsWhere(first, first.rect(), IsNearlyBlue) > 0);
+
+        const QStringList texts = PdfText(m_dialogs.m_strPrintFile, {"-layout"})
+                                      .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(texts.size(), pages.size());
+        for (int nPage = 0; nPage < texts.size(); ++nPage) {
+            QVERIFY2(texts[nPage].contains(before.toString(Qt::ISODate)) ||
+                         texts[nPage].contains(after.toString(Qt::ISODate)),
+                     qPrintable(texts[nPage].right(200)));
+            QVERIFY2(texts[nPage].contains(QRegularExpression(
+                         QStringLiteral("\\b%1\\s*/\\s*%2\\b").arg(nPage + 1).arg(texts.size()))),
+                     qPrintable(texts[nPage].right(200)));
+        }
+
+        // The words of the first page with their boxes, in points.
+        const QString strBoxes = PdfText(m_dialogs.m_strPrintFile, {"-bbox", "-f", "1", "-l", "1"});
+        QMultiMap<QString, QRectF> words;
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (const QRegularExpressionMatch& match : word.globalMatch(strBoxes)) {
+            words.insert(
+                match.captured(5),
+                QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                       QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())));
+        }
+        // The header line is the one that holds "Name"; every label is a word of its own.
+        QVERIFY(words.count("Name") == 1);
+        const QRectF name = words.value("Name");
+        const auto label = [&](const QString& strLabel) {
+            QRectF found;
+            for (const QRectF& box : words.values(strLabel)) {
+                if (std::abs(box.center().y() - name.center().y()) < 2.0) {
+                    found = box;
+                }
+            }
+            return found;
+        };
+        const QRectF bytes = label("Bytes");
+        const QRectF share = label(QStringLiteral("ﾊﾟｰｾﾝﾄ"));
+        const QRectF graph = label(QStringLiteral("ｸﾞﾗﾌ"));
+        QVERIFY(!bytes.isNull() && !share.isNull() && !graph.isNull());
+        // Each label sits where its column's texts sit: names at the left, figures and shares
+        // at the right.
+        const auto close = [](double d1, double d2) { return std::abs(d1 - d2) < 0.6; };
+        int nChecked = 0;
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            const QRectF box = it.value();
+            if (box.top() <= name.bottom()) {
+                continue;  // the title and the labels themselves
+            }
+            const QString& strWord = it.key();
+            if (strWord.contains(QRegularExpression(QStringLiteral("^\\D+\\d{3}$")))) {
+                QVERIFY2(close(box.left(), name.left()), qPrintable(strWord));
+            } else if (strWord.contains(QRegularExpression(QStringLiteral("^1,\\d{3}$")))) {
+                QVERIFY2(close(box.right(), bytes.right()), qPrintable(strWord));
+            } else if (strWord == QStringLiteral("%")) {
+                QVERIFY2(close(box.right(), share.right()), qPrintable(strWord));
+            } else {
+                continue;
+            }
+            ++nChecked;
+        }
+        QVERIFY(nChecked >= 3 * 40);
+        // The graph's label stands a margin inside the bar's column: 6 pixels of the window,
+        // 4.5 points; between it and the share's label lie both columns' margins.
+        const int y = static_cast<int>(name.bottom()) + 12;
+        int xBar = 0;
+        while (xBar < first.width() && first.pixelColor(xBar, y).rgb() != kDark.rgb() &&
+               first.pixelColor(xBar, y).rgb() != kLight.rgb()) {
+            ++xBar;
+        }
+        QVERIFY2(std::abs(graph.left() - xBar - 4.5) < 1.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(graph.left()).arg(xBar)));
+        QVERIFY2(graph.left() - share.right() >= 8.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(share.right()).arg(graph.left())));
     }
 };
 
