@@ -104,6 +104,7 @@ bool CListPrinter::Print(QPrinter& printer) const {
     const int nItems = m_list.GetItemCount();
     const int nPages = std::max(1, (nItems + nRowsPerPage - 1) / nRowsPerPage);
     const QString strDate = QDate::currentDate().toString(Qt::ISODate);
+    const CUsageRowLook::CColors paper = CUsageRowLook::PaperColors(QApplication::palette());
 
     for (int nPage = 0; nPage < nPages; ++nPage) {
         if (nPage > 0) {
@@ -113,7 +114,7 @@ bool CListPrinter::Print(QPrinter& printer) const {
         const int nFirst = nPage * nRowsPerPage;
         for (int nItem = nFirst; nItem < std::min(nItems, nFirst + nRowsPerPage);
              ++nItem, y += cyRow) {
-            PrintRow(dc, nItem, columns, y, cyRow);
+            PrintRow(dc, nItem, columns, paper, y, cyRow);
         }
         PrintFooter(dc, QRect(0, page.height() - cyRow, page.width(), cyRow), strDate, nPage + 1,
                     nPages);
@@ -141,10 +142,9 @@ int CListPrinter::PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int
 
 // A printed row is a line of text height between gaps of a sixth of the line pitch cyRow;
 // inside it every column is drawn as on the screen.
-void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns, int y,
-                            int cyRow) const {
+void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns,
+                            const CUsageRowLook::CColors& paper, int y, int cyRow) const {
     const CUsageEntry* pEntry = m_entries.Find(m_list.GetItemData(nItem));
-    const CUsageRowLook::CColors paper = CUsageRowLook::PaperColors(QApplication::palette());
     dc.SetTextColor(pEntry ? CUsageRowLook::TextColor(*pEntry, paper) : kPaperText);
     const int yCell = y + cyRow / 6;
     const int cyCell = cyRow * 2 / 3;

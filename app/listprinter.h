@@ -7,6 +7,7 @@
 
 #include "listctrl.h"
 #include "usageentrylist.h"
+#include "usagerowlook.h"
 
 class CDC;
 class QPrinter;
@@ -38,7 +39,8 @@ private:
     int WidestText(CDC& dc, const QFont& bold, int nColumn) const;
     QString HeaderText(int nColumn) const;
     int PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int cxPage, int cyRow) const;
-    void PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns, int y, int cyRow) const;
+    void PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns,
+                  const CUsageRowLook::CColors& paper, int y, int cyRow) const;
     void PrintFooter(CDC& dc, const QRect& rcLine, const QString& strDate, int nPage,
                      int nPages) const;
 
