@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "braskview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPrinter>
@@ -328,10 +329,14 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetDocument() && GetDocument()->CanGoUp());
 }
 
-void CBraskView::PrepareRowText(int, LPARAM lParam, CDC& dc) {
+void CBraskView::PrepareRowText(int nItem, LPARAM lParam, CDC& dc) {
     if (const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam)) {
-        dc.SetTextColor(CUsageRowLook::TextColor(*pEntry));
+        dc.SetTextColor(CUsageRowLook::TextColor(*pEntry, RowColors(nItem)));
     }
+}
+
+CUsageRowLook::CColors CBraskView::RowColors(int nItem) const {
+    return CUsageRowLook::Colors(QApplication::palette(), IsRowHighlighted(nItem));
 }
 
 void CBraskView::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
@@ -353,7 +358,7 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
     const QRect rcCell(nLeft, rcLabel.top(), GetListCtrl().GetColumnWidth(3), rcLabel.height());
     const EMeasure eMeasure = GetDocument()->m_eMeasure;
     CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->GetPermille(eMeasure),
-                                GetDocument()->GetMaxPermille(eMeasure));
+                                GetDocument()->GetMaxPermille(eMeasure), RowColors(nItem));
 }
 
 void CBraskView::OnColumnClick(int nColumn) {
@@ -604,8 +609,9 @@ void CBraskView::OnFilePrint() {
         return;
     }
     GetListCtrl().CommitRows();
-    const CListPrinter listPrinter(GetListCtrl(), GetDocument()->m_entries,
-                                   GetDocument()->m_dMaxPermille,
+    const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    const CListPrinter listPrinter(GetListCtrl(), GetDocument()->m_entries, eMeasure,
+                                   GetDocument()->GetMaxPermille(eMeasure),
                                    GetWnd()->window()->windowTitle());
     if (!listPrinter.Print(printer)) {
         AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);

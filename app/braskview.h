@@ -8,6 +8,7 @@
 #include "columnlayout.h"
 #include "listvwex.h"
 #include "usageentry.h"
+#include "usagerowlook.h"
 
 class CBraskDoc;
 class CDiskFollower;
@@ -125,6 +126,8 @@ private:
     // Focuses and selects row nItem, or the last row when there are fewer.
     void FocusRow(int nItem);
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
+    // The colours of row nItem on the fill it has now.
+    CUsageRowLook::CColors RowColors(int nItem) const;
     // The row under point, or -1 for no row.
     int HitRow(const QPoint& point) const;
     // The entry of row nItem, or nullptr for none.

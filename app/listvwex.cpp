@@ -62,9 +62,7 @@ void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect&) {
     if (!m_bFontsMade) {
         MakeFonts();
     }
-    row.m_bHighlight = ((row.m_bHasFocus || (list.GetStyle() & LVS_SHOWSELALWAYS)) &&
-                        (row.m_nState & LVIS_SELECTED)) ||
-                       (row.m_nState & LVIS_DROPHILITED);
+    row.m_bHighlight = IsRowHighlighted(nItem);
     FillRow(row, dc);
     DrawFirstColumn(row, dc);
     DrawOtherColumns(row, dc);
@@ -75,6 +73,14 @@ void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect&) {
         dc.SetTextColor(row.m_clrTextSave);
         dc.SetBkColor(row.m_clrBkSave);
     }
+}
+
+bool CListViewEx::IsRowHighlighted(int nItem) const {
+    const CListCtrl& list = GetListCtrl();
+    const unsigned nState = list.GetItemState(nItem, LVIS_SELECTED | LVIS_DROPHILITED);
+    return ((list.hasFocus() || (list.GetStyle() & LVS_SHOWSELALWAYS)) &&
+            (nState & LVIS_SELECTED)) ||
+           (nState & LVIS_DROPHILITED);
 }
 
 void CListViewEx::FillRow(CRowDrawing& row, CDC& dc) {

@@ -17,6 +17,9 @@ public:
     bool PreCreateWindow(CREATESTRUCT& cs) override;
 
     void DrawItem(int nItem, CDC& dc, const QRect& rcItem) override;
+    // Whether row nItem is drawn on the highlight: selected while the list has the focus (or
+    // always shows its selection), or a drop target.
+    bool IsRowHighlighted(int nItem) const;
     // Repaints the focused row and, unless the list always shows its selection, the
     // selected rows: their look depends on the focus.
     void RedrawSelectedRows();

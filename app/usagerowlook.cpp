@@ -3,14 +3,48 @@
 
 #include <algorithm>
 
+#include "contrast.h"
 #include "listctrl.h"
 #include "usagebar.h"
 #include "usageentry.h"
 
 QString CUsageRowLook::s_strFitBuffer;
 
-COLORREF CUsageRowLook::TextColor(const CUsageEntry& entry) {
-    return entry.m_bFolder ? RGB(0, 0, 0) : RGB(0, 0, 255);
+namespace {
+
+// A text needs 4.5:1 against the row's fill, the bar's outline 3:1. Smoothing blends even a
+// glyph's stems a little with the fill, so texts aim a tenth higher.
+constexpr double kTextContrast = 4.5 * 1.1;
+constexpr double kEdgeContrast = 3.0;
+
+const QColor kFileBlue(0, 0, 255);
+
+}  // namespace
+
+// The wanted colours stay as they are wherever they read well (black and pure blue on a
+// light base); only a theme that would hide them moves them, toward black or white.
+CUsageRowLook::CColors CUsageRowLook::Colors(const QPalette& palette, bool bHighlight) {
+    const QColor fill =
+        palette.color(QPalette::Active, bHighlight ? QPalette::Highlight : QPalette::Base);
+    const auto readable = [&fill](const QColor& wanted, double dMinRatio) {
+        return ToColorRef(CContrast::Readable(wanted, fill, dMinRatio));
+    };
+    return {ToColorRef(fill),
+            readable(palette.color(QPalette::Active, QPalette::Text), kTextContrast),
+            readable(kFileBlue, kTextContrast),
+            ToColorRef(palette.color(QPalette::Active, QPalette::Light)),
+            readable(palette.color(QPalette::Active, QPalette::Shadow), kEdgeContrast)};
+}
+
+CUsageRowLook::CColors CUsageRowLook::PaperColors(const QPalette& palette) {
+    QPalette paper = palette;
+    paper.setColor(QPalette::Active, QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    return Colors(paper, false);
+}
+
+COLORREF CUsageRowLook::TextColor(const CUsageEntry& entry, const CColors& colors) {
+    return entry.m_bFolder ? colors.m_clrFolder : colors.m_clrFile;
 }
 
 int CUsageRowLook::ColumnMargin(int nColumn) {
@@ -19,7 +53,11 @@ int CUsageRowLook::ColumnMargin(int nColumn) {
 
 void CUsageRowLook::DrawColumnText(CDC& dc, const QString& strText, const QRect& rcCell,
                                    int nColumn, int nFormat) {
-    const int cxMargin = ColumnMargin(nColumn);
+    DrawCellText(dc, strText, rcCell, nFormat, ColumnMargin(nColumn));
+}
+
+void CUsageRowLook::DrawCellText(CDC& dc, const QString& strText, const QRect& rcCell, int nFormat,
+                                 int cxMargin) {
     const QString& strShown = FitTextWithEllipsis(dc, strText, rcCell.width(), 2 * cxMargin);
     UINT nJustify = DT_LEFT;
     if (&strShown == &strText) {
@@ -33,11 +71,11 @@ void CUsageRowLook::DrawColumnText(CDC& dc, const QString& strText, const QRect&
 }
 
 void CUsageRowLook::DrawUsageBar(CDC& dc, const QRect& rcCell, double dPermille,
-                                 double dMaxPermille) {
+                                 double dMaxPermille, const CColors& colors) {
     const QRect rcBar(rcCell.left(), rcCell.top(),
                       UsageBarWidth(rcCell.width(), dPermille, dMaxPermille), rcCell.height());
     dc.FillSolidRect(rcBar, RGB(255, 255, 0));
-    dc.DrawEdge(rcBar, BDR_RAISEDOUTER, BF_RECT);
+    dc.DrawEdge(rcBar, BDR_RAISEDOUTER, BF_RECT, colors.m_clrEdgeLight, colors.m_clrEdgeDark);
 }
 
 const QString& CUsageRowLook::FitTextWithEllipsis(CDC& dc, const QString& strText, int cxAvailable,

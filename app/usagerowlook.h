@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QPalette>
 #include <QRect>
 #include <QString>
 
@@ -14,8 +15,21 @@ struct CUsageEntry;
 // one column of one row, in the painter's coordinates.
 class CUsageRowLook {
 public:
-    // Folders in black, files in blue.
-    static COLORREF TextColor(const CUsageEntry& entry);
+    // The colours of a row, for the fill it is drawn on.
+    struct CColors {
+        COLORREF m_clrFill;
+        COLORREF m_clrFolder;     // a folder's texts
+        COLORREF m_clrFile;       // a file's texts
+        COLORREF m_clrEdgeLight;  // the bar's top and left edges
+        COLORREF m_clrEdgeDark;   // the bar's bottom and right edges: its outline on the row
+    };
+    // Folders in the palette's text colour and files in blue, on the palette's base or, when
+    // bHighlight, on its highlight; each text kept at 4.5:1 or more from the fill and the
+    // bar's outline at 3:1 or more, so that a dark theme reads as well as a light one.
+    static CColors Colors(const QPalette& palette, bool bHighlight);
+    // The colours on paper: as on a white base with black text, whatever the screen's theme.
+    static CColors PaperColors(const QPalette& palette);
+    static COLORREF TextColor(const CUsageEntry& entry, const CColors& colors);
     // Pixels kept free left and right of a column's text: 2 in the first column, else 6.
     static int ColumnMargin(int nColumn);
     // Draws strText in column nColumn's cell rcCell with the selected font and text colour,
@@ -23,10 +37,15 @@ public:
     // format nFormat says; a text too wide is cut with "..." and then always left-aligned.
     static void DrawColumnText(CDC& dc, const QString& strText, const QRect& rcCell, int nColumn,
                                int nFormat);
+    // The same with margins of cxMargin device pixels, whatever the column: a printer's
+    // pixels are smaller than the screen's.
+    static void DrawCellText(CDC& dc, const QString& strText, const QRect& rcCell, int nFormat,
+                             int cxMargin);
     // Draws the usage bar at the left of the bar column's cell rcCell, over its full height:
-    // yellow with a raised edge, UsageBarWidth pixels wide for the cell's width. An empty bar
-    // still shows its left edge.
-    static void DrawUsageBar(CDC& dc, const QRect& rcCell, double dPermille, double dMaxPermille);
+    // yellow with a raised edge in colors' edge colours, UsageBarWidth pixels wide for the
+    // cell's width. An empty bar still shows its left edge.
+    static void DrawUsageBar(CDC& dc, const QRect& rcCell, double dPermille, double dMaxPermille,
+                             const CColors& colors);
 
     // strText when it fits in cxAvailable less cxMargin, else the longest prefix that fits
     // followed by "..." (at least one character always stays). The shortened text lives in

@@ -54,8 +54,10 @@ void CDC::FillSolidRect(const QRect& rect, COLORREF color) {
     m_painter.fillRect(rect, ToQColor(color));
 }
 
+// Measured on the device drawn on: a printer's pixels are not the screen's.
 int CDC::GetTextExtent(const QString& strText, int nLength) const {
-    return QFontMetrics(m_font).horizontalAdvance(nLength < 0 ? strText : strText.left(nLength));
+    return QFontMetrics(m_font, m_painter.device())
+        .horizontalAdvance(nLength < 0 ? strText : strText.left(nLength));
 }
 
 QFont CDC::SelectObject(const QFont& font) {
@@ -92,11 +94,16 @@ void CDC::DrawFocusRect(const QRect& rect) {
 }
 
 void CDC::DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags) {
+    DrawEdge(rect, nEdge, nFlags, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+}
+
+void CDC::DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags, COLORREF clrLight,
+                   COLORREF clrDark) {
     if ((nEdge & BDR_RAISEDOUTER) == 0) {
         return;
     }
-    const QColor light = ToQColor(GetSysColor(COLOR_3DLIGHT));
-    const QColor dark = ToQColor(GetSysColor(COLOR_3DDKSHADOW));
+    const QColor light = ToQColor(clrLight);
+    const QColor dark = ToQColor(clrDark);
     const int nLeft = rect.left();
     const int nTop = rect.top();
     const int nRight = rect.left() + rect.width();  // one past the last column

@@ -58,15 +58,18 @@ public:
     COLORREF SetBkColor(COLORREF color);
 
     void FillSolidRect(const QRect& rect, COLORREF color);
-    // Width in pixels of the first nLength characters of strText (-1: all) in the selected font.
+    // Width in the device's pixels of the first nLength characters of strText (-1: all) in the
+    // selected font.
     int GetTextExtent(const QString& strText, int nLength = -1) const;
     // Selects font; returns the one selected before.
     QFont SelectObject(const QFont& font);
     // Draws one line of text in rect with DT_ flags; without DT_NOCLIP it is clipped to rect.
     void DrawText(const QString& strText, const QRect& rect, UINT nFormat);
     void DrawFocusRect(const QRect& rect);
-    // The raised outer edge: light on the top and left, dark on the bottom and right.
+    // The raised outer edge: light on the top and left, dark on the bottom and right, in the
+    // system's 3-D colours or in the two given.
     void DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags);
+    void DrawEdge(const QRect& rect, UINT nEdge, UINT nFlags, COLORREF clrLight, COLORREF clrDark);
 
 private:
     QPainter& m_painter;

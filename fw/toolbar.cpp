@@ -3,8 +3,10 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QPixmap>
+#include <QPainter>
 #include <QToolButton>
+
+#include "contrast.h"
 
 #include "framewnd.h"
 #include "menus.h"
@@ -40,6 +42,7 @@ bool CToolBar::CreateEx(CFrameWnd* pFrame, UINT nID) {
 
 bool CToolBar::LoadToolBar(UINT) {
     const QPixmap bitmap(QStringLiteral(":/images/toolbar.png"));
+    m_bitmap = bitmap.toImage();
     int nImage = 0;
     for (UINT nID : LoadToolBarButtons()) {
         if (nID == ID_SEPARATOR) {
@@ -48,8 +51,8 @@ bool CToolBar::LoadToolBar(UINT) {
         }
         QAction* pAction = m_pFrame->GetAction(nID);
         if (!bitmap.isNull()) {
-            pAction->setIcon(
-                QIcon(bitmap.copy(nImage * kImageWidth, 0, kImageWidth, kImageHeight)));
+            m_images.emplace_back(pAction,
+                                  bitmap.copy(nImage * kImageWidth, 0, kImageWidth, kImageHeight));
         }
         ++nImage;
         addAction(pAction);
@@ -61,7 +64,49 @@ bool CToolBar::LoadToolBar(UINT) {
         pAction->setIconText(strName);
         widgetForAction(pAction)->setAccessibleName(strName);
     }
+    ShowImages();
     return true;
+}
+
+// An outline is an opaque pixel beside a transparent one, i.e. beside the bar.
+bool CToolBar::NeedsTiles(const QImage& bitmap, const QColor& clrBar) {
+    const QColor white(255, 255, 255);
+    const auto isClear = [&bitmap](int x, int y) {
+        return bitmap.rect().contains(x, y) && bitmap.pixelColor(x, y).alpha() == 0;
+    };
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            const QColor pixel = bitmap.pixelColor(x, y);
+            const bool bOutline = pixel.alpha() == 255 && (isClear(x - 1, y) || isClear(x + 1, y) ||
+                                                           isClear(x, y - 1) || isClear(x, y + 1));
+            if (bOutline && CContrast::Ratio(pixel, white) >= 3.0 &&
+                CContrast::Ratio(pixel, clrBar) < 3.0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QPixmap CToolBar::OnTile(const QPixmap& image) {
+    QPixmap shown(image.size());
+    shown.fill(QColor(240, 240, 240));
+    QPainter(&shown).drawPixmap(0, 0, image);
+    return shown;
+}
+
+void CToolBar::ShowImages() {
+    const bool bTiles = NeedsTiles(m_bitmap, palette().color(backgroundRole()));
+    for (const auto& [pAction, image] : m_images) {
+        pAction->setIcon(QIcon(bTiles ? OnTile(image) : image));
+    }
+}
+
+void CToolBar::changeEvent(QEvent* pEvent) {
+    if (pEvent->type() == QEvent::PaletteChange) {
+        ShowImages();
+    }
+    QToolBar::changeEvent(pEvent);
 }
 
 // Qt falls back to the button text when an action has no tooltip; a command without a

@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "appharness.h"
+#include "contrast.h"
 #include "fakedialogs.h"
 #include "fakefolderlisting.h"
 #include "fakelauncher.h"
@@ -53,6 +54,28 @@ bool IsNearlyBlue(const QColor& pixel) {
 
 bool IsNearlyBlack(const QColor& pixel) {
     return pixel.blue() < 70 && pixel.red() < 70 && pixel.green() < 70;
+}
+
+// What pdftotext reads from strPdf with the given options.
+QString PdfText(const QString& strPdf, const QStringList& options) {
+    QProcess process;
+    process.start("pdftotext", options + QStringList{strPdf, "-"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        return {};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The pixel of area that stands furthest from fill: a text's core.
+QColor MostContrasting(const QImage& image, const QRect& area, const QColor& fill) {
+    QColor most = fill;
+    CountPixelsWhere(image, area, [&](const QColor& pixel) {
+        if (CContrast::Ratio(pixel, fill) > CContrast::Ratio(most, fill)) {
+            most = pixel;
+        }
+        return false;
+    });
+    return most;
 }
 
 // The runs of pixel columns in area that hold ink, a pixel of ink differing clearly from
@@ -196,6 +219,16 @@ private:
         }
         return 0;
     }
+    // One past the last yellow pixel across the middle of row nRow: the bar's right edge.
+    int BarEdge(const QImage& image, int nRow) const {
+        const int y = RowRect(nRow).center().y();
+        for (int x = GraphLeft(nRow) + List().GetColumnWidth(3) - 1; x >= GraphLeft(nRow); --x) {
+            if (image.pixelColor(x, y).rgb() == kYellow.rgb()) {
+                return x + 1;
+            }
+        }
+        return -1;
+    }
     QImage Paint() const { return List().viewport()->grab().toImage(); }
     void FocusRow(int nRow) const {
         List().SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
@@ -226,6 +259,7 @@ private:
     std::unique_ptr<CFakeFolderListing> m_pListing;
     QTemporaryDir m_settings;
     CFakeDialogs m_dialogs;
+    QPalette m_palette;  // the palette of the test case before it set its own
 
 private slots:
     void initTestCase() {
@@ -235,8 +269,12 @@ private slots:
         palette.setColor(QPalette::Shadow, kDark);
         QApplication::setPalette(palette);
     }
-    void init() { m_dialogs = CFakeDialogs(); }
+    void init() {
+        m_dialogs = CFakeDialogs();
+        m_palette = QApplication::palette();
+    }
     void cleanup() {
+        QApplication::setPalette(m_palette);
         theApp.ExitInstance();
         m_pListing.reset();  // the document read through it until now
     }
@@ -276,24 +314,94 @@ private slots:
         QCOMPARE(CountPixels(image, RowRect(nRow), kYellow), 0);
     }
 
-    void foldersAreBlackAndFilesBlueAlsoWhenHighlighted() {
-        Show({{"folder/", 10}, {"file", 10}});
+    // Folders in the text colour and files in blue on every theme, light or dark, selected or
+    // not: each text at 4.5:1 or more from the fill it is drawn on, the bar's outline at 3:1
+    // or more, measured on the painted pixels. The default light palette keeps black folders,
+    // pure blue files and the palette's own edges.
+    void everyTextAndTheBarsOutlineReadOnThePalette_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("light");
+        const QPalette standard = QApplication::style()->standardPalette();
+        QTest::newRow("default light") << standard << true;
+        const auto dark = [](QColor base, QColor text, QColor highlight, QColor light,
+                             QColor shadow) {
+            QPalette palette(QColor(53, 53, 53));
+            palette.setColor(QPalette::Base, base);
+            palette.setColor(QPalette::Text, text);
+            palette.setColor(QPalette::Highlight, highlight);
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            palette.setColor(QPalette::Light, light);
+            palette.setColor(QPalette::Shadow, shadow);
+            return palette;
+        };
+        QTest::newRow("dark") << dark({30, 30, 30}, {230, 230, 230}, {42, 130, 218}, {90, 90, 90},
+                                      {0, 0, 0})
+                              << false;
+        QTest::newRow("dark, dark highlight")
+            << dark({25, 25, 25}, {220, 220, 220}, {30, 50, 90}, {70, 70, 70}, {20, 20, 20})
+            << false;
+        QTest::newRow("dark grey, bright highlight")
+            << dark({45, 45, 45}, {255, 255, 255}, {53, 132, 228}, {60, 60, 60}, {0, 0, 0})
+            << false;
+    }
+    void everyTextAndTheBarsOutlineReadOnThePalette() {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, light);
+        QApplication::setPalette(palette);
+        Show({{"folder/", 10}, {"file", 30}, {"largest", 60}});  // two bars short of the end
         for (bool bSelected : {false, true}) {
-            List().SetItemState(RowOf("file"), bSelected ? LVIS_SELECTED | LVIS_FOCUSED : 0,
-                                LVIS_SELECTED | LVIS_FOCUSED);
-            const QImage image = Paint();
-            const QRect file = RowRect(RowOf("file"), LVIR_LABEL);
-            const QRect folder = RowRect(RowOf("folder"), LVIR_LABEL);
-            QVERIFY(CountPixelsWhere(image, file, IsNearlyBlue) > 0);
-            QCOMPARE(CountPixelsWhere(image, file, IsNearlyBlack), 0);
-            QVERIFY(CountPixelsWhere(image, folder, IsNearlyBlack) > 0);
-            QCOMPARE(CountPixelsWhere(image, folder, IsNearlyBlue), 0);
-            // The highlight fills the row beyond the name.
-            const QColor fill = image.pixelColor(
-                GraphLeft(RowOf("file")) - List().GetColumnWidth(2) - List().GetColumnWidth(1) - 3,
-                file.center().y());
-            QCOMPARE(fill.rgb() == QApplication::palette().color(QPalette::Highlight).rgb(),
-                     bSelected);
+            for (const char* pszRow : {"folder", "file"}) {
+                List().SetItemState(RowOf(pszRow), bSelected ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                                    LVIS_SELECTED | LVIS_FOCUSED);
+                const QString strCase =
+                    QStringLiteral("%1, selected %2").arg(pszRow).arg(bSelected);
+                const QImage image = Paint();
+                const int nRow = RowOf(pszRow);
+                const QRect label = RowRect(nRow, LVIR_LABEL);
+                const QColor fill = image.pixelColor(label.left() + List().GetColumnWidth(0) - 3,
+                                                     label.center().y());
+                QCOMPARE(fill.rgb(),
+                         palette.color(bSelected ? QPalette::Highlight : QPalette::Base).rgb());
+                int nLeft = label.left();
+                for (int nColumn = 0; nColumn < 3; ++nColumn) {
+                    const QRect cell(nLeft, label.top(), List().GetColumnWidth(nColumn),
+                                     label.height());
+                    nLeft += cell.width();
+                    // Inside the focus rectangle's dots, which are no text.
+                    const QColor ink = MostContrasting(image, cell.adjusted(1, 1, 0, -1), fill);
+                    QVERIFY2(CContrast::Ratio(ink, fill) >= 4.5,
+                             qPrintable(strCase + ": " + ink.name() + " on " + fill.name()));
+                    const bool bBlue = ink.blue() > ink.red() + 40 && ink.blue() > ink.green() + 40;
+                    QVERIFY2(bBlue == (pszRow == QStringLiteral("file")),
+                             qPrintable(strCase + ": " + ink.name()));
+                    if (light && !bSelected) {
+                        // Smoothing may leave even the core a shade off the pen.
+                        const QColor pen =
+                            pszRow == QStringLiteral("file") ? QColor(0, 0, 255) : QColor(0, 0, 0);
+                        QVERIFY2(std::abs(ink.red() - pen.red()) <= 12 &&
+                                     std::abs(ink.green() - pen.green()) <= 12 &&
+                                     std::abs(ink.blue() - pen.blue()) <= 12,
+                                 qPrintable(strCase + ": " + ink.name()));
+                        QCOMPARE(CountPixelsWhere(image, cell,
+                                                  pszRow == QStringLiteral("file") ? IsNearlyBlack
+                                                                                   : IsNearlyBlue),
+                                 0);
+                    }
+                }
+                // The bar's right edge stands out from the row beside it.
+                const int nRight = BarEdge(image, nRow);
+                QVERIFY(nRight > GraphLeft(nRow));
+                const QColor edge = image.pixelColor(nRight, label.center().y());
+                QCOMPARE(image.pixelColor(nRight + 1, label.center().y()), fill);
+                QVERIFY2(CContrast::Ratio(edge, fill) >= 3.0,
+                         qPrintable(strCase + ": " + edge.name() + " on " + fill.name()));
+                QCOMPARE(image.pixelColor(nRight - 1, label.center().y()), kYellow);
+                if (light && !bSelected) {
+                    QCOMPARE(edge.rgb(), palette.color(QPalette::Shadow).rgb());
+                    QCOMPARE(image.pixelColor(GraphLeft(nRow), label.center().y()).rgb(),
+                             palette.color(QPalette::Light).rgb());
+                }
+            }
         }
     }
 
@@ -561,6 +669,16 @@ private slots:
                              (whole.last().second - whole.first().first)) <= 1);
             nLeft += cxColumn;
         }
+
+        // On paper too, though the printer's font is larger beside the columns than the
+        // screen's: whole, and clear of the next column's text.
+        QTemporaryDir output;
+        m_dialogs.m_strPrintFile = output.filePath("big.pdf");
+        QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+        const QString strPrinted = PdfText(m_dialogs.m_strPrintFile, {"-layout"});
+        QVERIFY2(strPrinted.contains(QRegularExpression(
+                     QStringLiteral("\\ball\\s+36,893,488,147,419,103,230\\s+100\\.0 %"))),
+                 qPrintable(strPrinted));
     }
 
     void theNameColumnTakesTheRoomTheOthersLeave() {
@@ -689,6 +807,8 @@ private slots:
         QCOMPARE(m_dialogs.m_messages, (QStringList{strXdgOpen, strXdgOpen, strLp}));
     }
 
+    // Each page: the header labels over their columns, spaced as the window spaces them,
+    // and a footer with the date and "page / pages".
     void printingWritesEveryRowWithItsBarToAPdf() {
         std::vector<std::pair<QString, qint64>> children;
         for (int i = 0; i < 150; ++i) {  // more rows than one page holds
@@ -698,15 +818,18 @@ private slots:
         Show(children);
         QTemporaryDir output;
         m_dialogs.m_strPrintFile = output.filePath("list.pdf");
+        const QDate before = QDate::currentDate();
         QTest::keyClick(Frame(), Qt::Key_P, Qt::ControlModifier);
+        const QDate after = QDate::currentDate();
         QVERIFY(m_dialogs.m_messages.isEmpty());
         QFile pdf(m_dialogs.m_strPrintFile);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QVERIFY(pdf.read(5) == "%PDF-");
 
         QProcess render;
+        // At 72 dots per inch a pixel is a point, as in pdftotext's boxes.
         render.start("pdftoppm",
-                     {"-png", "-r", "40", m_dialogs.m_strPrintFile, output.filePath("page")});
+                     {"-png", "-r", "72", m_dialogs.m_strPrintFile, output.filePath("page")});
         QVERIFY(render.waitForFinished(60000));
         QCOMPARE(render.exitCode(), 0);
         const QStringList pages = QDir(output.path()).entryList({"page*.png"});
@@ -714,6 +837,81 @@ private slots:
         const QImage first(output.filePath(pages.first()));
         QVERIFY(CountPixels(first, first.rect(), kYellow) > 0);
         QVERIFY(CountPixelsWhere(first, first.rect(), IsNearlyBlue) > 0);
+
+        const QStringList texts = PdfText(m_dialogs.m_strPrintFile, {"-layout"})
+                                      .split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QCOMPARE(texts.size(), pages.size());
+        for (int nPage = 0; nPage < texts.size(); ++nPage) {
+            QVERIFY2(texts[nPage].contains(before.toString(Qt::ISODate)) ||
+                         texts[nPage].contains(after.toString(Qt::ISODate)),
+                     qPrintable(texts[nPage].right(200)));
+            QVERIFY2(texts[nPage].contains(QRegularExpression(
+                         QStringLiteral("\\b%1\\s*/\\s*%2\\b").arg(nPage + 1).arg(texts.size()))),
+                     qPrintable(texts[nPage].right(200)));
+        }
+
+        // The words of the first page with their boxes, in points.
+        const QString strBoxes = PdfText(m_dialogs.m_strPrintFile, {"-bbox", "-f", "1", "-l", "1"});
+        QMultiMap<QString, QRectF> words;
+        const QRegularExpression word(
+            QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                           "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+        for (const QRegularExpressionMatch& match : word.globalMatch(strBoxes)) {
+            words.insert(
+                match.captured(5),
+                QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                       QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())));
+        }
+        // The header line is the one that holds "Name"; every label is a word of its own.
+        QVERIFY(words.count("Name") == 1);
+        const QRectF name = words.value("Name");
+        const auto label = [&](const QString& strLabel) {
+            QRectF found;
+            for (const QRectF& box : words.values(strLabel)) {
+                if (std::abs(box.center().y() - name.center().y()) < 2.0) {
+                    found = box;
+                }
+            }
+            return found;
+        };
+        const QRectF bytes = label("Bytes");
+        const QRectF share = label(QStringLiteral("ﾊﾟｰｾﾝﾄ"));
+        const QRectF graph = label(QStringLiteral("ｸﾞﾗﾌ"));
+        QVERIFY(!bytes.isNull() && !share.isNull() && !graph.isNull());
+        // Each label sits where its column's texts sit: names at the left, figures and shares
+        // at the right.
+        const auto close = [](double d1, double d2) { return std::abs(d1 - d2) < 0.6; };
+        int nChecked = 0;
+        for (auto it = words.cbegin(); it != words.cend(); ++it) {
+            const QRectF box = it.value();
+            if (box.top() <= name.bottom()) {
+                continue;  // the title and the labels themselves
+            }
+            const QString& strWord = it.key();
+            if (strWord.contains(QRegularExpression(QStringLiteral("^\\D+\\d{3}$")))) {
+                QVERIFY2(close(box.left(), name.left()), qPrintable(strWord));
+            } else if (strWord.contains(QRegularExpression(QStringLiteral("^1,\\d{3}$")))) {
+                QVERIFY2(close(box.right(), bytes.right()), qPrintable(strWord));
+            } else if (strWord == QStringLiteral("%")) {
+                QVERIFY2(close(box.right(), share.right()), qPrintable(strWord));
+            } else {
+                continue;
+            }
+            ++nChecked;
+        }
+        QVERIFY(nChecked >= 3 * 40);
+        // The graph's label stands a margin inside the bar's column: 6 pixels of the window,
+        // 4.5 points; between it and the share's label lie both columns' margins.
+        const int y = static_cast<int>(name.bottom()) + 12;
+        int xBar = 0;
+        while (xBar < first.width() && first.pixelColor(xBar, y).rgb() != kDark.rgb() &&
+               first.pixelColor(xBar, y).rgb() != kLight.rgb()) {
+            ++xBar;
+        }
+        QVERIFY2(std::abs(graph.left() - xBar - 4.5) < 1.5,
+                 qPrintable(QStringLiteral("%1 %2").arg(graph.left()).arg(xBar)));
+        QVERIFY2(graph.left() - share.right() >= 8.0,
+                 qPrintable(QStringLiteral("%1 %2").arg(share.right()).arg(graph.left())));
     }
 };
 

@@ -51,8 +51,38 @@ private slots:
     }
 
     void foldersAreBlackAndFilesBlue() {
-        QCOMPARE(CUsageRowLook::TextColor(CUsageEntry{"/d/sub", 10, 500.0, 1}), RGB(0, 0, 0));
-        QCOMPARE(CUsageRowLook::TextColor(CUsageEntry{"/d/file", 10, 500.0, 0}), RGB(0, 0, 255));
+        const auto colors = CUsageRowLook::Colors(QApplication::palette(), false);
+        QCOMPARE(CUsageRowLook::TextColor(CUsageEntry{"/d/sub", 10, 500.0, 1}, colors),
+                 RGB(0, 0, 0));
+        QCOMPARE(CUsageRowLook::TextColor(CUsageEntry{"/d/file", 10, 500.0, 0}, colors),
+                 RGB(0, 0, 255));
+    }
+
+    // Light themes and paper keep black folders, pure blue files and the palette's edges;
+    // paper does so whatever the screen's theme.
+    void lightPalettesAndPaperKeepTheClassicColours_data() {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<bool>("paper");
+        QPalette dark(QColor(53, 53, 53));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Light, kLight);
+        dark.setColor(QPalette::Shadow, kDark);
+        QTest::newRow("standard light") << QApplication::style()->standardPalette() << false;
+        QTest::newRow("standard light on paper")
+            << QApplication::style()->standardPalette() << true;
+        QTest::newRow("dark on paper") << dark << true;
+    }
+    void lightPalettesAndPaperKeepTheClassicColours() {
+        QFETCH(QPalette, palette);
+        QFETCH(bool, paper);
+        const CUsageRowLook::CColors colors =
+            paper ? CUsageRowLook::PaperColors(palette) : CUsageRowLook::Colors(palette, false);
+        QCOMPARE(colors.m_clrFill, RGB(255, 255, 255));
+        QCOMPARE(colors.m_clrFolder, RGB(0, 0, 0));
+        QCOMPARE(colors.m_clrFile, RGB(0, 0, 255));
+        QCOMPARE(colors.m_clrEdgeLight, ToColorRef(palette.color(QPalette::Light)));
+        QCOMPARE(colors.m_clrEdgeDark, ToColorRef(palette.color(QPalette::Shadow)));
     }
 
     // The cell is 200 pixels from x = 20; the ink must stand at the margin on its side (a
@@ -123,7 +153,8 @@ private slots:
         {
             QPainter painter(&image);
             CDC dc(painter);
-            CUsageRowLook::DrawUsageBar(dc, cell, permille, maxPermille);
+            CUsageRowLook::DrawUsageBar(dc, cell, permille, maxPermille,
+                                        CUsageRowLook::Colors(QApplication::palette(), false));
         }
         const int nTop = cell.top();
         const int nBottom = cell.top() + cell.height() - 1;
