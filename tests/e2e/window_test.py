@@ -79,6 +79,31 @@ class WindowTest(unittest.TestCase):
                 brask.terminate()
                 brask.wait()
 
+    def test_a_change_below_the_folder_shown_shows_without_a_key(self):
+        live = os.path.join(self.tmp.name, "live")
+        grown = os.path.join(live, "sub", "deeper", "more", "file")
+        os.makedirs(os.path.dirname(grown))
+        with open(grown, "wb") as f:
+            f.truncate(1000)
+        with Display() as display:
+            brask = self.start(display, live)
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, "%s - 1,000 Bytes - BRASK" % live)
+                display.press(window, "Tab Down Return")
+                display.wait_for_name(window, "%s - 1,000 Bytes - BRASK" % os.path.join(live, "sub"))
+                with open(grown, "ab") as f:
+                    f.write(b"x" * (1 << 20))
+                changed = time.time()
+                display.wait_for_name(window, "%s - 1,049,576 Bytes - BRASK" % os.path.join(live, "sub"),
+                                      timeout=30)
+                print("the title followed in %.2f s" % (time.time() - changed), file=sys.stderr)
+                display.press(window, "BackSpace")
+                display.wait_for_name(window, "%s - 1,049,576 Bytes - BRASK" % live)
+            finally:
+                brask.terminate()
+                brask.wait()
+
     def test_delete_moves_the_focused_file_to_the_trash(self):
         folder = os.path.join(self.tmp.name, "to-trash")
         home = os.path.join(self.tmp.name, "trash-home")
