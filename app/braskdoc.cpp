@@ -38,6 +38,7 @@ CBraskDoc::CBraskDoc() {
 void CBraskDoc::ScanFolder() {
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
+    m_bScanning = true;
     m_usage.Scan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh));
 }
@@ -45,11 +46,13 @@ void CBraskDoc::ScanFolder() {
 void CBraskDoc::RescanFolder() {
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
+    m_bScanning = true;
     m_usage.Rescan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh));
 }
 
 void CBraskDoc::TakeScan(CScanResult&& fresh) {
+    m_bScanning = false;
     m_bScanStopped = GetScanProgress().IsAbortRequested();
     m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
     m_nTotalBytes = fresh.m_nTotalBytes;
@@ -59,6 +62,10 @@ void CBraskDoc::TakeScan(CScanResult&& fresh) {
     m_dMaxDiskPermille = fresh.m_dMaxDiskPermille;
     m_nUnreadableFolders = fresh.m_nUnreadableFolders;
     m_nScanError = fresh.m_nScanError;
+    if (m_comparison.GetFolder() != m_strFolder) {
+        m_comparison.End();
+    }
+    m_comparison.Match(m_entries);
     SetTitle(MakeTitle(m_eMeasure));
 }
 
@@ -67,9 +74,24 @@ void CBraskDoc::Serialize(CArchive& ar) {
         ar.Write(CResultFile::Store(*this));
         return;
     }
+    m_comparison.End();
     if (const UINT nPrompt = LoadFailurePrompt(CResultFile::Load(ar.GetLoadBytes(), *this))) {
         ar.ReportFailure(nPrompt);
+        return;
     }
+    m_comparison.Start(m_strFolder, m_entries);
+}
+
+// What is saved is what the window shows now, so there is nothing left to compare it with.
+bool CBraskDoc::OnSaveDocument(const std::string& strPathName) {
+    if (!CDocument::OnSaveDocument(strPathName)) {
+        return false;
+    }
+    if (m_comparison.IsActive()) {
+        m_comparison.End();
+        UpdateAllViews(nullptr, kHintComparisonEnded);
+    }
+    return true;
 }
 
 bool CBraskDoc::OnNewDocument() {
@@ -90,6 +112,7 @@ bool CBraskDoc::OnNewDocument() {
         strFolder = *chosen;
     }
     m_strFolder = NormalizeFolder(strFolder);
+    m_comparison.End();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "bytecount.h"
 #include "document.h"
 #include "folderusage.h"
+#include "resultcomparison.h"
 #include "scanresult.h"
 
 class CScanWaiter;
@@ -31,6 +32,11 @@ public:
     bool m_bScanStopped = false;
     // Bytes of every file below strFolder at any depth; changes nothing here.
     ByteCount FolderBytes(std::string strFolder) { return m_usage.FolderBytes(strFolder); }
+    // What lies below the folder strFolder as the last scan found it; nothing while a scan
+    // runs or when the folder was not kept.
+    std::optional<CFolderUsage::CContents> KeptContents(const std::string& strFolder) const {
+        return m_bScanning ? std::nullopt : m_usage.KeptContents(strFolder);
+    }
     // The counts of the scan under way and its stop request.
     CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
     // Scans go through listing from now on (tests hand in a fake).
@@ -38,7 +44,23 @@ public:
     // Who waits for the scans from now on (the window showing this document), or nobody.
     void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
 
+    // What an update of the views is for:
+    enum EUpdateHint : long {
+        // A folder newly shown: the rows start in the scan's order.
+        kHintNewFolder = 0,
+        // A Save ended a comparison: the rows stay, the gone ones and the change column go.
+        kHintComparisonEnded = 1,
+        // The same folder brought up to date, from what was kept or walked in full, keeping
+        // the sort, the selection, the focused row and the scroll position.
+        kHintFollowDisk = 2,
+        kHintRescan = 3,
+    };
+    // What changed since the result file opened last, while this shows its folder; New, a
+    // change of folder and Save end it.
+    CResultComparison m_comparison;
+
     void Serialize(CArchive& ar) override;
+    bool OnSaveDocument(const std::string& strPathName) override;
     // Asks for a folder; true when one was chosen. The views' first update scans it.
     bool OnNewDocument() override;
     // The scanned folder's last name ("root" for "/").
@@ -60,5 +82,6 @@ private:
 
     CFolderUsage m_usage;
     CScanWaiter* m_pScanWaiter = nullptr;
+    bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree
     std::string m_strStartFolder;
 };

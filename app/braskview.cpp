@@ -33,6 +33,10 @@ namespace {
 
 const QString s_strMeasureKey = QStringLiteral("View/Measure");
 const QString s_strFollowDiskKey = QStringLiteral("View/FollowDisk");
+const QString s_strUnitsKey = QStringLiteral("View/Units");
+// Marks the item data of a gone child's row: its position is in the comparison's list, not
+// the document's. Bit 31 would make the row bold.
+constexpr LPARAM s_nGoneRow = LPARAM(1) << 63;
 // The View menu's choice of figures, and how the settings store names each.
 constexpr std::pair<UINT, EMeasure> s_measureCommands[] = {
     {ID_VIEW_APPARENT_SIZE, EMeasure::kApparent},
@@ -60,15 +64,17 @@ CBraskView::CBraskView() {
     OnCommand(ID_ITEM_PROPERTIES, [this] { OnItemProperties(); });
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
-    OnUpdateCommand(ID_ITEM_TRASH,
-                    [this](CCmdUI* pCmdUI) { pCmdUI->Enable(CanTrash(m_entryClicked.m_strName)); });
+    OnUpdateCommand(ID_ITEM_TRASH, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(CanTrash(m_entryClicked.m_strName) && !IsGone(m_entryClicked));
+    });
     OnCommand(ID_VIEW_FOLLOW_DISK,
               [this] { SetFollowDisk(!m_pFollower || !m_pFollower->IsEnabled()); });
     OnUpdateCommand(ID_VIEW_FOLLOW_DISK, [this](CCmdUI* pCmdUI) {
         pCmdUI->Enable(m_pFollower != nullptr);
         pCmdUI->SetCheck(m_pFollower && m_pFollower->IsEnabled() ? 1 : 0);
     });
-    OnCommand(ID_VIEW_REFRESH, [this] { GetDocument()->UpdateAllViews(nullptr, kHintRescan); });
+    OnCommand(ID_VIEW_REFRESH,
+              [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintRescan); });
     OnUpdateCommand(ID_VIEW_REFRESH, [this](CCmdUI* pCmdUI) {
         pCmdUI->Enable(GetDocument() && !GetDocument()->m_strFolder.empty());
     });
@@ -79,6 +85,8 @@ CBraskView::CBraskView() {
             pCmdUI->SetCheck(GetDocument() && GetDocument()->m_eMeasure == eMeasure ? 1 : 0);
         });
     }
+    OnCommand(ID_VIEW_UNITS, [this] { SetUnits(!m_bUnits); });
+    OnUpdateCommand(ID_VIEW_UNITS, [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUnits ? 1 : 0); });
 }
 
 CBraskView::~CBraskView() = default;
@@ -100,6 +108,7 @@ void CBraskView::OnInitialUpdate() {
         GetDocument()->m_eMeasure = strMeasure == MeasureName(EMeasure::kDiskUsage)
                                         ? EMeasure::kDiskUsage
                                         : EMeasure::kApparent;
+        m_bUnits = pApp->GetSettings().value(s_strUnitsKey, false).toBool();
     }
     CListViewEx::OnInitialUpdate();
 }
@@ -107,22 +116,24 @@ void CBraskView::OnInitialUpdate() {
 // The columns come first, so that the list shows its headers while the first scan runs.
 void CBraskView::OnUpdate(CView*, long lHint, void*) {
     CWaitCursor wait;
-    const bool bSameFolder = lHint == kHintFollowDisk || lHint == kHintRescan;
+    const bool bSameFolder = lHint == CBraskDoc::kHintFollowDisk || lHint == CBraskDoc::kHintRescan;
     const CRowPlace place = bSameFolder ? SavePlace() : CRowPlace();
     m_bUpdating = true;
     if (!m_bColumnsInserted) {
         m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
         m_bColumnsInserted = true;
     }
-    if (lHint == kHintRescan) {
+    if (lHint == CBraskDoc::kHintRescan) {
         GetDocument()->RescanFolder();
-    } else {
+    } else if (lHint != CBraskDoc::kHintComparisonEnded) {
         GetDocument()->ScanFolder();
     }
     m_bUpdating = false;
     StartFollowingDisk();
+    const CResultComparison& comparison = GetDocument()->m_comparison;
+    m_pColumns->ShowChangeColumn(comparison.IsActive());
     GetListCtrl().DeleteAllItems();
-    if (GetDocument()->m_entries.GetCount() == 0) {
+    if (GetDocument()->m_entries.GetCount() == 0 && comparison.GetGone().IsEmpty()) {
         return;
     }
     FillRows();
@@ -200,7 +211,8 @@ void CBraskView::StartFollowingDisk() {
         CDiskFollower::CClient{
             .m_readChanges = [this] { return GetDocument()->ReadChanges(); },
             .m_isBusy = [this] { return m_bUpdating; },
-            .m_refresh = [this] { GetDocument()->UpdateAllViews(nullptr, kHintFollowDisk); },
+            .m_refresh =
+                [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk); },
         });
     m_pFollower->SetEnabled(AfxGetApp() == nullptr ||
                             AfxGetApp()->GetSettings().value(s_strFollowDiskKey, true).toBool());
@@ -239,20 +251,27 @@ int CBraskView::GetColumnFitWidth(int nColumn) const {
     return m_pColumns->FitWidth(nColumn);
 }
 
-// The full path of a name cut short, and why an incomplete figure is so.
+// What the row's texts leave out: the full path, both forms of the size, a folder's contents
+// and the time of the last change, the change since the result file, and why an incomplete
+// figure is so. Only what is at hand: the disk is read for the time alone.
 QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     const CUsageEntry* pEntry = RowEntry(nItem);
     if (pEntry == nullptr || nSubItem != 0) {
         return {};
     }
-    QStringList lines;
-    if (m_pColumns->IsCut(0, GetListCtrl().GetItemText(nItem, 0))) {
-        lines << ShownPath(pEntry->m_strName);
+    const CBraskDoc& document = *GetDocument();
+    QStringList lines = {ShownPath(pEntry->m_strName),
+                         SizeTip(pEntry->GetBytes(document.m_eMeasure), document.m_eMeasure)};
+    if (const auto contents =
+            pEntry->m_bFolder ? document.KeptContents(pEntry->m_strName) : std::nullopt) {
+        lines << ContentsTip(contents->m_nFiles, contents->m_nFolders);
     }
-    const QString strNote = IncompleteNote(*pEntry, GetDocument()->m_bScanStopped);
-    if (!strNote.isEmpty()) {
-        lines << strNote;
+    lines << ModifiedTip(pEntry->m_strName);
+    if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
+        lines << ChangeTip(*pChange);
     }
+    lines << IncompleteNote(*pEntry, document.m_bScanStopped);
+    lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -260,11 +279,18 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
 void CBraskView::FillRows() {
     CListCtrl& list = GetListCtrl();
     const CUsageEntryList& entries = GetDocument()->m_entries;
-    list.SetItemCount(entries.GetCount());
+    list.SetItemCount(entries.GetCount() + GetDocument()->m_comparison.GetGone().GetCount());
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
         list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), posEntry);
+    }
+    // The gone children go last, in the order of the result file.
+    const CUsageEntryList& gone = GetDocument()->m_comparison.GetGone();
+    for (POSITION pos = gone.GetHeadPosition(); pos != 0;) {
+        const POSITION posEntry = pos;
+        list.InsertItem(list.GetItemCount(), EntryRowName(gone.GetNext(pos), false),
+                        posEntry | s_nGoneRow);
     }
     RefreshFigures();
 }
@@ -272,13 +298,17 @@ void CBraskView::FillRows() {
 void CBraskView::RefreshFigures() {
     CListCtrl& list = GetListCtrl();
     const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    const CResultComparison& comparison = GetDocument()->m_comparison;
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         if (const CUsageEntry* pEntry = RowEntry(nItem)) {
-            list.SetItemText(
-                nItem, 1, QString::fromLatin1(FormatByteCount(pEntry->GetBytes(eMeasure)).c_str()));
+            list.SetItemText(nItem, 1, SizeText(pEntry->GetBytes(eMeasure), m_bUnits));
             list.SetItemText(
                 nItem, 2,
                 QString::fromLatin1(FormatPercent(pEntry->GetPermille(eMeasure)).c_str()));
+            if (comparison.IsActive()) {
+                list.SetItemText(nItem, CColumnLayout::kChangeColumn,
+                                 ChangeText(comparison.Find(pEntry->m_strName), m_bUnits));
+            }
         }
     }
     m_pColumns->OnRowsChanged();
@@ -303,6 +333,17 @@ void CBraskView::SetMeasure(EMeasure eMeasure) {
         pDocument->SetTitle(pDocument->MakeTitle(eMeasure));
     }
     GetListCtrl().viewport()->update();
+}
+
+void CBraskView::SetUnits(bool bUnits) {
+    if (AfxGetApp() != nullptr) {
+        AfxGetApp()->GetSettings().setValue(s_strUnitsKey, bUnits);
+    }
+    if (m_bUnits != bUnits) {
+        m_bUnits = bUnits;
+        RefreshFigures();
+        GetListCtrl().viewport()->update();
+    }
 }
 
 // The folder just left is where the user was: it becomes the focused row.
@@ -330,7 +371,10 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
 }
 
 void CBraskView::PrepareRowText(int nItem, LPARAM lParam, CDC& dc) {
-    if (const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam)) {
+    if ((lParam & s_nGoneRow) != 0) {
+        dc.SetTextColor(
+            ToColorRef(GetListCtrl().palette().color(QPalette::Disabled, QPalette::Text)));
+    } else if (const CUsageEntry* pEntry = FindEntry(*GetDocument(), lParam)) {
         dc.SetTextColor(CUsageRowLook::TextColor(*pEntry, RowColors(nItem)));
     }
 }
@@ -346,7 +390,7 @@ void CBraskView::DrawItem(int nItem, CDC& dc, const QRect& rcItem) {
 
 // A row whose entry is gone (a load that failed part-way) gets no bar.
 void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
-    const CUsageEntry* pEntry = GetDocument()->m_entries.Find(lParam);
+    const CUsageEntry* pEntry = FindEntry(*GetDocument(), lParam);
     QRect rcLabel;
     if (pEntry == nullptr || !GetListCtrl().GetItemRect(nItem, rcLabel, LVIR_LABEL)) {
         return;
@@ -363,21 +407,22 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
 
 void CBraskView::OnColumnClick(int nColumn) {
     s_pSortDoc = GetDocument();
-    const int nKind = nColumn == 0 ? 0 : 1;
+    const int nKind = nColumn == 0 ? 0 : nColumn == CColumnLayout::kChangeColumn ? 2 : 1;
     if (s_nSortColumn != nColumn) {
         s_bSortAscending = true;
     } else if (s_nSortKind == nKind) {
         s_bSortAscending = !s_bSortAscending;
     }
-    GetListCtrl().SortItems(nKind == 0 ? CompareByName : CompareByBytes, 0);
+    const CListCtrl::CompareFunc compares[] = {CompareByName, CompareByBytes, CompareByChange};
+    GetListCtrl().SortItems(compares[nKind], 0);
     s_nSortKind = nKind;
     s_nSortColumn = nColumn;
     GetListCtrl().SetSortIndicator(nColumn, s_bSortAscending);
 }
 
 int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {
-    const CUsageEntry* pA = s_pSortDoc->m_entries.Find(lParam1);
-    const CUsageEntry* pB = s_pSortDoc->m_entries.Find(lParam2);
+    const CUsageEntry* pA = FindEntry(*s_pSortDoc, lParam1);
+    const CUsageEntry* pB = FindEntry(*s_pSortDoc, lParam2);
     if (pA == nullptr || pB == nullptr) {
         return 0;
     }
@@ -387,8 +432,8 @@ int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {
 }
 
 int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
-    const CUsageEntry* pA = s_pSortDoc->m_entries.Find(lParam1);
-    const CUsageEntry* pB = s_pSortDoc->m_entries.Find(lParam2);
+    const CUsageEntry* pA = FindEntry(*s_pSortDoc, lParam1);
+    const CUsageEntry* pB = FindEntry(*s_pSortDoc, lParam2);
     if (pA == nullptr || pB == nullptr) {
         return 0;
     }
@@ -398,6 +443,29 @@ int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
     return s_bSortAscending ? (nA > nB ? 1 : 0) : (nA < nB ? 1 : 0);
 }
 
+// A row without a change (none is compared) counts as unchanged.
+int CBraskView::CompareByChange(LPARAM lParam1, LPARAM lParam2, LPARAM) {
+    const auto changeOf = [](LPARAM lParam) {
+        const CUsageEntry* pEntry = FindEntry(*s_pSortDoc, lParam);
+        const CResultComparison::CChange* pChange =
+            pEntry ? s_pSortDoc->m_comparison.Find(pEntry->m_strName) : nullptr;
+        return pChange ? pChange->m_change : CByteChange();
+    };
+    const CByteChange a = changeOf(lParam1);
+    const CByteChange b = changeOf(lParam2);
+    return s_bSortAscending ? (b < a ? 1 : 0) : (a < b ? 1 : 0);
+}
+
+const CUsageEntry* CBraskView::FindEntry(const CBraskDoc& document, LPARAM lParam) {
+    return (lParam & s_nGoneRow) != 0 ? document.m_comparison.GetGone().Find(lParam & ~s_nGoneRow)
+                                      : document.m_entries.Find(lParam);
+}
+
+bool CBraskView::IsGone(const CUsageEntry& entry) const {
+    const CResultComparison::CChange* pChange = GetDocument()->m_comparison.Find(entry.m_strName);
+    return pChange != nullptr && pChange->m_eKind == CResultComparison::EKind::kGone;
+}
+
 int CBraskView::HitRow(const QPoint& point) const {
     unsigned nFlags = 0;
     const int nItem = GetListCtrl().HitTest(point, &nFlags);
@@ -405,7 +473,7 @@ int CBraskView::HitRow(const QPoint& point) const {
 }
 
 const CUsageEntry* CBraskView::RowEntry(int nItem) const {
-    return nItem >= 0 ? GetDocument()->m_entries.Find(GetListCtrl().GetItemData(nItem)) : nullptr;
+    return nItem >= 0 ? FindEntry(*GetDocument(), GetListCtrl().GetItemData(nItem)) : nullptr;
 }
 
 void CBraskView::OnLButtonDown(const QPoint& point) {
@@ -421,6 +489,9 @@ void CBraskView::OnLButtonDblClk(const QPoint& point) {
 }
 
 void CBraskView::OpenEntry(const CUsageEntry& entry) {
+    if (IsGone(entry)) {
+        return;
+    }
     if (entry.m_bFolder) {
         EnterFolder(entry.m_strName);
     } else {
@@ -470,8 +541,10 @@ void CBraskView::OnContextMenuKey() {
                   list.viewport()->mapToGlobal(QPoint(rcLabel.left(), rcLabel.bottom())));
 }
 
+// Nothing can be done with a gone child: its whole menu is greyed.
 void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
     const bool bFolder = entry.m_bFolder != 0;
+    const bool bGone = IsGone(entry);
     m_entryClicked = entry;
 
     QMenu menu(GetWnd());
@@ -484,7 +557,7 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
                                   : item.m_nID == ID_ITEM_OPEN ||
                                         item.m_nID == ID_ITEM_PROPERTIES ||
                                         (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
-        pAction->setEnabled(bEnabled);
+        pAction->setEnabled(bEnabled && !bGone);
     }
     QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
     if (pChosen != nullptr && pChosen->isEnabled()) {
@@ -514,7 +587,7 @@ bool CBraskView::CanTrash(const std::string& strPath) const {
 // is read again only after a move, through the kept tree, so no walk is repeated.
 void CBraskView::OnItemTrash() {
     const CUsageEntry entry = m_entryClicked;
-    if (entry.m_strName.empty()) {
+    if (entry.m_strName.empty() || IsGone(entry)) {
         return;
     }
     if (!CanTrash(entry.m_strName)) {
@@ -532,7 +605,7 @@ void CBraskView::OnItemTrash() {
         return;
     }
     const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);
-    GetDocument()->UpdateAllViews(nullptr, kHintFollowDisk);
+    GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk);
     FocusRow(nFocused);
 }
 

@@ -23,10 +23,7 @@ public:
     CBraskDoc* GetDocument() const;
     bool PreCreateWindow(CREATESTRUCT& cs) override;
     void OnInitialUpdate() override;
-    // What an update is for: a folder newly shown (the rows start in the scan's order), or
-    // the same folder brought up to date, from what was kept or walked in full, keeping the
-    // sort, the selection, the focused row and the scroll position.
-    enum EUpdateHint : long { kHintNewFolder = 0, kHintFollowDisk = 1, kHintRescan = 2 };
+    // lHint: what the update is for (CBraskDoc::EUpdateHint).
     void OnUpdate(CView* pSender, long lHint, void* pHint) override;
     ~CBraskView() override;
 
@@ -40,6 +37,8 @@ public:
     static int CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     // Answers 1 (after) or 0 (not after) only, so that equal counts keep their order.
     static int CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    // By the signed change since the result file, the same way.
+    static int CompareByChange(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
 
     void OnLButtonDown(const QPoint& point) override;
     void OnLButtonDblClk(const QPoint& point) override;
@@ -75,10 +74,14 @@ public:
     bool CanTrash(const std::string& strPath) const;
     // Shows the figures by eMeasure from now on, in this window and the next ones.
     void SetMeasure(EMeasure eMeasure);
+    // Shows the sizes in binary units (or exact bytes) from now on, here and in the next
+    // windows; the title and sorting stay exact.
+    void SetUnits(bool bUnits);
+    bool GetUnits() const { return m_bUnits; }
 
     // Sort state of the column headers, shared by every view.
     static bool s_bSortAscending;
-    static int s_nSortKind;  // -1 none, 0 by name, 1 by bytes
+    static int s_nSortKind;  // -1 none, 0 by name, 1 by bytes, 2 by change
     static int s_nSortColumn;
     static CBraskDoc* s_pSortDoc;
 
@@ -104,6 +107,7 @@ protected:
     std::unique_ptr<CDiskFollower> m_pFollower;  // made with the first update
     CUsageEntry m_entryClicked;                  // the entry under the last click on a row
     std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list
+    bool m_bUnits = false;                       // sizes in KiB, MiB... rather than bytes
 
 private:
     // Where the user is in the list, by path, so that it survives new rows.
@@ -132,6 +136,10 @@ private:
     int HitRow(const QPoint& point) const;
     // The entry of row nItem, or nullptr for none.
     const CUsageEntry* RowEntry(int nItem) const;
+    // The entry of a row's item data: the document's, or a gone child's.
+    static const CUsageEntry* FindEntry(const CBraskDoc& document, LPARAM lParam);
+    // Whether entry is a child that the result file had and that is gone now.
+    bool IsGone(const CUsageEntry& entry) const;
     // Into a folder, or the file to its application.
     void OpenEntry(const CUsageEntry& entry);
     // The item menu for entry at ptScreen; a command chosen acts on it.

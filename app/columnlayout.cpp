@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "listctrl.h"
+#include "resstring.h"
 
 namespace {
 
@@ -50,16 +51,40 @@ void CColumnLayout::InsertColumns(QSettings* pSettings) {
 
 void CColumnLayout::Save(QSettings& settings) const {
     QStringList widths;
-    for (int nColumn = 0; nColumn < m_list.GetColumnCount(); ++nColumn) {
+    for (int nColumn = 0; nColumn < std::min(m_list.GetColumnCount(), kColumns); ++nColumn) {
         widths << QString::number(nColumn == 0 ? m_cxName : m_list.GetColumnWidth(nColumn));
     }
     settings.setValue(s_strGroup + '/' + s_strWidths, widths);
 }
 
+void CColumnLayout::ShowChangeColumn(bool bShown) {
+    if (bShown == (m_list.GetColumnCount() > kChangeColumn)) {
+        return;
+    }
+    m_bAdjusting = true;
+    m_cxChangeMin = 0;
+    if (bShown) {
+        m_list.InsertColumn(kChangeColumn, CResString::Load(IDS_COLUMN_CHANGE), LVCFMT_RIGHT, 0,
+                            kChangeColumn);
+        SetWidth(kChangeColumn, MinWidth(kChangeColumn));
+    } else {
+        m_list.DeleteColumn(kChangeColumn);
+    }
+    m_bAdjusting = false;
+    FillName();
+}
+
 void CColumnLayout::OnRowsChanged() {
     m_cxBytesMin = std::max(m_cxBytesMin, WidestText(1, true) + TextMargin(1));
-    if (m_list.GetColumnWidth(1) < MinWidth(1)) {
-        SetWidth(1, MinWidth(1));
+    if (m_list.GetColumnCount() > kChangeColumn) {
+        m_cxChangeMin =
+            std::max(m_cxChangeMin, WidestText(kChangeColumn, true) + TextMargin(kChangeColumn));
+    }
+    for (const int nColumn : {1, kChangeColumn}) {
+        if (nColumn < m_list.GetColumnCount() &&
+            m_list.GetColumnWidth(nColumn) < MinWidth(nColumn)) {
+            SetWidth(nColumn, MinWidth(nColumn));
+        }
     }
 }
 
@@ -101,6 +126,8 @@ int CColumnLayout::MinWidth(int nColumn) const {
         case 2:
             return std::max(cxTitle,
                             TextWidth(QString::fromLatin1(s_pszFullShare)) + TextMargin(2));
+        case kChangeColumn:
+            return std::max(cxTitle, m_cxChangeMin);
         default:
             return 0;
     }
@@ -111,11 +138,6 @@ int CColumnLayout::FitWidth(int nColumn) const {
         return m_list.GetColumnWidth(3);
     }
     return std::max(MinWidth(nColumn), WidestText(nColumn, false) + TextMargin(nColumn));
-}
-
-bool CColumnLayout::IsCut(int nColumn, const QString& strText) const {
-    return !strText.isEmpty() &&
-           TextWidth(strText) + TextMargin(nColumn) > m_list.GetColumnWidth(nColumn);
 }
 
 void CColumnLayout::OnSectionResized(int nColumn, int cxNew) {
@@ -135,7 +157,7 @@ void CColumnLayout::FillName() {
         return;
     }
     int cxOthers = 0;
-    for (int nColumn = 1; nColumn < kColumns; ++nColumn) {
+    for (int nColumn = 1; nColumn < m_list.GetColumnCount(); ++nColumn) {
         cxOthers += m_list.GetColumnWidth(nColumn);
     }
     const int cxName = std::max(m_cxName, m_cxViewport - cxOthers);

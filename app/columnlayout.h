@@ -9,10 +9,12 @@ class QSettings;
 // The widths of the usage list's four columns (Name, Bytes, per cent, graph), in pixels of
 // the list's font: the Bytes column never narrower than the widest figure of the list, the
 // per-cent column never narrower than "100.0 %", and the Name column taking whatever room the
-// others leave in the window. The widths are kept in the settings store between runs.
+// others leave in the window. The widths are kept in the settings store between runs. A fifth
+// column, the change since a result file, shows after the graph while there is one.
 class CColumnLayout {
 public:
     static constexpr int kColumns = 4;
+    static constexpr int kChangeColumn = kColumns;
 
     explicit CColumnLayout(CListCtrl& list);
     CColumnLayout(const CColumnLayout&) = delete;
@@ -21,7 +23,9 @@ public:
     // Adds the four columns: the widths remembered in pSettings (or the first widths), at
     // least their minimums.
     void InsertColumns(QSettings* pSettings);
-    // The rows changed: widens the Bytes column to the widest figure they show.
+    // Adds or removes the change column, as wide as its title.
+    void ShowChangeColumn(bool bShown);
+    // The rows changed: widens the Bytes and change columns to the widest figure they show.
     void OnRowsChanged();
     // The list's viewport is cx pixels wide now.
     void OnResize(int cx);
@@ -30,8 +34,6 @@ public:
     // The width that shows every row's text of nColumn whole: what a double-click on its
     // divider sets. The graph has no text and keeps its width.
     int FitWidth(int nColumn) const;
-    // Whether strText is cut short in column nColumn at its present width.
-    bool IsCut(int nColumn, const QString& strText) const;
     // Pixels that a column's text keeps free beside it: 4 in the Name column, 12 elsewhere.
     static int TextMargin(int nColumn) { return nColumn == 0 ? 4 : 12; }
 
@@ -46,8 +48,9 @@ private:
     void SetWidth(int nColumn, int cx);
 
     CListCtrl& m_list;
-    int m_cxName;          // the Name column's own width; it is wider only to fill the window
-    int m_cxBytesMin = 0;  // what the widest figure so far needs
+    int m_cxName;           // the Name column's own width; it is wider only to fill the window
+    int m_cxBytesMin = 0;   // what the widest figure so far needs
+    int m_cxChangeMin = 0;  // the same in the change column while it shows
     int m_cxViewport = 0;
     bool m_bAdjusting = false;  // the widths change by our hand, not the user's
 };

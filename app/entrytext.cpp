@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "entrytext.h"
 
+#include <sys/stat.h>
+
+#include <QDateTime>
+
 #include "displayname.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
@@ -37,4 +41,61 @@ QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped, EMeasur
                  QString::fromLatin1(FormatPercent(entry.GetPermille(eMeasure)).c_str()));
     const QString strNote = IncompleteNote(entry, bScanStopped);
     return strNote.isEmpty() ? strText : strText + QLatin1Char(' ') + strNote;
+}
+
+QString SizeText(ByteCount nBytes, bool bUnits) {
+    return QString::fromLatin1(
+        (bUnits ? FormatByteUnits(nBytes) : FormatByteCount(nBytes)).c_str());
+}
+
+QString ChangeText(const CResultComparison::CChange* pChange, bool bUnits) {
+    if (pChange == nullptr) {
+        return {};
+    }
+    switch (pChange->m_eKind) {
+        case CResultComparison::EKind::kNew:
+            return CResString::Load(IDS_CHANGE_NEW);
+        case CResultComparison::EKind::kGone:
+            return CResString::Load(IDS_CHANGE_GONE);
+        case CResultComparison::EKind::kKept:
+            break;
+    }
+    return QString::fromUtf8(FormatByteChange(pChange->m_change, bUnits).c_str());
+}
+
+QString SizeTip(ByteCount nBytes, EMeasure eMeasure) {
+    return CResString::Load(eMeasure == EMeasure::kApparent ? IDS_TIP_SIZE : IDS_TIP_DISK_SIZE)
+        .arg(SizeText(nBytes, false), SizeText(nBytes, true));
+}
+
+QString ContentsTip(std::uint64_t nFiles, std::uint64_t nFolders) {
+    return CResString::Load(IDS_TIP_CONTENTS)
+        .arg(QString::fromLatin1(FormatByteCount(nFiles).c_str()),
+             QString::fromLatin1(FormatByteCount(nFolders).c_str()));
+}
+
+// The link itself, not what it points to: the list counts links as they are.
+QString ModifiedTip(const std::string& strPath) {
+    struct stat status {};
+    if (::lstat(strPath.c_str(), &status) != 0) {
+        return {};
+    }
+    const QDateTime modified = QDateTime::fromMSecsSinceEpoch(
+        static_cast<qint64>(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+    return CResString::Load(IDS_TIP_MODIFIED)
+        .arg(modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}
+
+QString ChangeTip(const CResultComparison::CChange& change) {
+    const QString strStored = QString::fromLatin1(FormatByteCount(change.m_nStoredBytes).c_str());
+    switch (change.m_eKind) {
+        case CResultComparison::EKind::kNew:
+            return CResString::Load(IDS_TIP_CHANGE_NEW);
+        case CResultComparison::EKind::kGone:
+            return CResString::Load(IDS_TIP_CHANGE_GONE).arg(strStored);
+        case CResultComparison::EKind::kKept:
+            break;
+    }
+    return CResString::Load(IDS_TIP_CHANGE)
+        .arg(QString::fromUtf8(FormatByteChange(change.m_change).c_str()), strStored);
 }

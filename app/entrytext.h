@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include "resultcomparison.h"
 #include "usageentry.h"
 
 // The texts a row shows and says about its entry. A figure that lacks part of what lies
@@ -24,3 +25,20 @@ QString IncompleteNote(const CUsageEntry& entry, bool bScanStopped);
 // note when incomplete.
 QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped,
                             EMeasure eMeasure = EMeasure::kApparent);
+
+// A size as the Bytes column shows it: exact and grouped ("1,536"), or with bUnits in binary
+// units ("1.5 KiB").
+QString SizeText(ByteCount nBytes, bool bUnits);
+
+// What the change column shows for a child: its signed change ("+1,234" or with bUnits
+// "+1.2 KiB"), "新規" for a new one, "削除" for a gone one, nothing for none.
+QString ChangeText(const CResultComparison::CChange* pChange, bool bUnits);
+
+// The lines of a row's tooltip about its size, contents, time and change, each in its own
+// words: "サイズ: 1,536 バイト (1.5 KiB)" (by eMeasure), "中身: 3 個のファイル、2 個のフォルダ"
+// (files are entries other than folders), "更新日時: 2021-03-04 05:06:07" (empty when
+// strPath cannot be read), and the change in apparent bytes, which result files hold.
+QString SizeTip(ByteCount nBytes, EMeasure eMeasure);
+QString ContentsTip(std::uint64_t nFiles, std::uint64_t nFolders);
+QString ModifiedTip(const std::string& strPath);
+QString ChangeTip(const CResultComparison::CChange& change);

@@ -371,6 +371,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     if (pFolder->m_pKept != nullptr) {
         pFolder->m_pKept->m_ownBytes.Add(nBytes);
         pFolder->m_pKept->m_ownDiskBytes.Add(nAllocated);
+        pFolder->m_pKept->m_nOwnFiles += nFiles;
     }
     m_progress.Add(nFiles, nBytes);
 }
@@ -400,6 +401,7 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
     CKeptFolder* pKept = pRoot->m_pKept;
     if (pKept != nullptr) {
         pKept->m_ownBytes.Add(stat.m_nBytes);
+        ++pKept->m_nOwnFiles;
     }
     if (stat.m_nLinks > 1) {
         if (m_bDiskUsage) {

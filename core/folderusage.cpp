@@ -218,6 +218,15 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     result.ComputeFigures();
 }
 
+std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
+    const std::string& strFolder) const {
+    const CKeptFolder* pFolder = m_pKeeping ? m_pKeeping->m_tree.Find(strFolder) : nullptr;
+    if (pFolder == nullptr) {
+        return std::nullopt;
+    }
+    return CContents{pFolder->m_nFilesBelow, pFolder->m_nFoldersBelow};
+}
+
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
     return Scanner().FolderBytes(strFolder);
 }

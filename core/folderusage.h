@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bytecount.h"
@@ -49,6 +51,15 @@ public:
     // Reads the changes waiting; true when a kept folder at or below strFolder changed, or
     // changes were lost, so that its figures are worth scanning again.
     bool ReadChanges(const std::string& strFolder);
+
+    // What lies at any depth below strFolder as the kept tree had it after the last scan.
+    struct CContents {
+        std::uint64_t m_nFiles = 0;  // entries other than folders
+        std::uint64_t m_nFolders = 0;
+    };
+    // The contents of the kept folder strFolder, or nothing when it is not kept. Only
+    // between scans: while one runs, its workers change the tree.
+    std::optional<CContents> KeptContents(const std::string& strFolder) const;
 
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetProgress();

@@ -27,3 +27,41 @@ std::string FormatByteCount(ByteCount nBytes) {
     }
     return strText;
 }
+
+namespace {
+
+const char* const s_pszUnits[] = {"B", "KiB", "MiB", "GiB", "TiB"};
+constexpr int kLargestUnit = 4;
+
+}  // namespace
+
+// The tenths come from the remainder alone, which is below 2^40 and so cannot overflow when
+// multiplied by ten; the whole part is exact for every 128-bit count.
+std::string FormatByteUnits(ByteCount nBytes) {
+    if (nBytes < 1024) {
+        return FormatByteCount(nBytes) + " B";
+    }
+    for (int nUnit = 1;; ++nUnit) {
+        const int nShift = 10 * nUnit;
+        const ByteCount nRest = nBytes & ((ByteCount(1) << nShift) - 1);
+        ByteCount nWhole = nBytes >> nShift;
+        ByteCount nTenths = (nRest * 10 + (ByteCount(1) << (nShift - 1))) >> nShift;
+        if (nTenths == 10) {
+            ++nWhole;
+            nTenths = 0;
+        }
+        if (nWhole < 1024 || nUnit == kLargestUnit) {
+            return FormatByteCount(nWhole) + '.' +
+                   static_cast<char>('0' + static_cast<int>(nTenths)) + ' ' + s_pszUnits[nUnit];
+        }
+    }
+}
+
+std::string FormatByteChange(const CByteChange& change, bool bUnits) {
+    const std::string strSize =
+        bUnits ? FormatByteUnits(change.m_nBytes) : FormatByteCount(change.m_nBytes);
+    if (change.m_nBytes == 0) {
+        return strSize;
+    }
+    return (change.m_bShrunk ? "\u2212" : "+") + strSize;
+}

@@ -27,6 +27,8 @@ struct CKeptFolder {
     // itself and of the files with one name. Added to by the scan's workers.
     CByteSum m_ownBytes;
     CByteSum m_ownDiskBytes;
+    // The entries directly inside that are not folders, counted as m_ownBytes is.
+    std::atomic<std::uint64_t> m_nOwnFiles{0};
     // The files directly inside with more than one name and their allocated bytes: by disk
     // usage an inode counts once, for the first child of the shown folder that holds it.
     std::vector<std::pair<CFolderIdentity, std::uint64_t>> m_linkedFiles;
@@ -44,6 +46,8 @@ struct CKeptFolder {
     ByteCount m_nDiskBytes = 0;  // but for the files with more than one name
     std::uint64_t m_nUnreadable = 0;
     std::size_t m_nLinkedFilesBelow = 0;
+    std::uint64_t m_nFilesBelow = 0;    // not counting folders
+    std::uint64_t m_nFoldersBelow = 0;  // not counting this one
     // This folder or one below it needs reading before its figures are used; so are all its
     // parents then, which lets an update pass by every folder that is up to date. Touched
     // only between scans, on the thread that runs them.

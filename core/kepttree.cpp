@@ -57,6 +57,7 @@ void CKeptTree::Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher) {
     pFolder->m_linkedFiles.clear();
     pFolder->m_ownBytes.Reset();
     pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_nOwnFiles = 0;
     pFolder->m_bIncomplete = false;
     pFolder->m_bDirty = false;
 }
@@ -84,12 +85,16 @@ void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
     folder.m_nDiskBytes = folder.m_ownDiskBytes.Get();
     folder.m_nUnreadable = folder.m_bIncomplete ? 1 : 0;
     folder.m_nLinkedFilesBelow = folder.m_linkedFiles.size();
+    folder.m_nFilesBelow = folder.m_nOwnFiles;
+    folder.m_nFoldersBelow = folder.m_children.size();
     folder.m_bStaleBelow = folder.NeedsReading();
     for (const auto& pChild : folder.m_children) {
         folder.m_nBytes += pChild->m_nBytes;
         folder.m_nDiskBytes += pChild->m_nDiskBytes;
         folder.m_nUnreadable += pChild->m_nUnreadable;
         folder.m_nLinkedFilesBelow += pChild->m_nLinkedFilesBelow;
+        folder.m_nFilesBelow += pChild->m_nFilesBelow;
+        folder.m_nFoldersBelow += pChild->m_nFoldersBelow;
         folder.m_bStaleBelow = folder.m_bStaleBelow || pChild->m_bStaleBelow;
     }
 }

@@ -98,6 +98,7 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     m_watcher.WatchFolder(nHandle, pFolder);
     pFolder->m_ownBytes.Reset();
     pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_nOwnFiles = 0;
     pFolder->m_linkedFiles.clear();
     CEntryStat stat;
     if (m_listing.StatOpenFolder(nHandle, stat)) {
@@ -127,6 +128,7 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
                                 return;
                             }
                             pFolder->m_ownBytes.Add(entry.m_nBytes);
+                            ++pFolder->m_nOwnFiles;
                             if (entry.m_nLinks > 1) {
                                 m_tree.AddLinkedFile(pFolder, entry.m_identity, entry.m_nAllocated);
                                 m_watcher.WatchLinkedFile(nHandle, pszName, pFolder);

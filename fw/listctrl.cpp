@@ -181,6 +181,22 @@ int CListCtrl::InsertColumn(int nCol, const QString& strTitle, int nFormat, int 
     return nCol;
 }
 
+bool CListCtrl::DeleteColumn(int nCol) {
+    if (nCol < 0 || nCol >= GetColumnCount()) {
+        return false;
+    }
+    const auto nAt = static_cast<std::size_t>(nCol);
+    m_model.beginRemoveColumns(QModelIndex(), nCol, nCol);
+    m_model.m_columns.erase(m_model.m_columns.begin() + nCol);
+    for (CListModel::CRow& row : m_model.m_rows) {
+        if (row.m_texts.size() > nAt) {
+            row.m_texts.erase(row.m_texts.begin() + nCol);
+        }
+    }
+    m_model.endRemoveColumns();
+    return true;
+}
+
 bool CListCtrl::GetColumn(int nCol, int* pnFormat, int* pnWidth) const {
     if (nCol < 0 || nCol >= GetColumnCount()) {
         return false;

@@ -126,6 +126,8 @@ public:
     unsigned GetStyle() const { return m_nStyle; }
 
     int InsertColumn(int nCol, const QString& strTitle, int nFormat, int nWidth, int nSubItem);
+    // Removes column nCol with every row's text in it; false when there is no such column.
+    bool DeleteColumn(int nCol);
     bool GetColumn(int nCol, int* pnFormat, int* pnWidth) const;
     int GetColumnWidth(int nCol) const;
     int GetColumnCount() const;

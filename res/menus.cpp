@@ -41,6 +41,7 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
                   Separator(),
                   Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&S)"),
                   Radio(ID_VIEW_DISK_USAGE, "ディスク使用量(&K)"),
+                  Item(ID_VIEW_UNITS, "単位付きで表示(&U)"),
                   Separator(),
                   Item(ID_VIEW_FOLLOW_DISK, "自動更新(&A)"),
                   Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"),

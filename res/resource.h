@@ -21,6 +21,7 @@ constexpr UINT ID_ITEM_PROPERTIES = 32793;
 constexpr UINT ID_ITEM_TRASH = 32794;
 constexpr UINT ID_VIEW_APPARENT_SIZE = 32795;  // the figures by logical size (the default)
 constexpr UINT ID_VIEW_DISK_USAGE = 32796;     // the figures by space taken on disk
+constexpr UINT ID_VIEW_UNITS = 32797;          // sizes in KiB, MiB... rather than exact bytes
 constexpr UINT ID_VIEW_FOLLOW_DISK = 32800;    // the list follows the disk's changes by itself
 constexpr UINT ID_VIEW_REFRESH = 32801;        // the folder shown is walked again in full
 
@@ -91,6 +92,16 @@ constexpr UINT IDS_TRASH_ASK_FOLDER = 171;
 constexpr UINT IDS_TRASH_FAILED = 172;        // %1 path, %2 the system's text for why not
 constexpr UINT IDS_TRASH_NO_TRASH = 173;      // %1 path, %2 the system's text: no trash takes it
 constexpr UINT IDS_TRASH_SHOWN_FOLDER = 174;  // the folder shown, or one above it, stays
+constexpr UINT IDS_COLUMN_CHANGE = 175;       // the change column's title
+constexpr UINT IDS_CHANGE_NEW = 176;          // a child that the result file did not have
+constexpr UINT IDS_CHANGE_GONE = 177;         // a child that the result file had, gone now
+constexpr UINT IDS_TIP_SIZE = 178;            // %1 exact bytes, %2 in units (apparent size)
+constexpr UINT IDS_TIP_DISK_SIZE = 179;       // the same by disk usage
+constexpr UINT IDS_TIP_CONTENTS = 180;        // %1 files, %2 folders below a folder
+constexpr UINT IDS_TIP_MODIFIED = 181;        // %1 the time of the last change
+constexpr UINT IDS_TIP_CHANGE = 182;          // %1 the change, %2 the stored bytes
+constexpr UINT IDS_TIP_CHANGE_NEW = 183;
+constexpr UINT IDS_TIP_CHANGE_GONE = 184;  // %1 the stored bytes
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -45,10 +45,21 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
      "%1 を入れられるゴミ箱がないため、ゴミ箱に移動できませんでした。項目はそのまま残っています。"
      "\n%2"},
     {IDS_TRASH_SHOWN_FOLDER, "表示中のフォルダと、それより上のフォルダはゴミ箱に移動できません。"},
+    {IDS_COLUMN_CHANGE, "前回比"},
+    {IDS_CHANGE_NEW, "新規"},
+    {IDS_CHANGE_GONE, "削除"},
+    {IDS_TIP_SIZE, "サイズ: %1 バイト (%2)"},
+    {IDS_TIP_DISK_SIZE, "ディスク使用量: %1 バイト (%2)"},
+    {IDS_TIP_CONTENTS, "中身: %1 個のファイル、%2 個のフォルダ"},
+    {IDS_TIP_MODIFIED, "更新日時: %1"},
+    {IDS_TIP_CHANGE, "前回比 (見かけのサイズ): %1 バイト (保存時 %2 バイト)"},
+    {IDS_TIP_CHANGE_NEW, "前回比: 新規 (結果ファイルになかった項目)"},
+    {IDS_TIP_CHANGE_GONE, "前回比: 削除 (保存時 %1 バイト、いまはありません)"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},
     {ID_VIEW_DISK_USAGE, "ディスク上で実際に使われている容量で集計します\nディスク使用量"},
+    {ID_VIEW_UNITS, "サイズを KiB・MiB・GiB などの単位付きで表示します\n単位付きで表示"},
     {ID_VIEW_FOLLOW_DISK, "ディスク上の変更を一覧にすぐ反映します\n自動更新"},
     {ID_VIEW_REFRESH, "表示中のフォルダをすべて読み直します\n最新の情報に更新"},
     {AFX_IDS_APP_TITLE, "Brask"},
@@ -124,6 +135,9 @@ const char* LoadWhatsThisString(UINT nID) {
         {ID_VIEW_DISK_USAGE,
          "ディスク上で実際に使われている容量で集計します。中身のない部分は数えず、ハード リンク"
          "は 1 回だけ数えます。"},
+        {ID_VIEW_UNITS,
+         "バイト数と前回比を KiB・MiB・GiB・TiB の単位付き (小数 1 桁) で表示します。タイトルは"
+         "正確なバイト数のままで、並べ替えもバイト数で行います。"},
         {ID_VIEW_FOLLOW_DISK,
          "オンのときは、表示中のフォルダの中でファイルが作られたり、大きさが変わったり、"
          "削除されたりすると、一覧と合計がすぐに更新されます。"},

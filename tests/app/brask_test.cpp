@@ -70,11 +70,17 @@ private:
         WriteBytes(strPath, CResultFile::Store(stale));
         return strPath;
     }
-    // Every row's item data names a live entry, and the rows are the entries in reverse.
+    // Every row's item data names a live entry, and the rows are the entries in reverse,
+    // then the children that a result file opened had and that are gone.
     void VerifyRowsMatchDocument() const {
         const CUsageEntryList& entries = Document()->m_entries;
-        QCOMPARE(List().GetItemCount(), entries.GetCount());
-        int nRow = List().GetItemCount();
+        const CUsageEntryList& gone = Document()->m_comparison.GetGone();
+        QCOMPARE(List().GetItemCount(), entries.GetCount() + gone.GetCount());
+        for (int nRow = entries.GetCount(); nRow < List().GetItemCount(); ++nRow) {
+            QCOMPARE(List().GetItemText(nRow, CColumnLayout::kChangeColumn),
+                     QStringLiteral("削除"));
+        }
+        int nRow = entries.GetCount();
         for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
             const POSITION posEntry = pos;
             entries.GetNext(pos);

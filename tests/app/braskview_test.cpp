@@ -716,7 +716,7 @@ private slots:
         QVERIFY(List().GetColumnWidth(1) < 120 + 40);  // what it needs, not more
     }
 
-    void aDividerDoubleClickFitsTheColumnAndACutNameShowsItsPath() {
+    void aDividerDoubleClickFitsTheColumnAndEveryRowTipShowsItsPath() {
         const QString strLong =
             QStringLiteral("a name long enough to be cut short in the column ") +
             QString(60, QLatin1Char('x'));
@@ -725,14 +725,18 @@ private slots:
         QTRY_VERIFY(List().viewport()->width() < 400);
         const QAbstractItemModel& model = *List().model();
         const QModelIndex cut = model.index(RowOf(strLong), 0);
-        QCOMPARE(cut.data(Qt::ToolTipRole).toString(), m_pTree->filePath(strLong));
-        QVERIFY(!model.index(RowOf("short"), 0).data(Qt::ToolTipRole).isValid());
+        QCOMPARE(cut.data(Qt::ToolTipRole).toString().section('\n', 0, 0),
+                 m_pTree->filePath(strLong));
+        QCOMPARE(
+            model.index(RowOf("short"), 0).data(Qt::ToolTipRole).toString().section('\n', 0, 0),
+            m_pTree->filePath("short"));
         QVERIFY(!model.index(RowOf(strLong), 1).data(Qt::ToolTipRole).isValid());
 
         emit List().header()->sectionHandleDoubleClicked(0);
         QCOMPARE(List().GetColumnWidth(0),
                  QFontMetrics(List().font()).horizontalAdvance(strLong) + 4);
-        QVERIFY(!cut.data(Qt::ToolTipRole).isValid());  // whole now
+        QCOMPARE(cut.data(Qt::ToolTipRole).toString().section('\n', 0, 0),
+                 m_pTree->filePath(strLong));  // whole now, and still there
         List().header()->resizeSection(1, 300);
         emit List().header()->sectionHandleDoubleClicked(1);
         QVERIFY(List().GetColumnWidth(1) < 300);
@@ -764,9 +768,11 @@ private slots:
         for (const char* pszMarked : {"closed", "open"}) {
             const int nRow = RowOf(QStringLiteral("⚠ ") + pszMarked);
             QVERIFY2(nRow >= 0, pszMarked);
-            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
-                     QStringLiteral("この中の 1 個のフォルダを読み取れませんでした。"
-                                    "その中身はこの数値に含まれていません。"));
+            // The note ends the tip.
+            QCOMPARE(
+                List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString().section('\n', -1),
+                QStringLiteral("この中の 1 個のフォルダを読み取れませんでした。"
+                               "その中身はこの数値に含まれていません。"));
         }
         QCOMPARE(
             List().model()->index(RowOf("⚠ open"), 0).data(Qt::AccessibleTextRole).toString(),
@@ -777,7 +783,12 @@ private slots:
         QCOMPARE(List().GetItemText(RowOf("⚠ open"), 1), QStringLiteral("5"));
         for (const char* pszWhole : {"fine", "file"}) {
             QVERIFY2(RowOf(pszWhole) >= 0, pszWhole);
-            QVERIFY(!List().model()->index(RowOf(pszWhole), 0).data(Qt::ToolTipRole).isValid());
+            QVERIFY(!List()
+                         .model()
+                         ->index(RowOf(pszWhole), 0)
+                         .data(Qt::ToolTipRole)
+                         .toString()
+                         .contains(QStringLiteral("読み取れませんでした")));
         }
         QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
                  QStringLiteral("2 個のフォルダを読み取れませんでした。"));

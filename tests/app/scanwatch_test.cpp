@@ -159,8 +159,9 @@ private slots:
         QVERIFY(List().GetItemCount() > 0);
         for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
             QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("⚠ d")));
-            QCOMPARE(List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString(),
-                     QStringLiteral("走査を中止したため、この数値は途中までの集計です。"));
+            QCOMPARE(
+                List().model()->index(nRow, 0).data(Qt::ToolTipRole).toString().section('\n', -1),
+                QStringLiteral("走査を中止したため、この数値は途中までの集計です。"));
         }
         QCOMPARE(StatusText(), kStopped);
 

@@ -34,6 +34,16 @@ CFigures Figures(const CScanResult& result) {
     return figures;
 }
 
+// The entries below folder at any depth: those that are not folders (links included), and
+// the folders.
+std::pair<std::uint64_t, std::uint64_t> CountBelow(const fs::path& folder) {
+    std::pair<std::uint64_t, std::uint64_t> counts;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        ++(entry.is_directory() && !entry.is_symlink() ? counts.second : counts.first);
+    }
+    return counts;
+}
+
 class KeptUsageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -159,6 +169,7 @@ protected:
     int m_nNext = 0;
 };
 
+// The counts of what lies below each folder follow too.
 TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
     for (int i = 0; i < 60; ++i) {
         Mutate();
@@ -187,8 +198,39 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
             CFolderUsage().Scan(fresh);
             ASSERT_EQ(Figures(fromKept), Figures(fresh)) << "batch " << nBatch << " " << folder;
             EXPECT_EQ(fromKept.m_nUnreadableFolders, 0u);
+            const auto contents = kept.KeptContents(folder.string());
+            ASSERT_TRUE(contents.has_value()) << folder;
+            EXPECT_EQ(std::make_pair(contents->m_nFiles, contents->m_nFolders), CountBelow(folder))
+                << "batch " << nBatch << " " << folder;
         }
     }
+}
+
+TEST_F(KeptUsageTest, ContentsAreKnownForKeptFoldersOnly) {
+    fs::create_directories(m_root / "a/b");
+    std::ofstream(m_root / "a/f") << "x";
+    std::ofstream(m_root / "top") << "y";
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    CFolderUsage plain;
+    plain.Scan(result);
+    EXPECT_FALSE(plain.KeptContents(m_root.string()).has_value());
+
+    CFolderUsage kept;
+    kept.KeepScannedTree();
+    kept.Scan(result);
+    const struct {
+        fs::path folder;
+        std::uint64_t nFiles, nFolders;
+    } cases[] = {{m_root, 2, 2}, {m_root / "a", 1, 1}, {m_root / "a/b", 0, 0}};
+    for (const auto& c : cases) {
+        const auto contents = kept.KeptContents(c.folder.string());
+        ASSERT_TRUE(contents.has_value()) << c.folder;
+        EXPECT_EQ(contents->m_nFiles, c.nFiles) << c.folder;
+        EXPECT_EQ(contents->m_nFolders, c.nFolders) << c.folder;
+    }
+    EXPECT_FALSE(kept.KeptContents((m_root / "top").string()).has_value());
+    EXPECT_FALSE(kept.KeptContents(m_outside.string()).has_value());
 }
 
 // Mounting makes no event: the kept tree must notice the mount table instead.

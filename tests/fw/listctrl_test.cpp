@@ -124,6 +124,7 @@ private slots:
     void readsOfViewStateCommitFirst();
     void deleteAllItemsEmpties();
     void columnsKeepFormatsAndUserWidths();
+    void deletingAColumnTakesItsTexts();
     void columnAlignment_data();
     void columnAlignment();
     void sortWithAfterOrNotAfter_data();
@@ -245,6 +246,25 @@ void ListCtrlTest::columnsKeepFormatsAndUserWidths() {
     QCOMPARE(list.GetColumnWidth(0), 155);
     QCOMPARE(list.GetColumnWidth(1), 80);
     QCOMPARE(list.GetColumnWidth(2), 60);
+}
+
+void ListCtrlTest::deletingAColumnTakesItsTexts() {
+    CListCtrl list;
+    AddColumns(list);
+    list.InsertItem(0, QStringLiteral("row"), 7);
+    list.SetItemText(0, 1, QStringLiteral("bytes"));
+    list.SetItemText(0, 2, QStringLiteral("share"));
+    QVERIFY(!list.DeleteColumn(3));
+    QVERIFY(!list.DeleteColumn(-1));
+    QVERIFY(list.DeleteColumn(1));
+    QCOMPARE(list.GetColumnCount(), 2);
+    QCOMPARE(list.model()->columnCount(), 2);
+    QCOMPARE(list.model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Share"));
+    QCOMPARE(list.GetItemText(0, 1), QStringLiteral("share"));
+    QCOMPARE(list.GetItemText(0, 0), QStringLiteral("row"));
+    QCOMPARE(list.GetItemData(0), LPARAM(7));
+    QCOMPARE(list.InsertColumn(2, QStringLiteral("Again"), LVCFMT_RIGHT, 50, 2), 2);
+    QCOMPARE(list.GetItemText(0, 2), QString());
 }
 
 void ListCtrlTest::columnAlignment_data() {

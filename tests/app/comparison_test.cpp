@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+// The window against a result file of its folder: the change column for grown, shrunk, new
+// and gone children, sorting by the change, gone rows that nothing can be done with, and
+// what ends the comparison (New, going into a folder, Up, Save).
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+#include "appharness.h"
+#include "fakedialogs.h"
+#include "formatbytecount.h"
+#include "resultfile.h"
+
+namespace {
+
+const QString s_strMinus = QString(QChar(0x2212));
+
+void WriteFile(const QString& strPath, qint64 nBytes) {
+    QDir().mkpath(QFileInfo(strPath).absolutePath());
+    QFile file(strPath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(nBytes));
+}
+
+// Text is smoothed: its cores are near the text colour, its fringes mixed with the fill.
+bool IsNearlyBlueOrBlack(const QColor& pixel) {
+    return pixel.red() < 70 && pixel.green() < 70;
+}
+
+}  // namespace
+
+class ComparisonTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    void Start(const std::string& strArgument) {
+        theApp.SetArguments({strArgument});
+        QVERIFY(theApp.InitInstance());
+        Frame()->resize(1000, 400);
+        List().CommitRows();
+    }
+    // The folder compared is "data" in the tree, so that Up leads to a small folder.
+    QString Path(const QString& strName) const { return m_pTree->filePath("data/" + strName); }
+    std::string Folder() const { return m_pTree->filePath("data").toStdString(); }
+    std::string ResultFile() const { return m_files.filePath("saved.bsk").toStdString(); }
+    int RowOf(const QString& strName) const {
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            if (List().GetItemText(nRow, 0) == strName) {
+                return nRow;
+            }
+        }
+        return -1;
+    }
+    QString Change(const QString& strName) const {
+        return List().GetItemText(RowOf(strName), CColumnLayout::kChangeColumn);
+    }
+    QStringList RowNames() const {
+        QStringList names;
+        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
+            names << List().GetItemText(nRow, 0);
+        }
+        return names;
+    }
+    QPoint RowCenter(const QString& strName) const {
+        QRect rect;
+        List().GetItemRect(RowOf(strName), rect, LVIR_LABEL);
+        return rect.center();
+    }
+    // The file saved by the window of the tree as it is now; then the tree changes: "grown"
+    // and "shrunk" change size, "gone" and "gone-dir" go, "new" comes.
+    void SaveThenChange() {
+        Start(Folder());
+        m_dialogs.m_saveFiles = {ResultFile()};
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QCOMPARE(Document()->GetPathName(), ResultFile());
+        QCOMPARE(List().GetColumnCount(), 4);  // nothing to compare with while scanning anew
+        theApp.ExitInstance();
+
+        WriteFile(Path("grown"), 1334);
+        WriteFile(Path("shrunk/inner"), 4000);
+        QVERIFY(QFile::remove(Path("gone")));
+        QVERIFY(QDir(Path("gone-dir")).removeRecursively());
+        WriteFile(Path("new"), 64);
+    }
+    // Whether the window compares: the column shows, and gone rows are there.
+    bool IsComparing() const {
+        return List().GetColumnCount() == 5 && Document()->m_comparison.IsActive() &&
+               RowOf("gone") >= 0;
+    }
+    // What the item menu's Move to trash would do now, as the routing sees it.
+    bool TrashEnabled() const {
+        CCmdUI state(ID_ITEM_TRASH);
+        return Frame()->OnCmdMsg(ID_ITEM_TRASH, &state) && state.m_bEnabled;
+    }
+    void VerifyEnded() const {
+        QCOMPARE(List().GetColumnCount(), 4);
+        QVERIFY(!Document()->m_comparison.IsActive());
+        QCOMPARE(List().GetItemCount(), Document()->m_entries.GetCount());
+        QCOMPARE(RowOf("gone"), -1);
+    }
+
+    QTemporaryDir m_settings;
+    QTemporaryDir m_files;
+    std::unique_ptr<QTemporaryDir> m_pTree;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
+    void init() {
+        m_pTree = std::make_unique<QTemporaryDir>();
+        WriteFile(Path("grown"), 100);
+        WriteFile(Path("shrunk/inner"), 5000);
+        WriteFile(Path("same"), 7);
+        WriteFile(Path("same too"), 9);
+        WriteFile(Path("gone"), 300);
+        WriteFile(Path("gone-dir/file"), 50);
+        m_dialogs.m_messages.clear();
+    }
+    void cleanup() {
+        theApp.ExitInstance();
+        theApp.GetSettings().remove("View");
+    }
+
+    void eachChildShowsItsChangeAndGoneOnesAreGreyAtTheEnd() {
+        SaveThenChange();
+        Start(ResultFile());
+        QVERIFY(IsComparing());
+        QCOMPARE(List().model()->headerData(4, Qt::Horizontal).toString(),
+                 QStringLiteral("前回比"));
+        QCOMPARE(Change("grown"), QStringLiteral("+1,234"));
+        QCOMPARE(Change("shrunk"), s_strMinus + "1,000");
+        QCOMPARE(Change("same"), QStringLiteral("0"));
+        QCOMPARE(Change("new"), QStringLiteral("新規"));
+        QCOMPARE(Change("gone"), QStringLiteral("削除"));
+        QCOMPARE(Change("gone-dir"), QStringLiteral("削除"));
+        // The fresh figures, the title and the entries are those of the disk now.
+        QCOMPARE(Document()->m_entries.GetCount(), 5);
+        QCOMPARE(
+            Frame()->windowTitle(),
+            QString::fromStdString(Folder() + " - " + FormatByteCount(5414)) + " Bytes - BRASK");
+        // Gone rows: at the end, in the file's order, with 0 bytes.
+        const int nRows = List().GetItemCount();
+        QCOMPARE(nRows, 7);
+        QCOMPARE(std::max(RowOf("gone"), RowOf("gone-dir")), nRows - 1);
+        QCOMPARE(std::min(RowOf("gone"), RowOf("gone-dir")), nRows - 2);
+        for (const char* pszGone : {"gone", "gone-dir"}) {
+            QCOMPARE(List().GetItemText(RowOf(pszGone), 1), QStringLiteral("0"));
+            QCOMPARE(List().GetItemText(RowOf(pszGone), 2), QStringLiteral("0.0 %"));
+        }
+        // Grey, where the others are black or blue.
+        const QImage image = List().viewport()->grab().toImage();
+        const auto inkOf = [&](const char* pszName) {
+            QRect label;
+            List().GetItemRect(RowOf(pszName), label, LVIR_LABEL);
+            int nInk = 0;
+            for (int y = label.top(); y <= label.bottom(); ++y) {
+                for (int x = label.left(); x < label.left() + List().GetColumnWidth(0); ++x) {
+                    nInk += IsNearlyBlueOrBlack(image.pixelColor(x, y)) ? 1 : 0;
+                }
+            }
+            return nInk;
+        };
+        QVERIFY(inkOf("grown") > 0);
+        QVERIFY(inkOf("shrunk") > 0);
+        QCOMPARE(inkOf("gone"), 0);
+        QCOMPARE(inkOf("gone-dir"), 0);
+        // The row says what the column means, also by disk usage.
+        Frame()->GetAction(ID_VIEW_DISK_USAGE)->trigger();
+        QCOMPARE(Change("grown"), QStringLiteral("+1,234"));
+        const QModelIndex grown = List().model()->index(RowOf("grown"), 0);
+        QVERIFY(grown.data(Qt::ToolTipRole)
+                    .toString()
+                    .contains(QStringLiteral(
+                        "前回比 (見かけのサイズ): +1,234 バイト (保存時 100 バイト)")));
+        QVERIFY(
+            List()
+                .model()
+                ->index(RowOf("gone"), 0)
+                .data(Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("前回比: 削除 (保存時 300 バイト、いまはありません)")));
+        // The file is only read: it still holds what was saved.
+        CScanResult stored;
+        QFile file(QString::fromStdString(ResultFile()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(CResultFile::Load(file.readAll().toStdString(), stored),
+                 CResultFile::EFailure::kNone);
+        QCOMPARE(stored.m_entries.GetCount(), 6);
+        QCOMPARE(stored.m_nTotalBytes, ByteCount(100 + 5000 + 7 + 9 + 300 + 50));
+    }
+
+    // Gone as shrunk by its stored bytes, new as grown by its bytes; equal changes keep
+    // their order both ways.
+    void sortingByTheChangeBothWays() {
+        SaveThenChange();
+        Start(ResultFile());
+        QVERIFY(IsComparing());
+        const int nSameBefore = RowOf("same");
+        const int nSameTooBefore = RowOf("same too");
+        const bool bSameFirst = nSameBefore < nSameTooBefore;
+        const QStringList unchanged =
+            bSameFirst ? QStringList{"same", "same too"} : QStringList{"same too", "same"};
+
+        View()->OnColumnClick(CColumnLayout::kChangeColumn);
+        QCOMPARE(RowNames(), QStringList({"shrunk", "gone", "gone-dir"}) + unchanged +
+                                 QStringList({"new", "grown"}));
+        View()->OnColumnClick(CColumnLayout::kChangeColumn);
+        QCOMPARE(RowNames(), QStringList({"grown", "new"}) + unchanged +
+                                 QStringList({"gone-dir", "gone", "shrunk"}));
+        // Other columns sort the gone rows too.
+        View()->OnColumnClick(0);
+        QCOMPARE(RowNames().first(), QStringLiteral("gone"));
+    }
+
+    void nothingCanBeDoneWithAGoneRow() {
+        SaveThenChange();
+        Start(ResultFile());
+        QVERIFY(IsComparing());
+        m_dialogs.m_nChooseID = ID_ITEM_TRASH;
+        View()->OnRButtonDown(RowCenter("gone"));
+        QCOMPARE(m_dialogs.m_nMenusShown, 1);
+        QCOMPARE(m_dialogs.m_menuItems.size(), std::size_t(6));
+        for (const auto& [strText, bEnabled] : m_dialogs.m_menuItems) {
+            QVERIFY2(!bEnabled, qPrintable(strText));
+        }
+        QVERIFY(!TrashEnabled());
+        View()->OnCmdMsg(ID_ITEM_TRASH, nullptr);  // as if routed anyway
+        // Neither Enter nor Delete does anything on it; no question is asked.
+        List().SetItemState(RowOf("gone-dir"), LVIS_FOCUSED | LVIS_SELECTED,
+                            LVIS_FOCUSED | LVIS_SELECTED);
+        QTest::keyClick(&List(), Qt::Key_Return);
+        QTest::keyClick(&List(), Qt::Key_Delete);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+        QCOMPARE(Document()->m_strFolder, Folder());
+        QVERIFY(IsComparing());
+
+        // A live row's menu is as it always was.
+        m_dialogs.m_nChooseID = 0;
+        View()->OnRButtonDown(RowCenter("grown"));
+        QVERIFY(std::any_of(m_dialogs.m_menuItems.begin(), m_dialogs.m_menuItems.end(),
+                            [](const auto& item) { return item.second; }));
+        QVERIFY(TrashEnabled());
+    }
+
+    void newAFolderChangeUpAndSaveEndTheComparison() {
+        SaveThenChange();
+        const std::vector<std::pair<const char*, std::function<void()>>> enders = {
+            {"New",
+             [&] {
+                 m_dialogs.m_folders = {Folder()};
+                 Frame()->RouteCommand(ID_FILE_NEW);
+             }},
+            {"into a folder",
+             [&] {
+                 List().SetItemState(RowOf("shrunk"), LVIS_FOCUSED | LVIS_SELECTED,
+                                     LVIS_FOCUSED | LVIS_SELECTED);
+                 QTest::keyClick(&List(), Qt::Key_Return);
+                 QCOMPARE(Document()->m_strFolder, Folder() + "/shrunk");
+             }},
+            {"Up", [&] { Frame()->RouteCommand(ID_GO_UP); }},
+            {"Save", [&] { Frame()->RouteCommand(ID_FILE_SAVE); }},
+        };
+        for (const auto& [pszName, end] : enders) {
+            Start(ResultFile());
+            QVERIFY2(IsComparing(), pszName);
+            end();
+            List().CommitRows();
+            VerifyEnded();
+            theApp.ExitInstance();
+        }
+        // What Save wrote is the folder as it is now, without the gone children.
+        CScanResult saved;
+        QFile file(QString::fromStdString(ResultFile()));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(CResultFile::Load(file.readAll().toStdString(), saved),
+                 CResultFile::EFailure::kNone);
+        QCOMPARE(saved.m_entries.GetCount(), 5);
+        QCOMPARE(saved.m_nTotalBytes, ByteCount(5414));
+        // Opened again, nothing has changed since.
+        Start(ResultFile());
+        QCOMPARE(List().GetColumnCount(), 5);
+        for (const char* pszName : {"grown", "shrunk", "same", "same too", "new"}) {
+            QCOMPARE(Change(pszName), QStringLiteral("0"));
+        }
+        QCOMPARE(List().GetItemCount(), 5);
+    }
+};
+
+QTEST_MAIN(ComparisonTest)
+#include "comparison_test.moc"
