@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -92,14 +93,17 @@ void BM_FirstScan(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        CFolderUsage usage;
+        auto pUsage = std::make_unique<CFolderUsage>();
         if (state.range(0) != 0) {
-            usage.KeepScannedTree();
+            pUsage->KeepScannedTree();
         }
         CScanResult result;
         result.m_strFolder = pszTree;
-        usage.Scan(result);
+        pUsage->Scan(result);
         benchmark::DoNotOptimize(result.m_nTotalBytes);
+        state.PauseTiming();  // a window lets go of its tree when it closes
+        pUsage.reset();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_FirstScan)

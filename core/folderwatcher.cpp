@@ -49,15 +49,20 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
     if (m_nInotify < 0) {
         return false;
     }
-    std::lock_guard lock(m_mutex);
-    if (m_watches.size() >= m_nMaxWatches) {
-        return false;
+    {
+        // The bound may be passed by one watch per thread at most: no lock is held across
+        // the system call, so that the scan's workers do not queue up behind each other.
+        std::lock_guard lock(m_mutex);
+        if (m_watches.size() >= m_nMaxWatches) {
+            return false;
+        }
     }
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
     const int nWatch = inotify_add_watch(m_nInotify, pszPath, nMask | IN_MASK_ADD);
     if (nWatch < 0) {
         return false;
     }
+    std::lock_guard lock(m_mutex);
     m_watches[nWatch].push_back({pFolder, bOwnWatch});
     m_folderWatches[pFolder].push_back(nWatch);
     if (bOwnWatch) {
