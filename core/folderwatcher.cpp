@@ -74,22 +74,37 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
     std::lock_guard lock(m_mutex);
     pFolder->m_nWatch = -1;
+    Drop(pFolder, true);
+}
+
+void CFolderWatcher::ForgetLinkedFiles(CKeptFolder* pFolder) {
+    std::lock_guard lock(m_mutex);
+    Drop(pFolder, false);
+}
+
+// Ends pFolder's part in its watches: all of them, or those of its linked files only.
+void CFolderWatcher::Drop(CKeptFolder* pFolder, bool bOwnWatch) {
     const auto itFolder = m_folderWatches.find(pFolder);
     if (itFolder == m_folderWatches.end()) {
         return;
     }
-    for (const int nWatch : itFolder->second) {
+    std::erase_if(itFolder->second, [&](int nWatch) {
         const auto it = m_watches.find(nWatch);
         if (it == m_watches.end()) {
-            continue;
+            return true;
         }
-        std::erase_if(it->second, [pFolder](const CWatcher& w) { return w.m_pFolder == pFolder; });
+        const std::size_t nErased = std::erase_if(it->second, [&](const CWatcher& w) {
+            return w.m_pFolder == pFolder && (bOwnWatch || !w.m_bOwnWatch);
+        });
         if (it->second.empty()) {
             inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
             m_watches.erase(it);
         }
+        return nErased != 0;
+    });
+    if (itFolder->second.empty()) {
+        m_folderWatches.erase(itFolder);
     }
-    m_folderWatches.erase(itFolder);
 }
 
 void CFolderWatcher::ForgetAll() {

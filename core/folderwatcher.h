@@ -38,6 +38,8 @@ public:
     // Stops following pFolder (which leaves the tree): its watch, and its part in the
     // watches of its linked files.
     void Forget(CKeptFolder* pFolder);
+    // Stops following pFolder's linked files only: its own watch stays.
+    void ForgetLinkedFiles(CKeptFolder* pFolder);
     // Stops following every folder (the tree is dropped), and drops the events queued.
     void ForgetAll();
 
@@ -56,6 +58,7 @@ private:
 
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
+    void Drop(CKeptFolder* pFolder, bool bOwnWatch);
 
     int m_nInotify = -1;
     const std::size_t m_nMaxWatches;

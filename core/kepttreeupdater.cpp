@@ -94,8 +94,8 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     if (nHandle < 0) {
         return false;
     }
-    m_watcher.Forget(pFolder);
-    m_watcher.WatchFolder(nHandle, pFolder);
+    // Its own watch is in place (or it would be walked): only its linked files change.
+    m_watcher.ForgetLinkedFiles(pFolder);
     pFolder->m_ownBytes.Reset();
     pFolder->m_ownDiskBytes.Reset();
     pFolder->m_nOwnFiles = 0;

@@ -160,6 +160,8 @@ private slots:
         Frame()->UpdateCommandUI();
         QVERIFY(!Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
         Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
+        Frame()->UpdateCommandUI();
+        QVERIFY(Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
         WriteFile(m_strShown + "/f01", 6000);
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
                                   Title(m_strShown, m_nShownBytes - 201 + 5000 + 6000), 10000);
