@@ -21,14 +21,9 @@
 #include "fakelauncher.h"
 #include "processlauncher.h"
 #include "resultfile.h"
+#include "testfiles.h"
 
 namespace {
-
-void WriteFile(const QString& strPath, std::size_t nBytes) {
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.resize(static_cast<qint64>(nBytes));
-}
 
 std::string ReadBytes(const std::string& strPath) {
     std::ifstream file(strPath, std::ios::binary);
@@ -97,9 +92,9 @@ private slots:
     void initTestCase() {
         Isolate(m_settings.path(), m_dialogs);
         QDir(m_tree.path()).mkpath(QStringLiteral("sub/deeper"));
-        WriteFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
-        WriteFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
-        WriteFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
     }
 
     void init() { m_dialogs = CFakeDialogs(); }

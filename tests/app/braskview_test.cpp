@@ -15,6 +15,7 @@
 #include "fakedialogs.h"
 #include "fakefolderlisting.h"
 #include "fakelauncher.h"
+#include "testfiles.h"
 
 namespace {
 
@@ -22,13 +23,6 @@ const QColor kYellow(255, 255, 0);
 // Distinct edge colours, so that an edge is seen even where it is one pixel wide.
 const QColor kLight(0x12, 0x34, 0x56);
 const QColor kDark(0x65, 0x43, 0x21);
-
-void WriteFile(const QString& strPath, qint64 nBytes) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.resize(nBytes);
-}
 
 template <typename Match>
 int CountPixelsWhere(const QImage& image, const QRect& area, Match match) {
@@ -171,33 +165,12 @@ private:
         m_pTree = std::make_unique<QTemporaryDir>();
         for (const auto& [strName, nBytes] : children) {
             if (strName.endsWith('/')) {
-                WriteFile(m_pTree->filePath(strName + "inner"), nBytes);
+                WriteSparseFile(m_pTree->filePath(strName + "inner"), nBytes);
             } else {
-                WriteFile(m_pTree->filePath(strName), nBytes);
+                WriteSparseFile(m_pTree->filePath(strName), nBytes);
             }
         }
-        theApp.SetArguments({m_pTree->path().toStdString()});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(1000, 400);
-        QApplication::setActiveWindow(Frame());
-        QVERIFY(QTest::qWaitForWindowActive(Frame()));
-        List().setFocus();
-        List().CommitRows();
-    }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
-    QStringList RowNames() const {
-        QStringList names;
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            names << List().GetItemText(nRow, 0);
-        }
-        return names;
+        ShowWindow(m_pTree->path());
     }
     QRect RowRect(int nRow, int nCode = LVIR_BOUNDS) const {
         QRect rect;
@@ -462,20 +435,14 @@ private slots:
         const QPoint file = RowRect(RowOf("file")).center();
 
         View()->OnRButtonDown(folder);
-        const std::vector<std::pair<QString, bool>> folderItems = {{"開く(&O)", true},
-                                                                   {"編集", false},
-                                                                   {"エクスプローラ(&X)", true},
-                                                                   {"印刷(&P)", false},
-                                                                   {"プロパティ(&R)", true},
-                                                                   {"ゴミ箱に移動(&D)", true}};
+        const std::vector<std::pair<QString, bool>> folderItems = {
+            {"開く(&O)", true},  {"編集", false},          {"エクスプローラ(&X)", true},
+            {"印刷(&P)", false}, {"プロパティ(&R)", true}, {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, folderItems);
         View()->OnRButtonDown(file);
-        const std::vector<std::pair<QString, bool>> fileItems = {{"開く(&O)", true},
-                                                                 {"編集", true},
-                                                                 {"エクスプローラ(&X)", false},
-                                                                 {"印刷(&P)", true},
-                                                                 {"プロパティ(&R)", true},
-                                                                 {"ゴミ箱に移動(&D)", true}};
+        const std::vector<std::pair<QString, bool>> fileItems = {
+            {"開く(&O)", true}, {"編集", true},           {"エクスプローラ(&X)", false},
+            {"印刷(&P)", true}, {"プロパティ(&R)", true}, {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, fileItems);
         QCOMPARE(m_dialogs.m_nMenusShown, 2);
         View()->OnRButtonDown(QPoint(5, RowRect(List().GetItemCount() - 1).bottom() + 40));

@@ -10,17 +10,11 @@
 #include "fakedialogs.h"
 #include "formatbytecount.h"
 #include "resultfile.h"
+#include "testfiles.h"
 
 namespace {
 
 const QString s_strMinus = QString(QChar(0x2212));
-
-void WriteFile(const QString& strPath, qint64 nBytes) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(nBytes));
-}
 
 // Text is smoothed: its cores are near the text colour, its fringes mixed with the fill.
 bool IsNearlyBlueOrBlack(const QColor& pixel) {
@@ -34,32 +28,14 @@ class ComparisonTest : public QObject, private CAppHarness {
 
 private:
     void Start(const std::string& strArgument) {
-        theApp.SetArguments({strArgument});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(1000, 400);
-        List().CommitRows();
+        ShowWindow(QString::fromStdString(strArgument), EFocus::kNone);
     }
     // The folder compared is "data" in the tree, so that Up leads to a small folder.
     QString Path(const QString& strName) const { return m_pTree->filePath("data/" + strName); }
     std::string Folder() const { return m_pTree->filePath("data").toStdString(); }
     std::string ResultFile() const { return m_files.filePath("saved.bsk").toStdString(); }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
     QString Change(const QString& strName) const {
         return List().GetItemText(RowOf(strName), CColumnLayout::kChangeColumn);
-    }
-    QStringList RowNames() const {
-        QStringList names;
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            names << List().GetItemText(nRow, 0);
-        }
-        return names;
     }
     QPoint RowCenter(const QString& strName) const {
         QRect rect;
@@ -76,11 +52,11 @@ private:
         QCOMPARE(List().GetColumnCount(), 4);  // nothing to compare with while scanning anew
         theApp.ExitInstance();
 
-        WriteFile(Path("grown"), 1334);
-        WriteFile(Path("shrunk/inner"), 4000);
+        WriteSparseFile(Path("grown"), 1334);
+        WriteSparseFile(Path("shrunk/inner"), 4000);
         QVERIFY(QFile::remove(Path("gone")));
         QVERIFY(QDir(Path("gone-dir")).removeRecursively());
-        WriteFile(Path("new"), 64);
+        WriteSparseFile(Path("new"), 64);
     }
     // Whether the window compares: the column shows, and gone rows are there.
     bool IsComparing() const {
@@ -108,12 +84,12 @@ private slots:
     void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
     void init() {
         m_pTree = std::make_unique<QTemporaryDir>();
-        WriteFile(Path("grown"), 100);
-        WriteFile(Path("shrunk/inner"), 5000);
-        WriteFile(Path("same"), 7);
-        WriteFile(Path("same too"), 9);
-        WriteFile(Path("gone"), 300);
-        WriteFile(Path("gone-dir/file"), 50);
+        WriteSparseFile(Path("grown"), 100);
+        WriteSparseFile(Path("shrunk/inner"), 5000);
+        WriteSparseFile(Path("same"), 7);
+        WriteSparseFile(Path("same too"), 9);
+        WriteSparseFile(Path("gone"), 300);
+        WriteSparseFile(Path("gone-dir/file"), 50);
         m_dialogs.m_messages.clear();
     }
     void cleanup() {

@@ -67,22 +67,6 @@ class DiskUsageViewTest : public QObject, private CAppHarness {
     Q_OBJECT
 
 private:
-    void Show(const QString& strFolder) {
-        theApp.SetArguments({strFolder.toStdString()});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(1000, 400);
-        QApplication::setActiveWindow(Frame());
-        QVERIFY(QTest::qWaitForWindowActive(Frame()));
-        List().CommitRows();
-    }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
     void Choose(UINT nID) {
         Frame()->GetAction(nID)->trigger();
         List().CommitRows();
@@ -143,7 +127,7 @@ private slots:
     }
 
     void theRowsAndTitleFollowTheChoice() {
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path(), EFocus::kWindow);
         Frame()->UpdateCommandUI();
         QVERIFY(Frame()->GetAction(ID_VIEW_APPARENT_SIZE)->isChecked());
         QVERIFY(!Frame()->GetAction(ID_VIEW_DISK_USAGE)->isChecked());
@@ -175,10 +159,10 @@ private slots:
     }
 
     void theChoiceIsKeptAndResultFilesKeepApparentSizes() {
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path(), EFocus::kWindow);
         Choose(ID_VIEW_DISK_USAGE);
         theApp.ExitInstance();
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path(), EFocus::kWindow);
         QCOMPARE(Document()->m_eMeasure, EMeasure::kDiskUsage);
         CompareWithReport(true);
 
@@ -195,7 +179,7 @@ private slots:
 
         Choose(ID_VIEW_APPARENT_SIZE);
         theApp.ExitInstance();
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path(), EFocus::kWindow);
         QCOMPARE(Document()->m_eMeasure, EMeasure::kApparent);
         CompareWithReport(false);
     }

@@ -9,15 +9,11 @@
 #include "appharness.h"
 #include "fakedialogs.h"
 #include "formatbytecount.h"
+#include "testfiles.h"
 
 namespace {
 
-void WriteFile(const QString& strPath, qint64 nBytes) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QByteArray(nBytes, 'x')) == nBytes);
-}
+const QSize kFewRows(900, 160);  // the list scrolls
 
 void AppendToFile(const QString& strPath, qint64 nBytes) {
     QFile file(strPath);
@@ -35,30 +31,6 @@ class FollowDiskTest : public QObject, private CAppHarness {
     Q_OBJECT
 
 private:
-    void Show(const QString& strFolder) {
-        theApp.SetArguments({strFolder.toStdString()});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(900, 160);  // a few rows: the list scrolls
-        QApplication::setActiveWindow(Frame());
-        QVERIFY(QTest::qWaitForWindowActive(Frame()));
-        List().setFocus();
-        List().CommitRows();
-    }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
-    QStringList RowNames() const {
-        QStringList names;
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            names << List().GetItemText(nRow, 0);
-        }
-        return names;
-    }
     QString Title(const QString& strFolder, qint64 nBytes) const {
         return strFolder + " - " + Bytes(nBytes) + " Bytes - BRASK";
     }
@@ -99,7 +71,7 @@ private slots:
     // Into a folder, sorted by bytes, a row picked and the list scrolled; then a file two
     // levels below the folder grows from outside the program.
     void aChangeBelowShowsWithoutAKeyAndTheUserStaysWhereTheyWere() {
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path(), EFocus::kList, kFewRows);
         List().SetItemState(RowOf("a"), LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
         QTest::keyClick(&List(), Qt::Key_Return);
         List().CommitRows();
@@ -142,7 +114,7 @@ private slots:
 
     // Off, the list waits for an update; the choice lasts into the next window.
     void theMenuTurnsItOffAndTheChoiceLasts() {
-        Show(m_strShown);
+        ShowWindow(m_strShown, EFocus::kList, kFewRows);
         Frame()->UpdateCommandUI();
         QVERIFY(Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
         Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
@@ -156,7 +128,7 @@ private slots:
         QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes - 100 + 5000));
 
         theApp.ExitInstance();
-        Show(m_strShown);
+        ShowWindow(m_strShown, EFocus::kList, kFewRows);
         Frame()->UpdateCommandUI();
         QVERIFY(!Frame()->GetAction(ID_VIEW_FOLLOW_DISK)->isChecked());
         Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
@@ -169,7 +141,7 @@ private slots:
 
     // F5 keeps the place in the list as a refresh does.
     void f5ReadsTheFolderAgainAndKeepsTheSort() {
-        Show(m_strShown);
+        ShowWindow(m_strShown, EFocus::kList, kFewRows);
         View()->OnColumnClick(0);
         View()->OnColumnClick(0);  // names backwards
         const QStringList order = RowNames();

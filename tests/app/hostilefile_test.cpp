@@ -10,16 +10,11 @@
 #include "appharness.h"
 #include "fakedialogs.h"
 #include "resultfile.h"
+#include "testfiles.h"
 
 namespace {
 
 constexpr std::int64_t kMiB = 1024 * 1024;
-
-void WriteFile(const QString& strPath, std::int64_t nBytes) {
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(nBytes));
-}
 
 // A line "Name:   1234 kB" of /proc/self/status, in bytes.
 std::int64_t ReadStatusBytes(const char* pszName) {
@@ -95,11 +90,11 @@ private slots:
     void initTestCase() {
         Isolate(m_settings.path(), m_dialogs);
         QDir(m_tree.path()).mkpath(QStringLiteral("sub/deeper"));
-        WriteFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
-        WriteFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
-        WriteFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
+        WriteSparseFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
         QCOMPARE(::mkfifo(FilePath("fifo.bsk").c_str(), 0600), 0);
-        WriteFile(m_files.filePath(QStringLiteral("sparse.bsk")), 2048 * kMiB);
+        WriteSparseFile(m_files.filePath(QStringLiteral("sparse.bsk")), 2048 * kMiB);
         QDir(m_files.path()).mkpath(QStringLiteral("folder.bsk"));
     }
 

@@ -11,15 +11,9 @@
 #include "appharness.h"
 #include "fakedialogs.h"
 #include "resstring.h"
+#include "testfiles.h"
 
 namespace {
-
-void WriteFile(const QString& strPath, qint64 nBytes) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(QByteArray(nBytes, 'x')) == nBytes);
-}
 
 QByteArray ReadFile(const QString& strPath) {
     QFile file(strPath);
@@ -32,24 +26,6 @@ class ItemTrashTest : public QObject, private CAppHarness {
     Q_OBJECT
 
 private:
-    // Shows strFolder in a fresh window.
-    void Show(const QString& strFolder) {
-        theApp.SetArguments({strFolder.toStdString()});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(1000, 400);
-        QApplication::setActiveWindow(Frame());
-        QVERIFY(QTest::qWaitForWindowActive(Frame()));
-        List().setFocus();
-        List().CommitRows();
-    }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
     void FocusRow(int nRow) const {
         List().SetItemState(nRow, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     }
@@ -91,7 +67,7 @@ private slots:
 
     void deleteAndTheMenuMoveFileAndFolderToTheTrash() {
         const QString strTree = m_pTree->path();
-        Show(strTree);
+        ShowWindow(strTree);
         QCOMPARE(Frame()->windowTitle(), Title(strTree, "4,500"));
 
         FocusRow(RowOf("file"));
@@ -129,7 +105,7 @@ private slots:
     }
     void noOrEscapeChangesNothing() {
         QFETCH(bool, bAnswerNo);
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path());
         const QString strTitle = Frame()->windowTitle();
         if (bAnswerNo) {
             m_dialogs.m_answers = {QMessageBox::No};
@@ -146,7 +122,7 @@ private slots:
 
     // The same name again keeps the first in the trash.
     void aSecondItemOfTheSameNameKeepsTheFirst() {
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path());
         m_dialogs.m_answers = {QMessageBox::Yes, QMessageBox::Yes};
         TrashFromMenu("file");
         WriteFile(m_pTree->filePath("file"), 7);
@@ -160,7 +136,7 @@ private slots:
     // An item gone since the list was read: its path and the system's text, and the rows
     // stay as they were.
     void anItemThatCannotBeMovedIsNamedWithTheSystemsText() {
-        Show(m_pTree->path());
+        ShowWindow(m_pTree->path());
         QVERIFY(QFile::remove(m_pTree->filePath("other")));
         m_dialogs.m_answers = {QMessageBox::Yes};
         TrashFromMenu("other");
@@ -184,7 +160,7 @@ private slots:
             ::mount(nullptr, mount.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
         const int nError = errno;
         if (bReadOnly) {
-            Show(strMount);
+            ShowWindow(strMount);
             m_dialogs.m_answers = {QMessageBox::Yes};
             TrashFromMenu("kept");
         }
@@ -208,7 +184,7 @@ private slots:
     // greyed, and refused with a message if it comes all the same.
     void theShownFolderAndThoseAboveCannotBeTrashed() {
         const QString strTree = m_pTree->path();
-        Show(strTree);
+        ShowWindow(strTree);
         QVERIFY(View()->CanTrash((strTree + "/file").toStdString()));
         for (const QString& strPath : {strTree, QFileInfo(strTree).path(), QString("/")}) {
             QVERIFY2(!View()->CanTrash(strPath.toStdString()), qPrintable(strPath));

@@ -8,17 +8,11 @@
 
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "testfiles.h"
 
 namespace {
 
 const QDateTime s_modified(QDate(2021, 3, 4), QTime(5, 6, 7));
-
-void WriteFile(const QString& strPath, qint64 nBytes) {
-    QDir().mkpath(QFileInfo(strPath).absolutePath());
-    QFile file(strPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(nBytes));
-}
 
 void SetModified(const QString& strPath) {
     const timespec times[2] = {{0, UTIME_OMIT}, {s_modified.toSecsSinceEpoch(), 0}};
@@ -32,21 +26,10 @@ class UnitsViewTest : public QObject, private CAppHarness {
 
 private:
     void Start(const std::string& strArgument) {
-        theApp.SetArguments({strArgument});
-        QVERIFY(theApp.InitInstance());
-        Frame()->resize(1000, 400);
-        List().CommitRows();
+        ShowWindow(QString::fromStdString(strArgument), EFocus::kNone);
     }
     QString Path(const QString& strName) const { return m_pTree->filePath(strName); }
     std::string Folder() const { return m_pTree->path().toStdString(); }
-    int RowOf(const QString& strName) const {
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            if (List().GetItemText(nRow, 0) == strName) {
-                return nRow;
-            }
-        }
-        return -1;
-    }
     QString Bytes(const QString& strName) const { return List().GetItemText(RowOf(strName), 1); }
     QStringList TipLines(const QString& strName) const {
         return List()
@@ -60,13 +43,6 @@ private:
         Frame()->UpdateCommandUI();
         return Frame()->GetAction(ID_VIEW_UNITS)->isChecked();
     }
-    QStringList RowNames() const {
-        QStringList names;
-        for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            names << List().GetItemText(nRow, 0);
-        }
-        return names;
-    }
 
     QTemporaryDir m_settings;
     QTemporaryDir m_files;
@@ -78,12 +54,12 @@ private slots:
     // "dir" holds 3 files and 2 folders at any depth.
     void init() {
         m_pTree = std::make_unique<QTemporaryDir>();
-        WriteFile(Path("small"), 512);
-        WriteFile(Path("kibi"), 1536);
-        WriteFile(Path("mebi"), 1048575);
-        WriteFile(Path("dir/a"), 10);
-        WriteFile(Path("dir/b"), 20);
-        WriteFile(Path("dir/sub/c"), 30);
+        WriteSparseFile(Path("small"), 512);
+        WriteSparseFile(Path("kibi"), 1536);
+        WriteSparseFile(Path("mebi"), 1048575);
+        WriteSparseFile(Path("dir/a"), 10);
+        WriteSparseFile(Path("dir/b"), 20);
+        WriteSparseFile(Path("dir/sub/c"), 30);
         QVERIFY(QDir().mkpath(Path("dir/sub/deeper")));
         SetModified(Path("kibi"));
         SetModified(Path("dir"));
@@ -130,8 +106,8 @@ private slots:
         m_dialogs.m_saveFiles = {strFile};
         Frame()->RouteCommand(ID_FILE_SAVE);
         theApp.ExitInstance();
-        WriteFile(Path("kibi"), 1536 + 1048576);
-        WriteFile(Path("mebi"), 1000);
+        WriteSparseFile(Path("kibi"), 1536 + 1048576);
+        WriteSparseFile(Path("mebi"), 1000);
 
         Start(strFile);
         const int nChange = CColumnLayout::kChangeColumn;
@@ -160,7 +136,7 @@ private slots:
         QVERIFY(TipLines("kibi")[1].startsWith(QStringLiteral("ディスク使用量: ")));
 
         // The contents follow the disk, through the kept tree.
-        WriteFile(Path("dir/sub/deeper/d"), 5);
+        WriteSparseFile(Path("dir/sub/deeper/d"), 5);
         QVERIFY(QDir().mkpath(Path("dir/more")));
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
