@@ -122,10 +122,15 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     }
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents();
-    CKeptFolder* pFolder = m_pKeeping->m_tree.Find(result.m_strFolder);
+    CKeptTree& tree = m_pKeeping->m_tree;
     // Mounting and unmounting make no events: a changed mount table is a reason to walk.
     std::string strMounts = m_pListing->ReadMountInfo();
-    if (watcher.HasOverflowed() || pFolder == nullptr || strMounts != m_pKeeping->m_strMounts) {
+    const bool bTrusted = !watcher.HasOverflowed() && strMounts == m_pKeeping->m_strMounts;
+    CKeptFolder* pFolder = tree.Find(result.m_strFolder);
+    if (pFolder == nullptr && bTrusted && tree.GraftUnder(result.m_strFolder)) {
+        pFolder = tree.GetRoot();  // above what was kept: only the rest is walked
+    }
+    if (!bTrusted || pFolder == nullptr) {
         // Events were lost, or the folder is not kept: walk it in full into a new tree.
         watcher.ForgetAll();
         m_pKeeping->m_strMounts = std::move(strMounts);

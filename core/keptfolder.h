@@ -19,9 +19,11 @@ struct CKeptFolder {
     CKeptFolder(CKeptFolder* pParent, std::string strName)
         : m_pParent(pParent), m_strName(std::move(strName)) {}
 
-    CKeptFolder* const m_pParent;  // nullptr for the tree's root
-    const std::string m_strName;   // within the parent; the full path for the root
-    CFolderIdentity m_identity;    // set when the folder was opened
+    // Set once, but for a tree's old root that becomes a sub-folder of a new one (see
+    // CKeptTree::Graft).
+    CKeptFolder* m_pParent;      // nullptr for the tree's root
+    std::string m_strName;       // within the parent; the full path for the root
+    CFolderIdentity m_identity;  // set when the folder was opened
 
     // The files directly inside: their apparent bytes, and the disk bytes of the folder
     // itself and of the files with one name. Added to by the scan's workers.
@@ -36,6 +38,9 @@ struct CKeptFolder {
     std::atomic<bool> m_bIncomplete{false};
     // Something in it changed since it was read: its own entries must be read again.
     std::atomic<bool> m_bDirty{false};
+    // Made to hold a kept sub-folder and never read: its own entries are to be read and
+    // watched, and its other sub-folders walked.
+    bool m_bUnread = false;
     // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
     std::atomic<int> m_nWatch{-1};
 
@@ -54,7 +59,7 @@ struct CKeptFolder {
     bool m_bStaleBelow = false;
 
     // Its own entries must be read again, or it must be walked.
-    bool NeedsReading() const { return m_nWatch < 0 || m_bIncomplete || m_bDirty; }
+    bool NeedsReading() const { return m_nWatch < 0 || m_bIncomplete || m_bDirty || m_bUnread; }
     // Marks this folder and its parents as holding something to read.
     void MarkStale() {
         for (CKeptFolder* pFolder = this; pFolder != nullptr && !pFolder->m_bStaleBelow;

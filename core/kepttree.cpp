@@ -2,6 +2,7 @@
 #include "kepttree.h"
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,34 @@ void CKeptTree::Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher) {
     pFolder->m_nOwnFiles = 0;
     pFolder->m_bIncomplete = false;
     pFolder->m_bDirty = false;
+    pFolder->m_bUnread = false;
+}
+
+bool CKeptTree::GraftUnder(const std::string& strPath) {
+    if (!m_pRoot) {
+        return false;
+    }
+    const std::string strPrefix = strPath == "/" ? strPath : strPath + '/';
+    const std::string strRoot = m_pRoot->m_strName;
+    if (!strRoot.starts_with(strPrefix) || strRoot.size() == strPrefix.size()) {
+        return false;
+    }
+    std::unique_ptr<CKeptFolder> pOld = std::move(m_pRoot);
+    const std::size_t nFolders = m_nFolders;
+    CKeptFolder* pParent = Reset(strPath);
+    pParent->m_bUnread = true;
+    std::string_view rest = std::string_view(strRoot).substr(strPrefix.size());
+    for (std::size_t nSlash; (nSlash = rest.find('/')) != std::string_view::npos;
+         rest.remove_prefix(nSlash + 1)) {
+        pParent = AddChild(pParent, std::string(rest.substr(0, nSlash)));
+        pParent->m_bUnread = true;
+    }
+    pOld->m_pParent = pParent;
+    pOld->m_strName = std::string(rest);
+    pParent->m_children.push_back(std::move(pOld));
+    m_nFolders += nFolders;
+    pParent->MarkStale();
+    return true;
 }
 
 void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher) {

@@ -28,6 +28,10 @@ public:
     // Empties pFolder to be read again: its sub-folders go, its own figures and marks are
     // cleared, and pWatcher (if any) stops following it and everything below it.
     void Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher);
+    // Makes the tree's root a folder above it, at strPath: the kept root, under its own last
+    // name, goes below a chain of new folders marked unread (m_bUnread), the new root first.
+    // False, changing nothing, when strPath is not above the root.
+    bool GraftUnder(const std::string& strPath);
     // Drops pChild, a sub-folder of pParent, with everything below it.
     void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher);
 

@@ -55,8 +55,9 @@ void CKeptTreeUpdater::UpdateStale(CKeptFolder* pFolder, const std::string& strP
         }
         next.m_bRead = true;
         CKeptFolder* pNext = next.m_pFolder;
-        if (pNext->m_nWatch < 0 || pNext->m_bIncomplete ||
-            (pNext->m_bDirty && !Relist(pNext, next.m_strPath, next.m_pMounts, pWaiter))) {
+        const bool bWalk = (pNext->m_nWatch < 0 && !pNext->m_bUnread) || pNext->m_bIncomplete;
+        if (bWalk || ((pNext->m_bDirty || pNext->m_bUnread) &&
+                      !Relist(pNext, next.m_strPath, next.m_pMounts, pWaiter))) {
             Walk(pNext, next.m_strPath, pWaiter);  // its totals are then summed in full
             pending.pop_back();
             continue;
@@ -94,8 +95,12 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     if (nHandle < 0) {
         return false;
     }
-    // Its own watch is in place (or it would be walked): only its linked files change.
+    // Its own watch stays where it is in place: only its linked files change.
     m_watcher.ForgetLinkedFiles(pFolder);
+    if (pFolder->m_nWatch < 0) {
+        m_watcher.WatchFolder(nHandle, pFolder);  // a folder never read before
+    }
+    pFolder->m_bUnread = false;
     pFolder->m_ownBytes.Reset();
     pFolder->m_ownDiskBytes.Reset();
     pFolder->m_nOwnFiles = 0;

@@ -84,6 +84,7 @@ private:
     }
 
     QTemporaryDir m_tree;
+    QTemporaryDir m_elsewhere;  // three files, outside m_tree
     QTemporaryDir m_files;
     QTemporaryDir m_settings;
     CFakeDialogs m_dialogs;
@@ -95,6 +96,9 @@ private slots:
         WriteSparseFile(m_tree.filePath(QStringLiteral("a.txt")), 10);
         WriteSparseFile(m_tree.filePath(QStringLiteral("sub/b")), 30);
         WriteSparseFile(m_tree.filePath(QStringLiteral("sub/deeper/c")), 1234560);
+        for (const char* pszName : {"x", "y", "z"}) {
+            WriteSparseFile(m_elsewhere.filePath(QLatin1String(pszName)), 5);
+        }
     }
 
     void init() { m_dialogs = CFakeDialogs(); }
@@ -192,15 +196,15 @@ private slots:
         CScanProgress& progress = Document()->GetScanProgress();
         VerifyRowsMatchDocument();
 
-        m_dialogs.m_folders = {Folder()};
-        const std::uint64_t nFilesBefore = progress.GetFiles();
+        // A folder that nothing kept holds: one walk counts its three files; a second scan
+        // would come from what was kept and count none.
+        const std::string strElsewhere = m_elsewhere.path().toStdString();
+        m_dialogs.m_folders = {strElsewhere};
         Frame()->RouteCommand(ID_FILE_NEW);
-        // One scan of the folder: its two files, counted once.
         QCOMPARE(progress.GetFiles(), std::uint64_t(3));
-        QVERIFY(nFilesBefore != progress.GetFiles());
         Frame()->RouteCommand(ID_FILE_NEW);  // cancelled
-        QCOMPARE(Document()->m_strFolder, Folder());
-        QCOMPARE(List().GetItemCount(), 2);
+        QCOMPARE(Document()->m_strFolder, strElsewhere);
+        QCOMPARE(List().GetItemCount(), 3);
     }
 
     void openingAResultFileRescansItsFolderAndSaveRewritesIt() {

@@ -6,15 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "folderusage.h"
+#include "posixfolderlisting.h"
 
 namespace {
 
@@ -174,13 +177,17 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
     for (int i = 0; i < 60; ++i) {
         Mutate();
     }
-    CFolderUsage kept;
-    kept.KeepScannedTree();
-    CScanResult result;
-    result.m_strFolder = m_root.string();
-    kept.Scan(result);
-
+    std::unique_ptr<CFolderUsage> pKept;
     for (int nBatch = 0; nBatch < 40; ++nBatch) {
+        if (nBatch % 10 == 0) {
+            // Now and then a window that starts in a sub-folder: the way up is new to it.
+            pKept = std::make_unique<CFolderUsage>();
+            pKept->KeepScannedTree();
+            CScanResult result;
+            result.m_strFolder = Pick(Folders()).string();
+            pKept->Scan(result);
+        }
+        CFolderUsage& kept = *pKept;
         for (int i = 0; i < 50; ++i) {
             Mutate();
         }
@@ -259,6 +266,55 @@ TEST_F(KeptUsageTest, AMountBelowAKeptFolderIsSeen) {
     EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
     EXPECT_EQ(Figures(fromKept), Figures(fresh));
     EXPECT_EQ(fromKept.m_nTotalBytes, 5000u);
+}
+
+// The real file system, counting the entries it is asked to stat.
+class CCountingListing : public CPosixFolderListing {
+public:
+    int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override {
+        ++m_nStats;
+        return CPosixFolderListing::StatEntry(nFolder, pszName, stat);
+    }
+    std::atomic<int> m_nStats{0};
+};
+
+// Up above the kept tree's root reads only what is new: the kept folder is not walked again,
+// and it is still followed.
+TEST_F(KeptUsageTest, AboveTheKeptRootOnlyTheNewFoldersAreRead) {
+    const fs::path kept = m_root / "x" / "y" / "kept";
+    fs::create_directories(kept / "inner");
+    for (int i = 0; i < 200; ++i) {
+        std::ofstream(kept / "inner" / std::to_string(i)) << std::string(i, 'k');
+    }
+    fs::create_directories(m_root / "x" / "other");
+    for (const fs::path& file : {m_root / "a", m_root / "x" / "b", m_root / "x" / "other" / "c"}) {
+        std::ofstream(file) << "abc";
+    }
+    CCountingListing listing;
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = kept.string();
+    usage.Scan(result);
+
+    for (const fs::path& folder : {m_root / "x", m_root}) {
+        listing.m_nStats = 0;
+        result.m_strFolder = folder.string();
+        usage.Scan(result);
+        EXPECT_LT(listing.m_nStats, 20) << folder;
+        CScanResult fresh;
+        fresh.m_strFolder = folder.string();
+        CFolderUsage().Scan(fresh);
+        EXPECT_EQ(Figures(result), Figures(fresh)) << folder;
+    }
+
+    std::ofstream(kept / "inner" / "7", std::ios::app) << std::string(1000, 'g');
+    usage.Scan(result);
+    CScanResult fresh;
+    fresh.m_strFolder = m_root.string();
+    CFolderUsage().Scan(fresh);
+    EXPECT_EQ(Figures(result), Figures(fresh));
+    EXPECT_EQ(result.m_nUnreadableFolders, 0u);
 }
 
 }  // namespace
