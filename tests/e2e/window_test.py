@@ -42,7 +42,20 @@ class WindowTest(unittest.TestCase):
 
     def start(self, display, *args, config=None, **env):
         env = dict(display.env, XDG_CONFIG_HOME=config or self.config, **env)
-        return subprocess.Popen([BRASK, *args], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # What the program says on standard error (a sanitizer's report, say) is shown after
+        # the test, so that a window that never came says why.
+        self.stderr = tempfile.TemporaryFile()
+        return subprocess.Popen([BRASK, *args], env=env, stdout=subprocess.DEVNULL, stderr=self.stderr)
+
+    def tearDown(self):
+        stderr = getattr(self, "stderr", None)
+        if stderr is not None:
+            stderr.seek(0)
+            said = stderr.read().decode(errors="replace").strip()
+            stderr.close()
+            self.stderr = None
+            if said:
+                print("\n[brask's standard error]\n" + said[-4000:], file=sys.stderr)
 
     def test_the_keyboard_alone_walks_the_tree(self):
         # One folder, so that its row is the one the keys reach.
