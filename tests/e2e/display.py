@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 """A private X server for window tests, driven with xdotool."""
 import os
+import random
 import subprocess
 import time
 
@@ -9,16 +10,32 @@ class Display:
     """A private X server for the test's windows."""
 
     def __enter__(self):
-        read_fd, write_fd = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                                        "-nolisten", "tcp"], pass_fds=[write_fd],
-                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as pipe:
-            self.name = ":" + pipe.readline().strip()
-        self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
-        self.env.pop("WAYLAND_DISPLAY", None)
-        return self
+        # A number of its own, not the lowest free one: a server of another test that is
+        # shutting down on the same number would take the new one's socket with it.
+        numbers = random.Random(os.getpid() * 1000003 + int(time.time() * 1000))
+        for _ in range(20):
+            self.name = ":%d" % numbers.randrange(100, 30000)
+            self.server = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1280x800x24",
+                                            "-nolisten", "tcp"],
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
+            self.env.pop("WAYLAND_DISPLAY", None)
+            if self._answers():
+                return self
+            self.server.terminate()
+            self.server.wait()
+        raise AssertionError("no X server could be started")
+
+    def _answers(self, timeout=30):
+        """Whether the server came up and takes clients."""
+        end = time.time() + timeout
+        while time.time() < end and self.server.poll() is None:
+            probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if probe.returncode == 0:
+                return True
+            time.sleep(0.05)
+        return False
 
     def __exit__(self, *exc):
         self.server.terminate()
