@@ -26,6 +26,7 @@ std::string ChildPath(const std::string& strFolder, const std::string& strName) 
 // totals are summed again from its sub-folders' once these are up to date.
 void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
                               CScanWaiter* pWaiter) {
+    m_strUpdating = strPath;
     if (pFolder->m_bStaleBelow) {
         UpdateStale(pFolder, strPath, pWaiter);
     }
@@ -79,7 +80,7 @@ void CKeptTreeUpdater::Walk(CKeptFolder* pFolder, const std::string& strPath,
     m_walkedNow.insert(pFolder);
     m_scanner.BeginWalkInto(pFolder, strPath);
     if (pWaiter != nullptr) {
-        pWaiter->WaitForScan(m_scanner, strPath);
+        pWaiter->WaitForScan(m_scanner, m_strUpdating);
     }
     while (!m_scanner.WaitFor(std::chrono::hours(1))) {
     }

@@ -24,10 +24,10 @@ public:
 
     // pFolder is the node of the folder strPath; pWaiter (or nobody) waits for the walks.
     void Update(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
-    // Walks strPath in full into pFolder, emptied first.
-    void Walk(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
 
 private:
+    // Walks strPath in full into pFolder, emptied first.
+    void Walk(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
     void UpdateStale(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
     // False when the folder could not be listed (it is then walked).
     bool Relist(CKeptFolder* pFolder, const std::string& strPath, const CMountTree::CNode* pMounts,
@@ -37,6 +37,9 @@ private:
     CFolderScanner& m_scanner;
     CKeptTree& m_tree;
     CFolderWatcher& m_watcher;
+    // The folder the update was asked for: the one the waiter names, whatever part of it is
+    // walked.
+    std::string m_strUpdating;
     // The folders walked by this update: a sub-folder new to its parent is not visited
     // again, even when it could not be read or watched.
     std::unordered_set<const CKeptFolder*> m_walkedNow;

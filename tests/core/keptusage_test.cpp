@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "folderscanner.h"
 #include "folderusage.h"
 #include "posixfolderlisting.h"
+#include "scanwaiter.h"
 
 namespace {
 
@@ -315,6 +318,35 @@ TEST_F(KeptUsageTest, AboveTheKeptRootOnlyTheNewFoldersAreRead) {
     CFolderUsage().Scan(fresh);
     EXPECT_EQ(Figures(result), Figures(fresh));
     EXPECT_EQ(result.m_nUnreadableFolders, 0u);
+}
+
+// Remembers which folder each wait was for.
+class CNamingWaiter : public CScanWaiter {
+public:
+    void WaitForScan(CFolderScanner& scanner, const std::string& strFolder) override {
+        m_named.push_back(strFolder);
+        while (!scanner.WaitFor(std::chrono::milliseconds(10))) {
+        }
+    }
+    std::vector<std::string> m_named;
+};
+
+// The window names what the user asked for, not the new sub-folder deep below it that is
+// walked meanwhile.
+TEST_F(KeptUsageTest, AWalkBelowTheFolderAskedForIsWaitedForUnderItsName) {
+    fs::create_directories(m_root / "a");
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    usage.Scan(result);
+
+    fs::create_directories(m_root / "a" / "new" / "deep");
+    std::ofstream(m_root / "a" / "new" / "deep" / "f") << "abc";
+    CNamingWaiter waiter;
+    usage.Scan(result, &waiter);
+    EXPECT_EQ(waiter.m_named, std::vector<std::string>{m_root.string()});
+    EXPECT_EQ(result.m_nTotalBytes, 3u);
 }
 
 }  // namespace

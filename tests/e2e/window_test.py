@@ -223,8 +223,11 @@ class WindowTest(unittest.TestCase):
                 window = display.wait_for_window(r"^/ - [0-9,]+ Bytes - BRASK$", timeout=300)
                 display.press(window, "ctrl+u")
                 time.sleep(1)
-                # Still the root: its total may follow the disk meanwhile.
-                self.assertRegex(display.window_name(window), r"^/ - [0-9,]+ Bytes - BRASK$")
+                # Still the root. Other programs change the disk meanwhile, so the window may
+                # be reading what changed below it: it still names the root alone.
+                self.assertRegex(display.window_name(window),
+                                 r"^/( - [0-9,]+ Bytes| を走査中) - BRASK$")
+                display.wait_for_window(r"^/ - [0-9,]+ Bytes - BRASK$", timeout=300)
                 self.assertIsNone(brask.poll())
             finally:
                 brask.terminate()
