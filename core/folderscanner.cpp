@@ -361,8 +361,11 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
             }
             return;
         }
+        if (stat.m_nLinks > 1) {
+            WatchLinkedFile(pFolder, nHandle, pszName, stat);
+        }
         nBytes += stat.m_nBytes;
-        AddFile(pFolder, nHandle, pszName, stat, nAllocated);
+        AddFile(pFolder, stat, nAllocated);
         ++nFiles;
     });
     SpawnFolders(pFolder, folders, pNext);
@@ -377,17 +380,13 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
 }
 
 // A file with more than one name takes its space once in the whole scan.
-void CFolderScanner::AddFile(CScanFolder* pFolder, int nHandle, const char* pszName,
-                             const CEntryStat& stat, ByteCount& nAllocated) {
+void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated) {
     if (stat.m_nLinks > 1) {
         if (m_bDiskUsage) {
             m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
         }
         if (pFolder->m_pKept != nullptr) {
             m_pKeptTree->AddLinkedFile(pFolder->m_pKept, stat.m_identity, stat.m_nAllocated);
-            if (m_pWatcher != nullptr) {
-                m_pWatcher->WatchLinkedFile(nHandle, pszName, pFolder->m_pKept);
-            }
         }
     } else {
         nAllocated += stat.m_nAllocated;
@@ -396,7 +395,10 @@ void CFolderScanner::AddFile(CScanFolder* pFolder, int nHandle, const char* pszN
 
 // A file directly in the scanned folder, child number nChild.
 void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
-                                 std::size_t nChild, const CEntryStat& stat) {
+                                 std::size_t nChild, CEntryStat& stat) {
+    if (stat.m_nLinks > 1) {
+        WatchLinkedFile(pRoot, nHandle, entry.m_strName.c_str() + m_strPrefix.size(), stat);
+    }
     entry.m_nBytes = stat.m_nBytes;
     CKeptFolder* pKept = pRoot->m_pKept;
     if (pKept != nullptr) {
@@ -409,10 +411,6 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
         }
         if (pKept != nullptr) {
             m_pKeptTree->AddLinkedFile(pKept, stat.m_identity, stat.m_nAllocated);
-            if (m_pWatcher != nullptr) {
-                m_pWatcher->WatchLinkedFile(nHandle, entry.m_strName.c_str() + m_strPrefix.size(),
-                                            pKept);
-            }
         }
     } else {
         entry.m_nDiskBytes = stat.m_nAllocated;
@@ -426,6 +424,14 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
 void CFolderScanner::Watch(CScanFolder* pFolder) {
     if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
         m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    }
+}
+
+// A write through another of the file's names tells only that name's folder.
+void CFolderScanner::WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName,
+                                     CEntryStat& stat) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
+        m_pWatcher->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_pKept, stat);
     }
 }
 

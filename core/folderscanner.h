@@ -100,12 +100,12 @@ private:
     using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
-                     const CEntryStat& stat);
+                     CEntryStat& stat);
     void MissBatch(CScanFolder* pFolder, int nError);
     void MarkIncomplete(CScanFolder* pFolder);
-    void AddFile(CScanFolder* pFolder, int nHandle, const char* pszName, const CEntryStat& stat,
-                 ByteCount& nAllocated);
+    void AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated);
     void Watch(CScanFolder* pFolder);
+    void WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName, CEntryStat& stat);
     void CountUnreadable(CScanTally* pTally);
     void Unref(CScanFolder* pFolder);
     void CollectTallies();

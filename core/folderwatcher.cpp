@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -18,14 +21,35 @@ constexpr unsigned kFolderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB |
                                  IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr unsigned kFileMask = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF;
 
-std::string DescriptorPath(int nHandle) {
-    return "/proc/self/fd/" + std::to_string(nHandle);
-}
+// The path of an open descriptor, or of a name inside it, built on the stack: one is made
+// for every folder a scan reads. The process's own folder spares the kernel following
+// /proc/self.
+class CDescriptorPath {
+public:
+    CDescriptorPath(const std::string& strDescriptorFolder, int nHandle,
+                    const char* pszName = nullptr) {
+        char* pEnd = std::copy(strDescriptorFolder.begin(), strDescriptorFolder.end(), m_szPath);
+        pEnd = std::to_chars(pEnd, pEnd + kNumberRoom, nHandle).ptr;
+        if (pszName != nullptr) {
+            *pEnd++ = '/';
+            pEnd =
+                std::copy_n(pszName, std::min(std::strlen(pszName), std::size_t{NAME_MAX}), pEnd);
+        }
+        *pEnd = '\0';
+    }
+    const char* c_str() const { return m_szPath; }
+
+private:
+    static constexpr std::size_t kNumberRoom = 12;
+    char m_szPath[64 + kNumberRoom + 1 + NAME_MAX + 1];
+};
 
 }  // namespace
 
 CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches)
-    : m_nInotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), m_nMaxWatches(nMaxWatches) {}
+    : m_nInotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
+      m_nMaxWatches(nMaxWatches),
+      m_strDescriptorFolder("/proc/" + std::to_string(getpid()) + "/fd/") {}
 
 CFolderWatcher::~CFolderWatcher() {
     if (m_nInotify >= 0) {
@@ -36,12 +60,18 @@ CFolderWatcher::~CFolderWatcher() {
 // Through the descriptor already open, so the watch lands on the very folder that is read,
 // whatever happens to its path meanwhile.
 bool CFolderWatcher::WatchFolder(int nHandle, CKeptFolder* pFolder) {
-    return Add(DescriptorPath(nHandle).c_str(), kFolderMask, pFolder, true);
+    return Add(CDescriptorPath(m_strDescriptorFolder, nHandle).c_str(), kFolderMask, pFolder, true);
 }
 
-bool CFolderWatcher::WatchLinkedFile(int nHandle, const char* pszName, CKeptFolder* pFolder) {
-    return Add((DescriptorPath(nHandle) + '/' + pszName).c_str(), kFileMask | IN_DONT_FOLLOW,
-               pFolder, false);
+bool CFolderWatcher::WatchLinkedFile(CFolderListing& listing, int nHandle, const char* pszName,
+                                     CKeptFolder* pFolder, CEntryStat& stat) {
+    if (!Add(CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(),
+             kFileMask | IN_DONT_FOLLOW, pFolder, false)) {
+        return false;
+    }
+    // Should it fail (the name is gone), the first figures stand: the folder's watch saw it go.
+    listing.StatEntry(nHandle, pszName, stat);
+    return true;
 }
 
 bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder,
@@ -53,7 +83,7 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         // The bound may be passed by one watch per thread at most: no lock is held across
         // the system call, so that the scan's workers do not queue up behind each other.
         std::lock_guard lock(m_mutex);
-        if (m_watches.size() >= m_nMaxWatches) {
+        if (m_nWatches >= m_nMaxWatches) {
             return false;
         }
     }
@@ -63,57 +93,69 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         return false;
     }
     std::lock_guard lock(m_mutex);
-    m_watches[nWatch].push_back({pFolder, bOwnWatch});
-    m_folderWatches[pFolder].push_back(nWatch);
+    if (!m_watchers.contains(nWatch)) {
+        ++m_nWatches;
+    }
+    m_watchers.emplace(nWatch, CWatcher{pFolder, bOwnWatch});
     if (bOwnWatch) {
         pFolder->m_nWatch = nWatch;
+    } else {
+        pFolder->m_linkedWatches.push_back(nWatch);
     }
     return true;
 }
 
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
     std::lock_guard lock(m_mutex);
-    pFolder->m_nWatch = -1;
-    Drop(pFolder, true);
+    if (const int nWatch = pFolder->m_nWatch.exchange(-1); nWatch >= 0) {
+        Drop(nWatch, pFolder, true);
+    }
+    for (const int nWatch : pFolder->m_linkedWatches) {
+        Drop(nWatch, pFolder, false);
+    }
+    pFolder->m_linkedWatches.clear();
 }
 
 void CFolderWatcher::ForgetLinkedFiles(CKeptFolder* pFolder) {
     std::lock_guard lock(m_mutex);
-    Drop(pFolder, false);
+    for (const int nWatch : pFolder->m_linkedWatches) {
+        Drop(nWatch, pFolder, false);
+    }
+    pFolder->m_linkedWatches.clear();
 }
 
-// Ends pFolder's part in its watches: all of them, or those of its linked files only.
-void CFolderWatcher::Drop(CKeptFolder* pFolder, bool bOwnWatch) {
-    const auto itFolder = m_folderWatches.find(pFolder);
-    if (itFolder == m_folderWatches.end()) {
-        return;
+void CFolderWatcher::Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch) {
+    auto [it, itEnd] = m_watchers.equal_range(nWatch);
+    if (it == itEnd) {
+        return;  // ended already
     }
-    std::erase_if(itFolder->second, [&](int nWatch) {
-        const auto it = m_watches.find(nWatch);
-        if (it == m_watches.end()) {
-            return true;
+    bool bLeft = false;
+    while (it != itEnd) {
+        if (it->second.m_pFolder == pFolder && it->second.m_bOwnWatch == bOwnWatch) {
+            it = m_watchers.erase(it);
+        } else {
+            bLeft = true;
+            ++it;
         }
-        const std::size_t nErased = std::erase_if(it->second, [&](const CWatcher& w) {
-            return w.m_pFolder == pFolder && (bOwnWatch || !w.m_bOwnWatch);
-        });
-        if (it->second.empty()) {
-            inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
-            m_watches.erase(it);
-        }
-        return nErased != 0;
-    });
-    if (itFolder->second.empty()) {
-        m_folderWatches.erase(itFolder);
+    }
+    if (!bLeft) {
+        inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
+        --m_nWatches;
     }
 }
 
 void CFolderWatcher::ForgetAll() {
     std::lock_guard lock(m_mutex);
-    for (const auto& [nWatch, watchers] : m_watches) {
-        inotify_rm_watch(m_nInotify, nWatch);
+    // Equal descriptors come one after another.
+    int nRemoved = -1;
+    for (const auto& [nWatch, watcher] : m_watchers) {
+        if (nWatch != nRemoved) {
+            inotify_rm_watch(m_nInotify, nWatch);
+            nRemoved = nWatch;
+        }
     }
-    m_watches.clear();
-    m_folderWatches.clear();
+    m_watchers.clear();
+    m_nWatches = 0;
     // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left is
     // of use, an overflow among them included.
     alignas(inotify_event) char buffer[64 * 1024];
@@ -149,27 +191,30 @@ bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {
 
 void CFolderWatcher::Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked) {
     std::lock_guard lock(m_mutex);
-    const auto it = m_watches.find(nWatch);
-    if (it == m_watches.end()) {
+    const auto [itBegin, itEnd] = m_watchers.equal_range(nWatch);
+    if (itBegin == itEnd) {
         return;
     }
     const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted
-    for (const CWatcher& watcher : it->second) {
-        CKeptFolder* pFolder = watcher.m_pFolder;
+    for (auto it = itBegin; it != itEnd; ++it) {
+        CKeptFolder* pFolder = it->second.m_pFolder;
         pFolder->m_bDirty = true;
-        if (watcher.m_bOwnWatch && bEnded) {
-            pFolder->m_nWatch = -1;
-        }
         pFolder->MarkStale();
         if (pMarked != nullptr) {
             pMarked->push_back(pFolder);
         }
-        if (bEnded) {
-            std::erase(m_folderWatches[pFolder], nWatch);
+        if (!bEnded) {
+            continue;
+        }
+        if (it->second.m_bOwnWatch) {
+            pFolder->m_nWatch = -1;
+        } else {
+            std::erase(pFolder->m_linkedWatches, nWatch);
         }
     }
     // The descriptor may be handed out again after IN_IGNORED, never before.
     if (bEnded) {
-        m_watches.erase(it);
+        m_watchers.erase(itBegin, itEnd);
+        --m_nWatches;
     }
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -33,8 +34,11 @@ public:
     // Watches the open folder nHandle as pFolder; false when it cannot be watched.
     bool WatchFolder(int nHandle, CKeptFolder* pFolder);
     // Watches the file pszName in the open folder nHandle, a name that pFolder holds of an
-    // inode with several names; false when it cannot be watched.
-    bool WatchLinkedFile(int nHandle, const char* pszName, CKeptFolder* pFolder);
+    // inode with several names, then takes its stat again into stat: a write through another
+    // of its names before the watch was in place would go unseen. False when it cannot be
+    // watched (stat is then left as it was).
+    bool WatchLinkedFile(CFolderListing& listing, int nHandle, const char* pszName,
+                         CKeptFolder* pFolder, CEntryStat& stat);
     // Stops following pFolder (which leaves the tree): its watch, and its part in the
     // watches of its linked files.
     void Forget(CKeptFolder* pFolder);
@@ -58,15 +62,17 @@ private:
 
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
-    void Drop(CKeptFolder* pFolder, bool bOwnWatch);
+    // With the lock held: ends pFolder's part in the watch nWatch.
+    void Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
 
     int m_nInotify = -1;
     const std::size_t m_nMaxWatches;
-    std::mutex m_mutex;  // guards the map and the count
+    const std::string m_strDescriptorFolder;  // "/proc/PID/fd/"
+    std::mutex m_mutex;  // guards the watchers, the count and the folders' watch lists
     // A watch descriptor names one inode; several nodes may share it (two names of a
-    // folder through bind mounts, or a file's names in several folders).
-    std::unordered_map<int, std::vector<CWatcher>> m_watches;
-    // The other way round, so that a folder leaving the tree costs its own watches only.
-    std::unordered_map<const CKeptFolder*, std::vector<int>> m_folderWatches;
+    // folder through bind mounts, or a file's names in several folders), but most watches
+    // have one watcher. Each folder knows its own watches the other way round.
+    std::unordered_multimap<int, CWatcher> m_watchers;
+    std::size_t m_nWatches = 0;  // distinct descriptors among m_watchers
     std::atomic<bool> m_bOverflowed{false};
 };

@@ -43,6 +43,8 @@ struct CKeptFolder {
     bool m_bUnread = false;
     // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
     std::atomic<int> m_nWatch{-1};
+    // The watches of its files with several names; kept by CFolderWatcher, under its lock.
+    std::vector<int> m_linkedWatches;
 
     std::vector<std::unique_ptr<CKeptFolder>> m_children;
 

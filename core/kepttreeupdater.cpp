@@ -133,11 +133,14 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
                                 folders.emplace(pszName, nInode);
                                 return;
                             }
+                            if (entry.m_nLinks > 1) {
+                                m_watcher.WatchLinkedFile(m_listing, nHandle, pszName, pFolder,
+                                                          entry);
+                            }
                             pFolder->m_ownBytes.Add(entry.m_nBytes);
                             ++pFolder->m_nOwnFiles;
                             if (entry.m_nLinks > 1) {
                                 m_tree.AddLinkedFile(pFolder, entry.m_identity, entry.m_nAllocated);
-                                m_watcher.WatchLinkedFile(nHandle, pszName, pFolder);
                             } else {
                                 pFolder->m_ownDiskBytes.Add(entry.m_nAllocated);
                             }

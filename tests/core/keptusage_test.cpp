@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "folderscanner.h"
@@ -347,6 +348,50 @@ TEST_F(KeptUsageTest, AWalkBelowTheFolderAskedForIsWaitedForUnderItsName) {
     usage.Scan(result, &waiter);
     EXPECT_EQ(waiter.m_named, std::vector<std::string>{m_root.string()});
     EXPECT_EQ(result.m_nTotalBytes, 3u);
+}
+
+// The real file system, where a file is written through another of its names just after its
+// first stat: before a watch could be on it.
+class CWriteAfterStatListing : public CPosixFolderListing {
+public:
+    CWriteAfterStatListing(std::string strName, fs::path otherName)
+        : m_strName(std::move(strName)), m_otherName(std::move(otherName)) {}
+    int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override {
+        const int nResult = CPosixFolderListing::StatEntry(nFolder, pszName, stat);
+        if (pszName == m_strName && !m_bWritten.exchange(true)) {
+            std::ofstream(m_otherName, std::ios::app) << std::string(1000, 'w');
+        }
+        return nResult;
+    }
+
+private:
+    const std::string m_strName;
+    const fs::path m_otherName;
+    std::atomic<bool> m_bWritten{false};
+};
+
+// A write through a name outside the tree tells no kept folder: the file's own watch must be
+// in place before the figures that are kept are taken.
+TEST_F(KeptUsageTest, AWriteThroughAnotherNameWhileTheScanReadsIsNotLost) {
+    // In the folder scanned, and in a folder below it.
+    for (const fs::path& folder : {m_root, m_root / "a"}) {
+        fs::create_directories(folder);
+        const std::string strName = "linked-" + folder.filename().string();
+        const fs::path other = m_outside / strName;
+        std::ofstream(other) << "abc";
+        fs::create_hard_link(other, folder / strName);
+        CWriteAfterStatListing listing(strName, other);
+        CFolderUsage usage(listing);
+        usage.KeepScannedTree();
+        CScanResult result;
+        result.m_strFolder = m_root.string();
+        usage.Scan(result);
+        usage.Scan(result);
+        CScanResult fresh;
+        fresh.m_strFolder = m_root.string();
+        CFolderUsage().Scan(fresh);
+        EXPECT_EQ(Figures(result), Figures(fresh)) << folder;
+    }
 }
 
 }  // namespace
