@@ -18,8 +18,8 @@
 #include "scanwaiter.h"
 
 struct CFolderUsage::CKeeping {
-    CKeeping(CFolderListing& listing, CFolderScanner& scanner)
-        : m_updater(listing, scanner, m_tree, m_watcher) {}
+    CKeeping(CFolderListing& listing, CFolderScanner& scanner, std::size_t nMaxWatches)
+        : m_watcher(nMaxWatches), m_updater(listing, scanner, m_tree, m_watcher) {}
 
     CKeptTree m_tree;
     CFolderWatcher m_watcher;
@@ -76,11 +76,11 @@ CScanProgress& CFolderUsage::GetProgress() {
     return Scanner().GetProgress();
 }
 
-void CFolderUsage::KeepScannedTree() {
+void CFolderUsage::KeepScannedTree(std::size_t nMaxWatches) {
     if (m_pKeeping) {
         return;
     }
-    m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner());
+    m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner(), nMaxWatches);
     Scanner().SetKeptTree(&m_pKeeping->m_tree);
     Scanner().SetWatcher(&m_pKeeping->m_watcher);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -43,8 +44,9 @@ public:
     void SetDiskUsageWanted(bool bWanted);
     // From now on every folder scanned is kept and watched, and a later Scan of a folder in
     // the kept tree reads again only what changed (see CKeptTreeUpdater): the figures are
-    // still those of a full walk. Off by default: the report keeps nothing.
-    void KeepScannedTree();
+    // still those of a full walk. Off by default: the report keeps nothing. Beyond
+    // nMaxWatches watches (or the system's limit) folders are kept unwatched, and walked.
+    void KeepScannedTree(std::size_t nMaxWatches = static_cast<std::size_t>(-1));
     // The descriptor that becomes readable when a kept folder changes (see
     // CFolderWatcher), or -1 when nothing is kept.
     int GetChangeDescriptor() const;

@@ -282,6 +282,52 @@ public:
     std::atomic<int> m_nStats{0};
 };
 
+// What cannot be followed is walked: after lost events (a queue overflow) the whole tree,
+// and folders beyond the watch limit at each update. Either way a change that no event
+// told of shows.
+TEST_F(KeptUsageTest, LostEventsAndUnwatchedFoldersAreWalked) {
+    for (const char* pszFolder : {"a/b", "c/d"}) {
+        fs::create_directories(m_root / pszFolder);
+    }
+    for (const char* pszFolder : {"", "a", "a/b", "c", "c/d"}) {
+        std::ofstream(m_root / pszFolder / "f") << std::string(100, 'f');
+    }
+    long nMaxQueued = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> nMaxQueued;
+    const struct {
+        const char* pszCase;
+        std::size_t nMaxWatches;  // two: the root and one of a and c, never c/d
+        bool bOverflow;
+    } cases[] = {{"overflow", static_cast<std::size_t>(-1), true}, {"watch limit", 2, false}};
+    for (const auto& c : cases) {
+        CCountingListing listing;
+        CFolderUsage usage(listing);
+        usage.KeepScannedTree(c.nMaxWatches);
+        CScanResult result;
+        result.m_strFolder = m_root.string();
+        usage.Scan(result);
+        const int nWalkStats = listing.m_nStats;
+        if (c.bOverflow) {
+            std::ofstream first(m_root / "a" / "one");
+            std::ofstream second(m_root / "a" / "two");
+            for (long i = 0; i <= nMaxQueued; ++i) {  // alternating, so no two events merge
+                first << 'x' << std::flush;
+                second << 'y' << std::flush;
+            }
+        }
+        std::ofstream(m_root / "c/d/f", std::ios::app) << std::string(5000, 'g');
+        listing.m_nStats = 0;
+        usage.Scan(result);
+        CScanResult fresh;
+        fresh.m_strFolder = m_root.string();
+        CFolderUsage().Scan(fresh);
+        EXPECT_EQ(Figures(result), Figures(fresh)) << c.pszCase;
+        if (c.bOverflow) {
+            EXPECT_GE(listing.m_nStats, nWalkStats) << "walked in full";
+        }
+    }
+}
+
 // Up above the kept tree's root reads only what is new: the kept folder is not walked again,
 // and it is still followed.
 TEST_F(KeptUsageTest, AboveTheKeptRootOnlyTheNewFoldersAreRead) {
