@@ -234,12 +234,18 @@ CListCtrl* CBraskView::CreateListCtrl(QWidget* pParent) {
     return pList;
 }
 
+// A gone row is told apart by its grey alone on screen: its text says so.
 QString CBraskView::GetItemAccessibleText(int nItem, int nSubItem) const {
     const CUsageEntry* pEntry = RowEntry(nItem);
-    return pEntry != nullptr && nSubItem == 0
-               ? EntryAccessibleText(*pEntry, GetDocument()->m_bScanStopped,
-                                     GetDocument()->m_eMeasure)
-               : QString();
+    if (pEntry == nullptr || nSubItem != 0) {
+        return {};
+    }
+    const CBraskDoc& document = *GetDocument();
+    QString strText = EntryAccessibleText(*pEntry, document.m_bScanStopped, document.m_eMeasure);
+    if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
+        strText += QStringLiteral("、") + ChangeTip(*pChange);
+    }
+    return strText;
 }
 
 void CBraskView::OnSize(int cx, int cy) {

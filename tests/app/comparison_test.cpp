@@ -155,6 +155,14 @@ private slots:
                 .data(Qt::ToolTipRole)
                 .toString()
                 .contains(QStringLiteral("前回比: 削除 (保存時 300 バイト、いまはありません)")));
+        // Read out, a gone row says so too, not by its grey alone.
+        QVERIFY(
+            List()
+                .model()
+                ->index(RowOf("gone"), 0)
+                .data(Qt::AccessibleTextRole)
+                .toString()
+                .endsWith(QStringLiteral("、前回比: 削除 (保存時 300 バイト、いまはありません)")));
         // The file is only read: it still holds what was saved.
         CScanResult stored;
         QFile file(QString::fromStdString(ResultFile()));
