@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +20,20 @@
 struct CKeptFolder {
     CKeptFolder(CKeptFolder* pParent, std::string strName)
         : m_pParent(pParent), m_strName(std::move(strName)) {}
+    // Frees what is below a level at a time: a frame per level would run out of stack on a
+    // tree some hundred thousand folders deep.
+    ~CKeptFolder() {
+        std::vector<std::unique_ptr<CKeptFolder>> below = std::move(m_children);
+        while (!below.empty()) {
+            const std::unique_ptr<CKeptFolder> pFolder = std::move(below.back());
+            below.pop_back();
+            std::move(pFolder->m_children.begin(), pFolder->m_children.end(),
+                      std::back_inserter(below));
+            pFolder->m_children.clear();
+        }
+    }
+    CKeptFolder(const CKeptFolder&) = delete;
+    CKeptFolder& operator=(const CKeptFolder&) = delete;
 
     // Set once, but for a tree's old root that becomes a sub-folder of a new one (see
     // CKeptTree::Graft).

@@ -2,6 +2,7 @@
 // A kept, watched tree against fresh full walks on a real tree that keeps changing.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 
 #include "folderscanner.h"
 #include "folderusage.h"
+#include "kepttree.h"
 #include "posixfolderlisting.h"
 #include "scanwaiter.h"
 
@@ -438,6 +440,30 @@ TEST_F(KeptUsageTest, AWriteThroughAnotherNameWhileTheScanReadsIsNotLost) {
         CFolderUsage().Scan(fresh);
         EXPECT_EQ(Figures(result), Figures(fresh)) << folder;
     }
+}
+
+// Dropped on a thread with a small stack, a chain of folders deeper than that stack holds
+// frames for.
+TEST(KeptTreeTest, ADeepTreeIsFreedWithoutAFramePerLevel) {
+    auto pTree = std::make_unique<CKeptTree>();
+    CKeptFolder* pFolder = pTree->Reset("/deep");
+    for (int i = 0; i < 50000; ++i) {
+        pFolder = pTree->AddChild(pFolder, "d");
+    }
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* pTree) -> void* {
+                      delete static_cast<CKeptTree*>(pTree);
+                      return nullptr;
+                  },
+                  pTree.release()),
+              0);
+    EXPECT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
 }
 
 }  // namespace
