@@ -2,6 +2,7 @@
 // Times the scan on a tree that bench/make_tree.py built; the tree's path comes from
 // BRASK_BENCH_TREE, so the numbers always say which tree they are for.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -112,6 +113,35 @@ BENCHMARK(BM_FirstScan)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// New on a folder outside the kept tree, a small one: the time goes into dropping what was
+// kept, its watches above all.
+void BM_LeaveTheKeptTree(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    char szOther[] = "/tmp/brask-bench-other-XXXXXX";
+    if (mkdtemp(szOther) == nullptr) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::unique_ptr<CFolderUsage> pUsage;
+    CScanResult result;
+    for (auto _ : state) {
+        state.PauseTiming();
+        pUsage = std::make_unique<CFolderUsage>();
+        pUsage->KeepScannedTree();
+        result.m_strFolder = pszTree;
+        pUsage->Scan(result);
+        result.m_strFolder = szOther;
+        state.ResumeTiming();
+        pUsage->Scan(result);
+    }
+    pUsage.reset();
+    rmdir(szOther);
+}
+BENCHMARK(BM_LeaveTheKeptTree)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Up and into folders of an unchanged kept tree: the root, and one folder of each level.
 void BM_UpdateUnchanged(benchmark::State& state) {

@@ -146,22 +146,37 @@ void CFolderWatcher::Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch
 
 void CFolderWatcher::ForgetAll() {
     std::lock_guard lock(m_mutex);
-    // Equal descriptors come one after another.
-    int nRemoved = -1;
-    for (const auto& [nWatch, watcher] : m_watchers) {
-        if (nWatch != nRemoved) {
-            inotify_rm_watch(m_nInotify, nWatch);
-            nRemoved = nWatch;
+    if (m_nInotify >= 0 && !ReplaceInstance()) {
+        // Equal descriptors come one after another.
+        int nRemoved = -1;
+        for (const auto& [nWatch, watcher] : m_watchers) {
+            if (nWatch != nRemoved) {
+                inotify_rm_watch(m_nInotify, nWatch);
+                nRemoved = nWatch;
+            }
+        }
+        // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left
+        // is of use, an overflow among them included.
+        alignas(inotify_event) char buffer[64 * 1024];
+        while (read(m_nInotify, buffer, sizeof buffer) > 0) {
         }
     }
     m_watchers.clear();
     m_nWatches = 0;
-    // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left is
-    // of use, an overflow among them included.
-    alignas(inotify_event) char buffer[64 * 1024];
-    while (m_nInotify >= 0 && read(m_nInotify, buffer, sizeof buffer) > 0) {
-    }
     m_bOverflowed = false;
+}
+
+// A new instance put in the old one's place ends every watch at once, and the events queued
+// with them, where removing the watches one by one takes a system call each (half a second
+// for a large tree). Whoever waits on the descriptor keeps waiting on it.
+bool CFolderWatcher::ReplaceInstance() {
+    const int nFresh = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (nFresh < 0) {
+        return false;  // the per-user limit of instances, say
+    }
+    const bool bReplaced = dup3(nFresh, m_nInotify, O_CLOEXEC) >= 0;
+    close(nFresh);
+    return bReplaced;
 }
 
 bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {

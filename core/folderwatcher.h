@@ -64,6 +64,7 @@ private:
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
     // With the lock held: ends pFolder's part in the watch nWatch.
     void Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
+    bool ReplaceInstance();
 
     int m_nInotify = -1;
     const std::size_t m_nMaxWatches;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,6 +114,26 @@ TEST_F(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents
     WriteFile(m_root / "c/after", 1);
     watcher.ReadEvents();
     EXPECT_EQ(TakeDirty(), std::set<std::string>{});
+}
+
+// Forgetting everything leaves the descriptor that a window waits on, and it works on.
+TEST_F(FolderWatcherTest, ForgettingEverythingKeepsTheDescriptorForWhatIsWatchedNext) {
+    CFolderWatcher watcher;
+    Scan(watcher);
+    const int nDescriptor = watcher.GetDescriptor();
+    WriteFile(m_root / "b/before", 1);  // queued, then dropped with the rest
+    watcher.ForgetAll();
+    WriteFile(m_root / "a/after", 1);
+    EXPECT_FALSE(watcher.ReadEvents());
+    EXPECT_EQ(TakeDirty(), std::set<std::string>{});
+
+    EXPECT_EQ(watcher.GetDescriptor(), nDescriptor);
+    Scan(watcher);
+    WriteFile(m_root / "c/again", 1);
+    pollfd readable{nDescriptor, POLLIN, 0};
+    EXPECT_EQ(poll(&readable, 1, 5000), 1);
+    EXPECT_TRUE(watcher.ReadEvents());
+    EXPECT_EQ(TakeDirty(), std::set<std::string>{"c"});
 }
 
 TEST_F(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
