@@ -112,6 +112,20 @@ private slots:
                  Title(m_pTree->path(), 70 + m_nShownBytes + (1 << 20) + 1));
     }
 
+    // A folder outside the kept tree drops it and all its watches; what is kept next is
+    // followed as the first was.
+    void theNextTreeIsFollowedAfterTheFirstIsDropped() {
+        ShowWindow(m_strShown, EFocus::kList, kFewRows);
+        QTemporaryDir other;
+        WriteFile(other.filePath("first"), 10);
+        Document()->m_strFolder = other.path().toStdString();
+        Document()->UpdateAllViews(nullptr);
+        QCOMPARE(Frame()->windowTitle(), Title(other.path(), 10));
+        WriteFile(m_strShown + "/f00", 5000);  // no longer kept: no refresh
+        WriteFile(other.filePath("second"), 20);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(other.path(), 30), 10000);
+    }
+
     // Off, the list waits for an update; the choice lasts into the next window.
     void theMenuTurnsItOffAndTheChoiceLasts() {
         ShowWindow(m_strShown, EFocus::kList, kFewRows);
