@@ -148,21 +148,13 @@ private slots:
                     .toString()
                     .contains(QStringLiteral(
                         "前回比 (見かけのサイズ): +1,234 バイト (保存時 100 バイト)")));
+        // A gone row says so in its tip, and read out too: not by its grey alone.
+        const QModelIndex gone = List().model()->index(RowOf("gone"), 0);
+        const QString strGone =
+            QStringLiteral("前回比: 削除 (保存時 300 バイト、いまはありません)");
+        QVERIFY(gone.data(Qt::ToolTipRole).toString().contains(strGone));
         QVERIFY(
-            List()
-                .model()
-                ->index(RowOf("gone"), 0)
-                .data(Qt::ToolTipRole)
-                .toString()
-                .contains(QStringLiteral("前回比: 削除 (保存時 300 バイト、いまはありません)")));
-        // Read out, a gone row says so too, not by its grey alone.
-        QVERIFY(
-            List()
-                .model()
-                ->index(RowOf("gone"), 0)
-                .data(Qt::AccessibleTextRole)
-                .toString()
-                .endsWith(QStringLiteral("、前回比: 削除 (保存時 300 バイト、いまはありません)")));
+            gone.data(Qt::AccessibleTextRole).toString().endsWith(QStringLiteral("、") + strGone));
         // The file is only read: it still holds what was saved.
         CScanResult stored;
         QFile file(QString::fromStdString(ResultFile()));
