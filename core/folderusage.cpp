@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <map>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "folderwatcher.h"
 #include "kepttree.h"
 #include "kepttreeupdater.h"
+#include "mountinfo.h"
 #include "posixfolderlisting.h"
 #include "scanwaiter.h"
 
@@ -30,6 +32,15 @@ struct CFolderUsage::CKeeping {
 namespace {
 
 constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// The lines of the mount table that decide what is below any of the paths.
+std::string MountsConcerning(std::string_view table, const std::vector<std::string>& paths) {
+    std::string strLines;
+    for (const std::string& strPath : paths) {
+        strLines += CMountInfo::Concerning(table, strPath);
+    }
+    return strLines;
+}
 
 using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
 
@@ -123,9 +134,17 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents();
     CKeptTree& tree = m_pKeeping->m_tree;
-    // Mounting and unmounting make no events: a changed mount table is a reason to walk.
+    // Mounting and unmounting make no events: a change among the mounts that decide what the
+    // kept tree or the folder asked for holds is a reason to walk. Mounts elsewhere (a USB
+    // stick, a container's) are not.
+    const std::vector<std::string> paths = {
+        m_pListing->GetRealPath(result.m_strFolder),
+        tree.GetRoot() != nullptr ? m_pListing->GetRealPath(tree.GetRoot()->m_strName) : ""};
     std::string strMounts = m_pListing->ReadMountInfo();
-    const bool bTrusted = !watcher.HasOverflowed() && strMounts == m_pKeeping->m_strMounts;
+    const bool bTrusted =
+        !watcher.HasOverflowed() &&
+        MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);
+    m_pKeeping->m_strMounts = std::move(strMounts);
     CKeptFolder* pFolder = tree.Find(result.m_strFolder);
     if (pFolder == nullptr && bTrusted && tree.GraftUnder(result.m_strFolder)) {
         pFolder = tree.GetRoot();  // above what was kept: only the rest is walked
@@ -133,7 +152,6 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     if (!bTrusted || pFolder == nullptr) {
         // Events were lost, or the folder is not kept: walk it in full into a new tree.
         watcher.ForgetAll();
-        m_pKeeping->m_strMounts = std::move(strMounts);
         ScanInFull(result, pWaiter);
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -37,24 +38,51 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
     return fields;
 }
 
-}  // namespace
-
-std::vector<CMountPoint> CMountInfo::Parse(std::string_view text) {
-    std::vector<CMountPoint> mounts;
+// Calls onMount(line, mount) for each well-formed line of the table.
+template <typename OnMount>
+void ForEachMount(std::string_view text, OnMount onMount) {
     while (!text.empty()) {
         const std::size_t nEnd = std::min(text.find('\n'), text.size());
-        const std::vector<std::string_view> fields = SplitFields(text.substr(0, nEnd));
+        const std::string_view line = text.substr(0, nEnd);
         text.remove_prefix(std::min(nEnd + 1, text.size()));
 
         // id parent major:minor root mount-point options [optional...] - type source options
+        const std::vector<std::string_view> fields = SplitFields(line);
         const auto itDash = std::find(fields.begin(), fields.end(), "-");
         if (fields.size() < 5 || itDash == fields.end() || itDash - fields.begin() < 6 ||
             itDash + 1 == fields.end()) {
             continue;
         }
-        mounts.push_back({DecodeOctalEscapes(fields[4]), std::string(itDash[1])});
+        onMount(line, CMountPoint{DecodeOctalEscapes(fields[4]), std::string(itDash[1])});
     }
+}
+
+// Whether one of the two absolute paths holds the other.
+bool AreNested(std::string_view outer, std::string_view inner) {
+    if (outer.size() > inner.size()) {
+        std::swap(outer, inner);
+    }
+    return inner.starts_with(outer) &&
+           (outer.size() == inner.size() || outer.ends_with('/') || inner[outer.size()] == '/');
+}
+
+}  // namespace
+
+std::vector<CMountPoint> CMountInfo::Parse(std::string_view text) {
+    std::vector<CMountPoint> mounts;
+    ForEachMount(
+        text, [&](std::string_view, CMountPoint&& mount) { mounts.push_back(std::move(mount)); });
     return mounts;
+}
+
+std::string CMountInfo::Concerning(std::string_view text, std::string_view path) {
+    std::string strLines;
+    ForEachMount(text, [&](std::string_view line, const CMountPoint& mount) {
+        if (AreNested(mount.m_strPath, path)) {
+            strLines.append(line).push_back('\n');
+        }
+    });
+    return strLines;
 }
 
 bool CMountInfo::IsUnwatchedFileSystem(std::string_view type) {

@@ -17,6 +17,9 @@ class CMountInfo {
 public:
     // Reads the text of /proc/self/mountinfo; malformed lines are passed over.
     static std::vector<CMountPoint> Parse(std::string_view text);
+    // The lines of the table whose mount point holds the absolute path, or lies below it:
+    // the mounts that decide what a tree there holds.
+    static std::string Concerning(std::string_view text, std::string_view path);
     // Kernel file systems whose files have no size on disk (proc, sysfs, ...).
     static bool IsPseudoFileSystem(std::string_view type);
     // File systems whose changes need not reach inotify, as they may be made elsewhere:

@@ -284,6 +284,33 @@ public:
     std::atomic<int> m_nStats{0};
 };
 
+// A mount elsewhere (a USB stick, a container's) says nothing about the kept tree: it is not
+// walked again for it.
+TEST_F(KeptUsageTest, AMountOutsideTheKeptTreeWalksNothing) {
+    fs::create_directories(m_root / "a/b");
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream(m_root / "a/b" / std::to_string(i)) << "x";
+    }
+    CCountingListing listing;
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    usage.Scan(result);
+
+    const std::string strMountPoint = m_outside.string();
+    if (std::system(
+            ("mount -t tmpfs -o size=1m brask-test '" + strMountPoint + "' 2>/dev/null").c_str()) !=
+        0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    listing.m_nStats = 0;
+    usage.Scan(result);
+    EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
+    EXPECT_LT(listing.m_nStats, 10);
+    EXPECT_EQ(result.m_nTotalBytes, 100u);
+}
+
 // What cannot be followed is walked: after lost events (a queue overflow) the whole tree,
 // and folders beyond the watch limit at each update. Either way a change that no event
 // told of shows.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+
 #include "mounttree.h"
 
 namespace {
@@ -19,6 +22,42 @@ TEST(MountInfoTest, ParsesPathsAndTypesWithEscapes) {
     EXPECT_EQ(mounts[1].m_strPath, "/mnt/my disk\\x");
     EXPECT_EQ(mounts[1].m_strType, "ext4");
     EXPECT_EQ(mounts[2].m_strPath, "/media/last");
+}
+
+// The mounts that decide what a tree holds: those that hold it and those inside it.
+TEST(MountInfoTest, GivesTheMountsThatHoldOrLieInsideAPath) {
+    const std::string strTable =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:20 / /home rw - ext4 /dev/sda2 rw\n"
+        "3 2 0:21 / /home/ann/usb rw - vfat /dev/sdb1 rw\n"
+        "4 2 0:22 / /home/ann\\040b rw - tmpfs tmpfs rw\n"
+        "5 2 0:23 / /home/annex rw - tmpfs tmpfs rw\n"
+        "6 1 0:24 / /var/lib/docker/x rw - overlay overlay rw\n";
+    const auto lines = [&](std::initializer_list<int> ids) {  // the table's lines by id
+        std::string strLines;
+        for (const int nId : ids) {
+            std::size_t nStart = 0;
+            for (int n = 1; n < nId; ++n) {
+                nStart = strTable.find('\n', nStart) + 1;
+            }
+            strLines += strTable.substr(nStart, strTable.find('\n', nStart) + 1 - nStart);
+        }
+        return strLines;
+    };
+    const struct {
+        const char* pszPath;
+        std::string expected;
+    } cases[] = {
+        {"/home/ann", lines({1, 2, 3})},  // not "ann b" nor "annex"
+        {"/home/ann/usb", lines({1, 2, 3})},
+        {"/home/ann/usb/photos", lines({1, 2, 3})},
+        {"/home/ann b", lines({1, 2, 4})},
+        {"/", strTable},
+        {"/srv", lines({1})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CMountInfo::Concerning(strTable, c.pszPath), c.expected) << c.pszPath;
+    }
 }
 
 TEST(MountInfoTest, KnowsTheKernelPseudoFileSystems) {
