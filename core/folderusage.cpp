@@ -134,29 +134,34 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents();
     CKeptTree& tree = m_pKeeping->m_tree;
-    // Mounting and unmounting make no events: a change among the mounts that decide what the
-    // kept tree or the folder asked for holds is a reason to walk. Mounts elsewhere (a USB
-    // stick, a container's) are not.
-    const std::vector<std::string> paths = {
-        m_pListing->GetRealPath(result.m_strFolder),
-        tree.GetRoot() != nullptr ? m_pListing->GetRealPath(tree.GetRoot()->m_strName) : ""};
-    std::string strMounts = m_pListing->ReadMountInfo();
-    const bool bTrusted =
-        !watcher.HasOverflowed() &&
-        MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);
-    m_pKeeping->m_strMounts = std::move(strMounts);
+    const bool bTrusted = IsKeptTreeTrusted(result.m_strFolder);
     CKeptFolder* pFolder = tree.Find(result.m_strFolder);
     if (pFolder == nullptr && bTrusted && tree.GraftUnder(result.m_strFolder)) {
         pFolder = tree.GetRoot();  // above what was kept: only the rest is walked
     }
     if (!bTrusted || pFolder == nullptr) {
-        // Events were lost, or the folder is not kept: walk it in full into a new tree.
+        // Not to be trusted, or the folder is not kept: walk it in full into a new tree.
         watcher.ForgetAll();
         ScanInFull(result, pWaiter);
         return;
     }
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
     ListKeptFolder(*pFolder, result);
+}
+
+// Events were lost, or mounts changed, which make no events: a change among the mounts that
+// decide what the kept tree or strFolder holds. Mounts elsewhere (a USB stick, a
+// container's) do not count.
+bool CFolderUsage::IsKeptTreeTrusted(const std::string& strFolder) {
+    const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
+    const std::vector<std::string> paths = {
+        m_pListing->GetRealPath(strFolder),
+        pRoot != nullptr ? m_pListing->GetRealPath(pRoot->m_strName) : std::string()};
+    std::string strMounts = m_pListing->ReadMountInfo();
+    const bool bSameMounts =
+        MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);
+    m_pKeeping->m_strMounts = std::move(strMounts);
+    return bSameMounts && !m_pKeeping->m_watcher.HasOverflowed();
 }
 
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {

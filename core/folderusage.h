@@ -73,6 +73,7 @@ private:
 
     CFolderScanner& Scanner();
     void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
+    bool IsKeptTreeTrusted(const std::string& strFolder);
     void ListKeptFolder(const CKeptFolder& folder, CScanResult& result);
 
     std::unique_ptr<CFolderListing> m_pOwnListing;
