@@ -15,8 +15,10 @@ class Display:
         numbers = random.Random(os.getpid() * 1000003 + int(time.time() * 1000))
         for _ in range(20):
             self.name = ":%d" % numbers.randrange(100, 30000)
+            # -noreset: by default the server starts over when its last client leaves, and
+            # refuses connections meanwhile; the probe below is such a client.
             self.server = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "1280x800x24",
-                                            "-nolisten", "tcp"],
+                                            "-nolisten", "tcp", "-noreset"],
                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             self.env = dict(os.environ, DISPLAY=self.name, QT_QPA_PLATFORM="xcb")
             self.env.pop("WAYLAND_DISPLAY", None)
@@ -52,7 +54,13 @@ class Display:
             if found:
                 return found.split()[0]
             time.sleep(0.1)
-        raise AssertionError("no window matching %r" % pattern)
+        raise AssertionError("no window matching %r (X server %s)" % (pattern, self._state()))
+
+    def _state(self):
+        """Whether the server still runs and takes clients: what a missing window says of it."""
+        if self.server.poll() is not None:
+            return "ended with status %d" % self.server.returncode
+        return "answers" if self._answers(timeout=5) else "runs but takes no clients"
 
     def visible_windows(self):
         return set(self.xdotool("search", "--onlyvisible", "--class", "", check=False).split())
