@@ -8,7 +8,6 @@
 #include <QScrollBar>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 
 #include "braskdoc.h"
 #include "dialogservice.h"
@@ -49,11 +48,6 @@ QString MeasureName(EMeasure eMeasure) {
 
 }  // namespace
 
-bool CBraskView::s_bSortAscending = true;
-int CBraskView::s_nSortKind = -1;
-int CBraskView::s_nSortColumn = -1;
-CBraskDoc* CBraskView::s_pSortDoc = nullptr;
-
 CBraskView::CBraskView() {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
     OnUpdateCommand(ID_GO_UP, [this](CCmdUI* pCmdUI) { OnUpdateGoUp(pCmdUI); });
@@ -87,6 +81,42 @@ CBraskView::CBraskView() {
     }
     OnCommand(ID_VIEW_UNITS, [this] { SetUnits(!m_bUnits); });
     OnUpdateCommand(ID_VIEW_UNITS, [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUnits ? 1 : 0); });
+    AddSortCommands();
+}
+
+void CBraskView::AddSortCommands() {
+    static constexpr std::pair<UINT, int> s_sortCommands[] = {
+        {ID_VIEW_SORT_NAME, 0},
+        {ID_VIEW_SORT_BYTES, 1},
+        {ID_VIEW_SORT_PERCENT, 2},
+        {ID_VIEW_SORT_GRAPH, 3},
+        {ID_VIEW_SORT_CHANGE, CColumnLayout::kChangeColumn},
+    };
+    for (const auto& [nID, nColumn] : s_sortCommands) {
+        OnCommand(nID, [this, nColumn = nColumn] {
+            m_order.Choose(nColumn);
+            ApplyOrder();
+        });
+        OnUpdateCommand(nID, [this, nColumn = nColumn](CCmdUI* pCmdUI) {
+            pCmdUI->Enable(nColumn != CColumnLayout::kChangeColumn ||
+                           (GetDocument() && GetDocument()->m_comparison.IsActive()));
+            pCmdUI->SetCheck(m_order.GetColumn() == nColumn ? 1 : 0);
+        });
+    }
+    OnCommand(ID_VIEW_SORT_REVERSE, [this] {
+        m_order.Reverse();
+        ApplyOrder();
+    });
+    OnUpdateCommand(ID_VIEW_SORT_REVERSE, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(m_order.GetKey() != CRowOrder::EKey::kNone);
+        pCmdUI->SetCheck(m_order.GetKey() != CRowOrder::EKey::kNone && !m_order.IsAscending());
+    });
+    OnCommand(ID_VIEW_SORT_KEEP, [this] {
+        m_order.SetKept(!m_order.IsKept());
+        ApplyOrder();
+    });
+    OnUpdateCommand(ID_VIEW_SORT_KEEP,
+                    [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_order.IsKept() ? 1 : 0); });
 }
 
 CBraskView::~CBraskView() = default;
@@ -109,6 +139,7 @@ void CBraskView::OnInitialUpdate() {
                                         ? EMeasure::kDiskUsage
                                         : EMeasure::kApparent;
         m_bUnits = pApp->GetSettings().value(s_strUnitsKey, false).toBool();
+        m_order.Load(pApp->GetSettings());
     }
     CListViewEx::OnInitialUpdate();
 }
@@ -140,9 +171,11 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     if (bSameFolder) {
         RestorePlace(place);
     } else {
-        s_bSortAscending = true;
-        s_nSortKind = -1;
-        GetListCtrl().SetSortIndicator(-1, true);
+        m_order.OnNewRows();
+        if (m_order.GetKey() == CRowOrder::EKey::kChange && !comparison.IsActive()) {
+            m_order.Clear();
+        }
+        m_order.Sort(GetListCtrl(), SortSource());
     }
     GetListCtrl().viewport()->update();
 }
@@ -169,11 +202,21 @@ CBraskView::CRowPlace CBraskView::SavePlace() const {
 // column sort in force, which is stable: rows whose figures did not change stay put.
 void CBraskView::RestorePlace(const CRowPlace& place) {
     CListCtrl& list = GetListCtrl();
-    s_pSortDoc = GetDocument();
-    list.SortItems(CompareByPlace, reinterpret_cast<LPARAM>(&place));
-    if (s_nSortKind >= 0) {
-        list.SortItems(s_nSortKind == 0 ? CompareByName : CompareByBytes, 0);
+    std::unordered_map<LPARAM, int> oldRowOf;
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        const CUsageEntry* pEntry = RowEntry(nItem);
+        const auto it =
+            pEntry != nullptr ? place.m_rowOf.find(pEntry->m_strName) : place.m_rowOf.end();
+        oldRowOf.emplace(list.GetItemData(nItem), it != place.m_rowOf.end() ? it->second : INT_MAX);
     }
+    list.SortItems(
+        [](LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+            const auto& rowOf =
+                *reinterpret_cast<const std::unordered_map<LPARAM, int>*>(lParamSort);
+            return rowOf.at(lParam1) > rowOf.at(lParam2) ? 1 : 0;
+        },
+        reinterpret_cast<LPARAM>(&oldRowOf));
+    m_order.Sort(list, SortSource());
     list.CommitRows();
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         const CUsageEntry* pEntry = RowEntry(nItem);
@@ -190,14 +233,25 @@ void CBraskView::RestorePlace(const CRowPlace& place) {
     list.verticalScrollBar()->setValue(place.m_nScroll);
 }
 
-int CBraskView::CompareByPlace(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
-    const auto& rowOf = reinterpret_cast<const CRowPlace*>(lParamSort)->m_rowOf;
-    const auto RowOf = [&rowOf](LPARAM lParam) {
-        const CUsageEntry* pEntry = s_pSortDoc->m_entries.Find(lParam);
-        const auto it = pEntry != nullptr ? rowOf.find(pEntry->m_strName) : rowOf.end();
-        return it != rowOf.end() ? it->second : INT_MAX;
+CRowOrder::CSource CBraskView::SortSource() const {
+    const CBraskDoc* pDocument = GetDocument();
+    return {
+        .m_entryOf = [pDocument](LPARAM lParam) { return FindEntry(*pDocument, lParam); },
+        .m_eMeasure = pDocument->m_eMeasure,
+        .m_changeOf =
+            [pDocument](const CUsageEntry& entry) {
+                const CResultComparison::CChange* pChange =
+                    pDocument->m_comparison.Find(entry.m_strName);
+                return pChange != nullptr ? pChange->m_change : CByteChange();
+            },
     };
-    return RowOf(lParam1) > RowOf(lParam2) ? 1 : 0;
+}
+
+void CBraskView::ApplyOrder() {
+    m_order.Sort(GetListCtrl(), SortSource());
+    if (AfxGetApp() != nullptr) {
+        m_order.Save(AfxGetApp()->GetSettings());
+    }
 }
 
 // Once the document has kept a tree, the list follows its changes, unless the user said no.
@@ -332,8 +386,8 @@ void CBraskView::SetMeasure(EMeasure eMeasure) {
     }
     pDocument->m_eMeasure = eMeasure;
     RefreshFigures();
-    if (s_nSortKind == 1 && s_pSortDoc == pDocument) {
-        GetListCtrl().SortItems(CompareByBytes, 0);
+    if (m_order.GetKey() == CRowOrder::EKey::kBytes) {
+        m_order.Sort(GetListCtrl(), SortSource());
     }
     if (!pDocument->m_strFolder.empty()) {
         pDocument->SetTitle(pDocument->MakeTitle(eMeasure));
@@ -412,54 +466,8 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
 }
 
 void CBraskView::OnColumnClick(int nColumn) {
-    s_pSortDoc = GetDocument();
-    const int nKind = nColumn == 0 ? 0 : nColumn == CColumnLayout::kChangeColumn ? 2 : 1;
-    if (s_nSortColumn != nColumn) {
-        s_bSortAscending = true;
-    } else if (s_nSortKind == nKind) {
-        s_bSortAscending = !s_bSortAscending;
-    }
-    const CListCtrl::CompareFunc compares[] = {CompareByName, CompareByBytes, CompareByChange};
-    GetListCtrl().SortItems(compares[nKind], 0);
-    s_nSortKind = nKind;
-    s_nSortColumn = nColumn;
-    GetListCtrl().SetSortIndicator(nColumn, s_bSortAscending);
-}
-
-int CBraskView::CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM) {
-    const CUsageEntry* pA = FindEntry(*s_pSortDoc, lParam1);
-    const CUsageEntry* pB = FindEntry(*s_pSortDoc, lParam2);
-    if (pA == nullptr || pB == nullptr) {
-        return 0;
-    }
-    const int nOrder = std::strcmp(pA->m_strName.c_str(), pB->m_strName.c_str());
-    const int nSign = (nOrder > 0) - (nOrder < 0);
-    return s_bSortAscending ? nSign : -nSign;
-}
-
-int CBraskView::CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM) {
-    const CUsageEntry* pA = FindEntry(*s_pSortDoc, lParam1);
-    const CUsageEntry* pB = FindEntry(*s_pSortDoc, lParam2);
-    if (pA == nullptr || pB == nullptr) {
-        return 0;
-    }
-    const EMeasure eMeasure = s_pSortDoc->m_eMeasure;
-    const ByteCount nA = pA->GetBytes(eMeasure);
-    const ByteCount nB = pB->GetBytes(eMeasure);
-    return s_bSortAscending ? (nA > nB ? 1 : 0) : (nA < nB ? 1 : 0);
-}
-
-// A row without a change (none is compared) counts as unchanged.
-int CBraskView::CompareByChange(LPARAM lParam1, LPARAM lParam2, LPARAM) {
-    const auto changeOf = [](LPARAM lParam) {
-        const CUsageEntry* pEntry = FindEntry(*s_pSortDoc, lParam);
-        const CResultComparison::CChange* pChange =
-            pEntry ? s_pSortDoc->m_comparison.Find(pEntry->m_strName) : nullptr;
-        return pChange ? pChange->m_change : CByteChange();
-    };
-    const CByteChange a = changeOf(lParam1);
-    const CByteChange b = changeOf(lParam2);
-    return s_bSortAscending ? (b < a ? 1 : 0) : (a < b ? 1 : 0);
+    m_order.Click(nColumn);
+    ApplyOrder();
 }
 
 const CUsageEntry* CBraskView::FindEntry(const CBraskDoc& document, LPARAM lParam) {

@@ -7,6 +7,7 @@
 
 #include "columnlayout.h"
 #include "listvwex.h"
+#include "roworder.h"
 #include "usageentry.h"
 #include "usagerowlook.h"
 
@@ -34,11 +35,8 @@ public:
     // Sorting by a header click: column 0 by path, the others by bytes; the same column
     // again reverses the order.
     void OnColumnClick(int nColumn) override;
-    static int CompareByName(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
-    // Answers 1 (after) or 0 (not after) only, so that equal counts keep their order.
-    static int CompareByBytes(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
-    // By the signed change since the result file, the same way.
-    static int CompareByChange(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    // The order of the rows: the column sorted by and its direction.
+    const CRowOrder& GetRowOrder() const { return m_order; }
 
     void OnLButtonDown(const QPoint& point) override;
     void OnLButtonDblClk(const QPoint& point) override;
@@ -79,12 +77,6 @@ public:
     void SetUnits(bool bUnits);
     bool GetUnits() const { return m_bUnits; }
 
-    // Sort state of the column headers, shared by every view.
-    static bool s_bSortAscending;
-    static int s_nSortKind;  // -1 none, 0 by name, 1 by bytes, 2 by change
-    static int s_nSortColumn;
-    static CBraskDoc* s_pSortDoc;
-
 protected:
     CListCtrl* CreateListCtrl(QWidget* pParent) override;
     void PrepareRowText(int nItem, LPARAM lParam, CDC& dc) override;
@@ -108,6 +100,7 @@ protected:
     CUsageEntry m_entryClicked;                  // the entry under the last click on a row
     std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list
     bool m_bUnits = false;                       // sizes in KiB, MiB... rather than bytes
+    CRowOrder m_order{CColumnLayout::kChangeColumn};
 
 private:
     // Where the user is in the list, by path, so that it survives new rows.
@@ -119,7 +112,13 @@ private:
     };
     CRowPlace SavePlace() const;
     void RestorePlace(const CRowPlace& place);
-    static int CompareByPlace(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
+    // What the row order reads of this view's rows.
+    CRowOrder::CSource SortSource() const;
+    // Puts the rows in m_order, which the user has just changed, and keeps it for the next
+    // runs when it is kept.
+    void ApplyOrder();
+    // The View menu's sort commands, each as its header click would do.
+    void AddSortCommands();
     void StartFollowingDisk();
     void SetFollowDisk(bool bFollow);
 

@@ -153,7 +153,7 @@ void CFrameWnd::BuildMenus(UINT nIDResource) {
     const std::vector<CMenuItemDef>& popups = LoadMenuResource(nIDResource);
     for (std::size_t i = 0; i < popups.size(); ++i) {
         QMenu* pMenu = menuBar()->addMenu(QString::fromUtf8(popups[i].m_pszText));
-        FillMenu(pMenu, nIDResource, i);
+        FillMenu(pMenu, popups[i].m_items);
         connect(pMenu, &QMenu::aboutToShow, this, [this] {
             RefreshRecentFiles();
             UpdateCommandUI();
@@ -163,11 +163,16 @@ void CFrameWnd::BuildMenus(UINT nIDResource) {
 
 // Radio items next to each other share an exclusive group, which gives them the radio look;
 // their update handlers still say which one is checked.
-void CFrameWnd::FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup) {
+void CFrameWnd::FillMenu(QMenu* pMenu, const std::vector<CMenuItemDef>& items) {
     QActionGroup* pGroup = nullptr;
-    for (const CMenuItemDef& item : LoadMenuResource(nIDResource)[nPopup].m_items) {
+    for (const CMenuItemDef& item : items) {
         if (item.IsSeparator()) {
             pMenu->addSeparator();
+            pGroup = nullptr;
+            continue;
+        }
+        if (!item.m_items.empty()) {
+            FillMenu(pMenu->addMenu(QString::fromUtf8(item.m_pszText)), item.m_items);
             pGroup = nullptr;
             continue;
         }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cmdtarget.h"
+#include "menus.h"
 
 class CDocument;
 class CView;
@@ -73,7 +74,7 @@ protected:
 
 private:
     void BuildMenus(UINT nIDResource);
-    void FillMenu(QMenu* pMenu, UINT nIDResource, std::size_t nPopup);
+    void FillMenu(QMenu* pMenu, const std::vector<CMenuItemDef>& items);
     void RefreshRecentFiles();
     void LoadAccelerators();
     void SetStatusModeText(const QString& strText);

@@ -39,9 +39,20 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
               {
                   Item(ID_GO_UP, "1つ上のディレクトリへ(&U)\tCtrl+U"),
                   Separator(),
-                  Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&S)"),
+                  Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&Z)"),
                   Radio(ID_VIEW_DISK_USAGE, "ディスク使用量(&K)"),
-                  Item(ID_VIEW_UNITS, "単位付きで表示(&U)"),
+                  Item(ID_VIEW_UNITS, "単位付きで表示(&B)"),
+                  Popup("並べ替え(&O)",
+                        {
+                            Radio(ID_VIEW_SORT_NAME, "Name(&N)"),
+                            Radio(ID_VIEW_SORT_BYTES, "Bytes(&B)"),
+                            Radio(ID_VIEW_SORT_PERCENT, "ﾊﾟｰｾﾝﾄ(&P)"),
+                            Radio(ID_VIEW_SORT_GRAPH, "ｸﾞﾗﾌ(&G)"),
+                            Radio(ID_VIEW_SORT_CHANGE, "前回比(&C)"),
+                            Separator(),
+                            Item(ID_VIEW_SORT_REVERSE, "逆順(&R)"),
+                            Item(ID_VIEW_SORT_KEEP, "並べ替えを保つ(&K)"),
+                        }),
                   Separator(),
                   Item(ID_VIEW_FOLLOW_DISK, "自動更新(&A)"),
                   Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"),
@@ -107,7 +118,8 @@ const std::vector<UINT>& LoadToolBarButtons() {
 }
 
 const std::vector<UINT>& StatusBarIndicators() {
-    static const std::vector<UINT> s_indicators = {ID_SEPARATOR, ID_INDICATOR_CAPS,
-                                                   ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    static const std::vector<UINT> s_indicators = {ID_SEPARATOR,         ID_INDICATOR_COMPARISON,
+                                                   ID_INDICATOR_MEASURE, ID_INDICATOR_CAPS,
+                                                   ID_INDICATOR_NUM,     ID_INDICATOR_SCRL};
     return s_indicators;
 }

@@ -31,5 +31,6 @@ const std::vector<CAcceleratorDef>& LoadAccelerators();
 // to the i-th button that is not a separator.
 const std::vector<UINT>& LoadToolBarButtons();
 
-// The status bar's panes in order: the message pane, then the lock indicators.
+// The status bar's panes in order: the message pane, the result file compared with and the
+// measure shown, then the lock indicators.
 const std::vector<UINT>& StatusBarIndicators();

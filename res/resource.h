@@ -24,6 +24,15 @@ constexpr UINT ID_VIEW_DISK_USAGE = 32796;     // the figures by space taken on 
 constexpr UINT ID_VIEW_UNITS = 32797;          // sizes in KiB, MiB... rather than exact bytes
 constexpr UINT ID_VIEW_FOLLOW_DISK = 32800;    // the list follows the disk's changes by itself
 constexpr UINT ID_VIEW_REFRESH = 32801;        // the folder shown is walked again in full
+// The View menu's sort: a column each (radio), the other direction, and whether the sort stays
+// across folders.
+constexpr UINT ID_VIEW_SORT_NAME = 32802;
+constexpr UINT ID_VIEW_SORT_BYTES = 32803;
+constexpr UINT ID_VIEW_SORT_PERCENT = 32804;
+constexpr UINT ID_VIEW_SORT_GRAPH = 32805;
+constexpr UINT ID_VIEW_SORT_CHANGE = 32806;
+constexpr UINT ID_VIEW_SORT_REVERSE = 32807;
+constexpr UINT ID_VIEW_SORT_KEEP = 32808;
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;
@@ -101,7 +110,15 @@ constexpr UINT IDS_TIP_CONTENTS = 180;        // %1 files, %2 folders below a fo
 constexpr UINT IDS_TIP_MODIFIED = 181;        // %1 the time of the last change
 constexpr UINT IDS_TIP_CHANGE = 182;          // %1 the change, %2 the stored bytes
 constexpr UINT IDS_TIP_CHANGE_NEW = 183;
-constexpr UINT IDS_TIP_CHANGE_GONE = 184;  // %1 the stored bytes
+constexpr UINT IDS_TIP_CHANGE_GONE = 184;     // %1 the stored bytes
+constexpr UINT IDS_SCAN_PROGRESS_DISK = 230;  // IDS_SCAN_PROGRESS counting space on disk
+// Status bar panes of the program: which measure the figures are, and the result file that
+// the change column compares with (%1 its path, %2 when it was saved).
+constexpr UINT ID_INDICATOR_MEASURE = 231;
+constexpr UINT ID_INDICATOR_COMPARISON = 232;
+constexpr UINT IDS_COMPARED_FILE = 233;
+constexpr UINT IDS_ACC_MEASURE_PANE = 234;
+constexpr UINT IDS_ACC_COMPARISON_PANE = 235;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -402,8 +402,8 @@ private slots:
         Document()->UpdateAllViews(nullptr);
         QStringList reversedScan = scanOrder;
         QCOMPARE(RowNames(), reversedScan);
-        QVERIFY(CBraskView::s_bSortAscending);
-        QCOMPARE(CBraskView::s_nSortKind, -1);
+        QVERIFY(View()->GetRowOrder().IsAscending());
+        QCOMPARE(View()->GetRowOrder().GetKey(), CRowOrder::EKey::kNone);
         View()->OnColumnClick(0);
         QCOMPARE(RowNames(), (QStringList{"C", "a", "b", "d"}));  // ascending after the update
     }
