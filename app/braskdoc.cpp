@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <utility>
 
 #include "dialogservice.h"
 #include "resultfile.h"
@@ -72,6 +75,7 @@ void CBraskDoc::TakeScan(CScanResult&& fresh) {
 void CBraskDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.Write(CResultFile::Store(*this));
+        m_strFileFolder = m_strFolder;
         return;
     }
     m_comparison.End();
@@ -79,7 +83,28 @@ void CBraskDoc::Serialize(CArchive& ar) {
         ar.ReportFailure(nPrompt);
         return;
     }
+    m_strFileFolder = m_strFolder;
     m_comparison.Start(m_strFolder, m_entries);
+}
+
+// An empty file holds no folder: it is read without Serialize.
+bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
+    std::string strFileFolder = std::exchange(m_strFileFolder, std::string());
+    if (!CDocument::OnOpenDocument(strPathName)) {
+        m_strFileFolder = std::move(strFileFolder);
+        return false;
+    }
+    struct stat st;
+    if (m_comparison.IsActive() && ::stat(strPathName.c_str(), &st) == 0) {
+        std::error_code error;
+        const std::filesystem::path path = std::filesystem::absolute(strPathName, error);
+        m_comparison.SetFile(error ? strPathName : path.lexically_normal().native(), st.st_mtime);
+    }
+    return true;
+}
+
+bool CBraskDoc::CanSaveInPlace() const {
+    return m_strFileFolder.empty() || m_strFileFolder == m_strFolder;
 }
 
 // What is saved is what the window shows now, so there is nothing left to compare it with.

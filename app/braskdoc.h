@@ -60,7 +60,12 @@ public:
     CResultComparison m_comparison;
 
     void Serialize(CArchive& ar) override;
+    // Remembers which file the comparison is with, and when that file was saved.
+    bool OnOpenDocument(const std::string& strPathName) override;
     bool OnSaveDocument(const std::string& strPathName) override;
+    // Only while the folder shown is the one the file holds (or the file holds none): a
+    // result of another folder never replaces the one the user opened.
+    bool CanSaveInPlace() const override;
     // Asks for a folder; true when one was chosen. The views' first update scans it.
     bool OnNewDocument() override;
     // The scanned folder's last name ("root" for "/").
@@ -80,6 +85,7 @@ private:
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh);
 
+    std::string m_strFileFolder;  // the folder that the document's file holds, if any
     CFolderUsage m_usage;
     CScanWaiter* m_pScanWaiter = nullptr;
     bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree

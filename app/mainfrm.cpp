@@ -2,6 +2,7 @@
 #include "mainfrm.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 
 #include "braskdoc.h"
 #include "braskview.h"
@@ -53,7 +54,10 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
 void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {
     m_strScanning = strFolder;
     OnUpdateFrameTitle(true);
-    CScanWatch(scanner, strFolder, &m_statusBar).Run();
+    const auto* pDocument = dynamic_cast<const CBraskDoc*>(GetActiveDocument());
+    CScanWatch(scanner, strFolder, &m_statusBar,
+               pDocument != nullptr ? pDocument->m_eMeasure : EMeasure::kApparent)
+        .Run();
     m_strScanning.clear();
 }
 
@@ -75,6 +79,27 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
             FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
         QStringLiteral(" Bytes"));
     m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
+    ShowDocumentPanes(*pDocument);
+}
+
+// The figures' measure is named, so that disk usage is never read as file sizes; the result
+// file is named by its last component, its full path in the tooltip.
+void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
+    const UINT nMeasure =
+        document.m_eMeasure == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE : ID_VIEW_APPARENT_SIZE;
+    m_statusBar.SetPaneText(ID_INDICATOR_MEASURE, CResString::Tooltip(nMeasure));
+    const CResultComparison& comparison = document.m_comparison;
+    if (!comparison.IsActive() || comparison.GetFile().empty()) {
+        m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON, QString());
+        return;
+    }
+    const QString strSaved = QDateTime::fromSecsSinceEpoch(comparison.GetFileSaved())
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const std::string& strFile = comparison.GetFile();
+    m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON,
+                            CResString::Load(IDS_COMPARED_FILE)
+                                .arg(ShownPath(strFile.substr(strFile.rfind('/') + 1)), strSaved),
+                            ShownPath(strFile));
 }
 
 // After a stop the unreadable count is no guide: the scan counts the folders it broke off in.

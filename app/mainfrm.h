@@ -30,6 +30,9 @@ protected:
     int OnCreate() override;
     // The window's placement and the list's column widths go to the settings store.
     void closeEvent(QCloseEvent* pEvent) override;
+    // The status bar's panes that say what the figures are: the measure, and the result file
+    // that the change column compares with.
+    void ShowDocumentPanes(const CBraskDoc& document);
 
     CStatusBar m_statusBar;
     CToolBar m_toolBar;

@@ -61,10 +61,11 @@ QString FormatText(const char* pszFormat, const std::string& strFolder, const st
 }  // namespace
 
 CScanWatch::CScanWatch(CFolderScanner& scanner, const std::string& strFolder,
-                       CStatusBar* pStatusBar)
+                       CStatusBar* pStatusBar, EMeasure eMeasure)
     : m_scanner(scanner),
       m_strShownFolder(ElideMiddle(strFolder, kMaxShownPathBytes)),
-      m_pStatusBar(pStatusBar) {}
+      m_pStatusBar(pStatusBar),
+      m_eMeasure(eMeasure) {}
 
 bool CScanWatch::Run() {
     qApp->installEventFilter(this);
@@ -97,9 +98,11 @@ void CScanWatch::ShowProgress() {
         return;
     }
     const CScanProgress& progress = m_scanner.GetProgress();
-    m_pStatusBar->SetIdleText(FormatText(LoadResString(IDS_SCAN_PROGRESS), m_strShownFolder,
-                                         FormatByteCount(progress.GetFiles()),
-                                         FormatByteCount(progress.GetBytes())));
+    const bool bDisk = m_eMeasure == EMeasure::kDiskUsage;
+    m_pStatusBar->SetIdleText(
+        FormatText(LoadResString(bDisk ? IDS_SCAN_PROGRESS_DISK : IDS_SCAN_PROGRESS),
+                   m_strShownFolder, FormatByteCount(progress.GetFiles()),
+                   FormatByteCount(bDisk ? progress.GetAllocatedBytes() : progress.GetBytes())));
 }
 
 bool CScanWatch::eventFilter(QObject* pWatched, QEvent* pEvent) {

@@ -176,7 +176,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 }
             } else if (bKnown) {
                 SetRootFile(pRoot, nHandle, entry, m_children.size() - 1, stat);
-                m_progress.Add(1, stat.m_nBytes);
+                m_progress.Add(1, stat.m_nBytes, stat.m_nAllocated);
             } else if (nType != DT_UNKNOWN) {
                 files.emplace_back(&entry, m_children.size() - 1);
             }
@@ -215,6 +215,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
 
 void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     ByteCount nBytes = 0;
+    ByteCount nAllocated = 0;
     for (const auto& [pEntry, nChild] : files) {
         CEntryStat stat;
         const int nResult =
@@ -222,11 +223,12 @@ void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootF
         if (nResult == 0 && !stat.m_bFolder) {
             SetRootFile(pRoot, nHandle, *pEntry, nChild, stat);
             nBytes += stat.m_nBytes;
+            nAllocated += stat.m_nAllocated;
         } else if (nResult < 0 && !IsGone(-nResult)) {
             MarkIncomplete(pRoot);
         }
     }
-    m_progress.Add(files.size(), nBytes);
+    m_progress.Add(files.size(), nBytes, nAllocated);
 }
 
 // Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
@@ -376,7 +378,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         pFolder->m_pKept->m_ownDiskBytes.Add(nAllocated);
         pFolder->m_pKept->m_nOwnFiles += nFiles;
     }
-    m_progress.Add(nFiles, nBytes);
+    m_progress.Add(nFiles, nBytes, nAllocated);
 }
 
 // A file with more than one name takes its space once in the whole scan.

@@ -17,6 +17,8 @@ void CResultComparison::Start(const std::string& strFolder, const CUsageEntryLis
 void CResultComparison::End() {
     m_bActive = false;
     m_strFolder.clear();
+    m_strFile.clear();
+    m_tFileSaved = 0;
     m_stored.clear();
     m_storedByName.clear();
     m_changes.clear();

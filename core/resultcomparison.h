@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,6 +32,14 @@ public:
     bool IsActive() const { return m_bActive; }
     // The folder compared; empty when not active.
     const std::string& GetFolder() const { return m_strFolder; }
+    // The result file compared with and when it was last written, for telling the user;
+    // End forgets them.
+    void SetFile(std::string strPath, std::time_t tSaved) {
+        m_strFile = std::move(strPath);
+        m_tFileSaved = tSaved;
+    }
+    const std::string& GetFile() const { return m_strFile; }
+    std::time_t GetFileSaved() const { return m_tFileSaved; }
 
     // Matches the children of a fresh scan of the folder with the stored ones, replacing the
     // last match.
@@ -48,6 +57,8 @@ private:
 
     bool m_bActive = false;
     std::string m_strFolder;
+    std::string m_strFile;
+    std::time_t m_tFileSaved = 0;
     std::vector<CUsageEntry> m_stored;  // in the file's order
     // Each name's first stored child, and the changes of the last match by name.
     std::unordered_map<std::string, std::size_t> m_storedByName;

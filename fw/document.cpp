@@ -224,7 +224,7 @@ std::string CDocument::SaveFolder() const {
 }
 
 void CDocument::OnFileSave() {
-    DoSave(m_strPathName);
+    DoSave(CanSaveInPlace() ? m_strPathName : std::string());
 }
 
 void CDocument::OnFileSaveAs() {

@@ -45,6 +45,10 @@ public:
     // The name that Save As proposes: the title cut before its first ":", "/" or "\".
     virtual std::string GetDefaultSaveName() const;
 
+    // Whether Save may write over the document's file without asking; when not, Save asks
+    // for a name as Save As does.
+    virtual bool CanSaveInPlace() const { return true; }
+
     // Saves to strPathName, or asks for a name when it is empty; true when saved. The dialog
     // opens in the folder of the last result file (this document's, or the most recent one
     // of the recent-file list), or in the home folder.

@@ -23,9 +23,18 @@ UINT PaneNameID(UINT nIndicator) {
             return IDS_ACC_NUM_PANE;
         case ID_INDICATOR_SCRL:
             return IDS_ACC_SCRL_PANE;
+        case ID_INDICATOR_MEASURE:
+            return IDS_ACC_MEASURE_PANE;
+        case ID_INDICATOR_COMPARISON:
+            return IDS_ACC_COMPARISON_PANE;
         default:
             return nIndicator;
     }
+}
+
+bool IsLockIndicator(UINT nIndicator) {
+    return nIndicator == ID_INDICATOR_CAPS || nIndicator == ID_INDICATOR_NUM ||
+           nIndicator == ID_INDICATOR_SCRL;
 }
 
 }  // namespace
@@ -54,13 +63,15 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
             // Its name is the text it shows; the description says what the pane is.
             pPane->setAccessibleDescription(CResString::Load(IDS_ACC_MESSAGE_PANE));
         } else {
+            // As wide as its string: the widest text it shows.
             pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +
                                    8);
             pPane->setFrameShape(QFrame::Panel);
             pPane->setFrameShadow(QFrame::Sunken);
-            // Blank while its lock is off: named by the key it shows.
+            // A lock's pane is blank while the lock is off: named by what it shows.
             pPane->setAccessibleName(CResString::Load(PaneNameID(nID)));
             addPermanentWidget(pPane);
+            pPane->setVisible(IsLockIndicator(nID));
         }
         m_panes.push_back(pPane);
     }
@@ -69,6 +80,16 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
     m_pTimer->start(kLockPollMs);
     UpdateIndicators();
     return true;
+}
+
+void CStatusBar::SetPaneText(UINT nIndicator, const QString& strText, const QString& strTip) {
+    for (std::size_t i = 0; i < m_indicators.size(); ++i) {
+        if (m_indicators[i] == nIndicator && !IsLockIndicator(nIndicator)) {
+            m_panes[i]->setText(strText);
+            m_panes[i]->setToolTip(strTip);
+            m_panes[i]->setVisible(!strText.isEmpty());
+        }
+    }
 }
 
 void CStatusBar::SetIdleText(const QString& strText) {

@@ -11,8 +11,9 @@ class CFrameWnd;
 class QTimer;
 
 // The status bar: a message pane showing the idle text (or the prompt of the menu item or
-// button under the pointer), then the lock-key indicators, each showing its text while its
-// lock is on, where the window system tells it.
+// button under the pointer), then panes whose texts the program sets (hidden while empty),
+// then the lock-key indicators, each showing its text while its lock is on, where the window
+// system tells it.
 class CStatusBar : public QStatusBar {
 public:
     bool Create(CFrameWnd* pParent, UINT nID);
@@ -22,6 +23,8 @@ public:
     // A text that takes the idle text's place while a mode lasts (empty: the mode ended and
     // the idle text is back).
     void SetModeText(const QString& strText);
+    // The text (and tooltip) of the program's pane nIndicator; an empty text hides the pane.
+    void SetPaneText(UINT nIndicator, const QString& strText, const QString& strTip = {});
     QString GetPaneText(int nIndex) const;
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
 

@@ -2,6 +2,8 @@
 // The window against a result file of its folder: the change column for grown, shrunk, new
 // and gone children, sorting by the change, gone rows that nothing can be done with, and
 // what ends the comparison (New, going into a folder, Up, Save).
+#include <QHeaderView>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -259,6 +261,88 @@ private slots:
             QCOMPARE(Change(pszName), QStringLiteral("0"));
         }
         QCOMPARE(List().GetItemCount(), 5);
+    }
+
+    // The file holds the comparison's reference: a result of another folder never replaces
+    // it. Save there asks for a name as Save As does; cancelled, the file is as it was.
+    void saveInAnotherFolderAsksForANameAndLeavesTheFileAlone() {
+        SaveThenChange();
+        const QByteArray saved = [&] {
+            QFile file(QString::fromStdString(ResultFile()));
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(!saved.isEmpty());
+        const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+            {"into a folder",
+             [&] {
+                 List().SetItemState(RowOf("shrunk"), LVIS_FOCUSED | LVIS_SELECTED,
+                                     LVIS_FOCUSED | LVIS_SELECTED);
+                 QTest::keyClick(&List(), Qt::Key_Return);
+             }},
+            {"Up", [&] { Frame()->RouteCommand(ID_GO_UP); }},
+        };
+        for (const auto& [pszName, move] : moves) {
+            Start(ResultFile());
+            move();
+            QVERIFY2(Document()->m_strFolder != Folder(), pszName);
+            m_dialogs.m_proposedNames.clear();
+            m_dialogs.m_saveFiles = {std::nullopt};
+            Frame()->RouteCommand(ID_FILE_SAVE);
+            QCOMPARE(m_dialogs.m_proposedNames.size(), std::size_t(1));
+            QFile file(QString::fromStdString(ResultFile()));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll() == saved, pszName);
+            QCOMPARE(Document()->GetPathName(), ResultFile());
+            theApp.ExitInstance();
+        }
+        // Back in the file's own folder, Save writes over it without a question.
+        Start(ResultFile());
+        m_dialogs.m_proposedNames.clear();
+        Frame()->RouteCommand(ID_FILE_SAVE);
+        QVERIFY(m_dialogs.m_proposedNames.empty());
+    }
+
+    // F5 and a refresh by the disk's changes keep the column and the direction shown.
+    void theSortByTheChangeSurvivesARefresh() {
+        SaveThenChange();
+        Start(ResultFile());
+        View()->OnColumnClick(CColumnLayout::kChangeColumn);
+        View()->OnColumnClick(CColumnLayout::kChangeColumn);  // the largest growth first
+        const QStringList order = RowNames();
+        QCOMPARE(order.first(), QStringLiteral("grown"));
+        const QHeaderView& header = *List().header();
+        const auto verifyOrderAndArrow = [&](const QStringList& expected) {
+            List().CommitRows();
+            QCOMPARE(RowNames(), expected);
+            QVERIFY(header.isSortIndicatorShown());
+            QCOMPARE(header.sortIndicatorSection(), CColumnLayout::kChangeColumn);
+            QCOMPARE(header.sortIndicatorOrder(), Qt::DescendingOrder);
+        };
+        Frame()->RouteCommand(ID_VIEW_REFRESH);
+        verifyOrderAndArrow(order);
+        // "same" grows past "new" (64 bytes) but not past "grown": it moves up by one.
+        WriteSparseFile(Path("same"), 7 + 100);
+        QTRY_VERIFY_WITH_TIMEOUT(Change("same") == QStringLiteral("+100"), 10000);
+        QStringList expected = order;
+        expected.move(expected.indexOf("same"), 1);
+        verifyOrderAndArrow(expected);
+    }
+
+    // While the change column shows, the status bar names the file and when it was saved.
+    void theStatusBarNamesTheResultFileCompared() {
+        SaveThenChange();
+        const QDateTime saved = QFileInfo(QString::fromStdString(ResultFile())).lastModified();
+        Start(ResultFile());
+        const int nPane = 1;
+        const QLabel* pPane = Frame()->GetStatusBar().findChildren<QLabel*>().at(nPane);
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(nPane),
+                 QStringLiteral("前回比: saved.bsk (%1 保存)")
+                     .arg(saved.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        QCOMPARE(pPane->toolTip(), QString::fromStdString(ResultFile()));
+        QVERIFY(pPane->isVisibleTo(Frame()));
+        Frame()->RouteCommand(ID_FILE_SAVE);  // the comparison ends
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(nPane), QString());
+        QVERIFY(!pPane->isVisibleTo(Frame()));
     }
 };
 

@@ -133,12 +133,17 @@ private slots:
         QVERIFY(!Frame()->GetAction(ID_VIEW_DISK_USAGE)->isChecked());
         CompareWithReport(false);
         QVERIFY(BarPixels("a") > BarPixels("data"));  // 10 TiB against 300 kB
+        const int nMeasurePane = 2;                   // after the message and the result file's
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(nMeasurePane),
+                 QStringLiteral("見かけのサイズ"));
 
         Choose(ID_VIEW_DISK_USAGE);
         Frame()->UpdateCommandUI();
         QVERIFY(Frame()->GetAction(ID_VIEW_DISK_USAGE)->isChecked());
         QVERIFY(!Frame()->GetAction(ID_VIEW_APPARENT_SIZE)->isChecked());
         CompareWithReport(true);
+        QCOMPARE(Frame()->GetStatusBar().GetPaneText(nMeasurePane),
+                 QStringLiteral("ディスク使用量"));
         QVERIFY(BarPixels("a") < BarPixels("data"));  // the sparse file takes next to nothing
         QVERIFY(View()
                     ->GetItemAccessibleText(RowOf("data"), 0)

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -68,6 +69,12 @@ private slots:
     void initTestCase() {
         Isolate(m_settings.path(), m_dialogs);
         AddSlowTree(m_listing, m_nReads);
+        for (int nFolder = 0; nFolder < 40; ++nFolder) {
+            for (int nFile = 0; nFile < 25; ++nFile) {
+                m_listing.SetAllocated(
+                    QStringLiteral("/slow/d%1/f%2").arg(nFolder).arg(nFile).toStdString(), 4096);
+            }
+        }
     }
 
     void init() {
@@ -93,6 +100,28 @@ private slots:
         QCOMPARE(StatusText(), kIdle);
         QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(List().GetItemCount(), 40);
+    }
+
+    // Shown by disk usage, the progress counts the space taken, not the files' sizes.
+    void aDiskUsageScanCountsTheSpaceTaken() {
+        Document()->m_eMeasure = EMeasure::kDiskUsage;
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { seen << StatusText(); });
+        watch.start(50);
+        Document()->UpdateAllViews(nullptr);
+        watch.stop();
+
+        const QStringList progress = seen.filter(QStringLiteral("/slow を走査中: "));
+        QVERIFY2(!progress.isEmpty(), qPrintable(seen.join('|')));
+        const QRegularExpression figures(
+            QStringLiteral("([0-9,]+) 個のファイル、ディスク使用量 ([0-9,]+) Bytes"));
+        const QRegularExpressionMatch match = figures.match(progress.last());
+        QVERIFY2(match.hasMatch(), qPrintable(progress.last()));
+        // Files and bytes are counted apart, so a figure may run a batch ahead of the other.
+        const qulonglong nDiskBytes = match.captured(2).remove(',').toULongLong();
+        QVERIFY(nDiskBytes > 0);
+        QCOMPARE(nDiskBytes % 4096, 0ULL);
     }
 
     // The folder of a result file may be megabytes long: the status bar gets its ends.
