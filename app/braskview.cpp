@@ -378,8 +378,7 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
 
 void CBraskView::PrepareRowText(int nItem, LPARAM lParam, CDC& dc) {
     if ((lParam & s_nGoneRow) != 0) {
-        dc.SetTextColor(
-            ToColorRef(GetListCtrl().palette().color(QPalette::Disabled, QPalette::Text)));
+        dc.SetTextColor(RowColors(nItem).m_clrGone);
     } else if (const CUsageEntry* pEntry = FindEntry(*GetDocument(), lParam)) {
         dc.SetTextColor(CUsageRowLook::TextColor(*pEntry, RowColors(nItem)));
     }
