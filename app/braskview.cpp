@@ -688,7 +688,11 @@ void CBraskView::OnFilePrint() {
     }
     GetListCtrl().CommitRows();
     const EMeasure eMeasure = GetDocument()->m_eMeasure;
-    const CListPrinter listPrinter(GetListCtrl(), GetDocument()->m_entries, eMeasure,
+    const auto rowOf = [this](int nItem) {
+        const bool bGone = (GetListCtrl().GetItemData(nItem) & s_nGoneRow) != 0;
+        return CListPrinter::CRow{RowEntry(nItem), bGone};
+    };
+    const CListPrinter listPrinter(GetListCtrl(), rowOf, eMeasure,
                                    GetDocument()->GetMaxPermille(eMeasure),
                                    GetWnd()->window()->windowTitle());
     if (!listPrinter.Print(printer)) {
