@@ -432,8 +432,7 @@ void CBraskView::OnUpdateGoUp(CCmdUI* pCmdUI) {
 
 void CBraskView::PrepareRowText(int nItem, LPARAM lParam, CDC& dc) {
     if ((lParam & s_nGoneRow) != 0) {
-        dc.SetTextColor(
-            ToColorRef(GetListCtrl().palette().color(QPalette::Disabled, QPalette::Text)));
+        dc.SetTextColor(RowColors(nItem).m_clrGone);
     } else if (const CUsageEntry* pEntry = FindEntry(*GetDocument(), lParam)) {
         dc.SetTextColor(CUsageRowLook::TextColor(*pEntry, RowColors(nItem)));
     }
@@ -697,7 +696,11 @@ void CBraskView::OnFilePrint() {
     }
     GetListCtrl().CommitRows();
     const EMeasure eMeasure = GetDocument()->m_eMeasure;
-    const CListPrinter listPrinter(GetListCtrl(), GetDocument()->m_entries, eMeasure,
+    const auto rowOf = [this](int nItem) {
+        const bool bGone = (GetListCtrl().GetItemData(nItem) & s_nGoneRow) != 0;
+        return CListPrinter::CRow{RowEntry(nItem), bGone};
+    };
+    const CListPrinter listPrinter(GetListCtrl(), rowOf, eMeasure,
                                    GetDocument()->GetMaxPermille(eMeasure),
                                    GetWnd()->window()->windowTitle());
     if (!listPrinter.Print(printer)) {

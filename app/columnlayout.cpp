@@ -26,7 +26,8 @@ const QString s_strWidths = QStringLiteral("Widths");
 
 }  // namespace
 
-CColumnLayout::CColumnLayout(CListCtrl& list) : m_list(list), m_cxName(s_nFirstWidths[0]) {
+CColumnLayout::CColumnLayout(CListCtrl& list)
+    : m_list(list), m_cxName(s_nFirstWidths[0]), m_cxGraph(s_nFirstWidths[kGraphColumn]) {
     QObject::connect(list.header(), &QHeaderView::sectionResized, &list,
                      [this](int nColumn, int, int cxNew) { OnSectionResized(nColumn, cxNew); });
 }
@@ -45,14 +46,18 @@ void CColumnLayout::InsertColumns(QSettings* pSettings) {
                             std::max(cx, MinWidth(nColumn)), nColumn);
     }
     m_cxName = m_list.GetColumnWidth(0);
+    m_cxGraph = m_list.GetColumnWidth(kGraphColumn);
     m_bAdjusting = false;
-    FillName();
+    FitNameAndGraph();
 }
 
 void CColumnLayout::Save(QSettings& settings) const {
     QStringList widths;
     for (int nColumn = 0; nColumn < std::min(m_list.GetColumnCount(), kColumns); ++nColumn) {
-        widths << QString::number(nColumn == 0 ? m_cxName : m_list.GetColumnWidth(nColumn));
+        const int cxOwn = nColumn == 0              ? m_cxName
+                          : nColumn == kGraphColumn ? m_cxGraph
+                                                    : m_list.GetColumnWidth(nColumn);
+        widths << QString::number(cxOwn);
     }
     settings.setValue(s_strGroup + '/' + s_strWidths, widths);
 }
@@ -71,7 +76,7 @@ void CColumnLayout::ShowChangeColumn(bool bShown) {
         m_list.DeleteColumn(kChangeColumn);
     }
     m_bAdjusting = false;
-    FillName();
+    FitNameAndGraph();
 }
 
 void CColumnLayout::OnRowsChanged() {
@@ -86,11 +91,12 @@ void CColumnLayout::OnRowsChanged() {
             SetWidth(nColumn, MinWidth(nColumn));
         }
     }
+    FitNameAndGraph();
 }
 
 void CColumnLayout::OnResize(int cx) {
     m_cxViewport = cx;
-    FillName();
+    FitNameAndGraph();
 }
 
 int CColumnLayout::TextWidth(const QString& strText) const {
@@ -126,6 +132,8 @@ int CColumnLayout::MinWidth(int nColumn) const {
         case 2:
             return std::max(cxTitle,
                             TextWidth(QString::fromLatin1(s_pszFullShare)) + TextMargin(2));
+        case kGraphColumn:
+            return std::max(cxTitle, m_cxGraph / 4);
         case kChangeColumn:
             return std::max(cxTitle, m_cxChangeMin);
         default:
@@ -134,8 +142,8 @@ int CColumnLayout::MinWidth(int nColumn) const {
 }
 
 int CColumnLayout::FitWidth(int nColumn) const {
-    if (nColumn == 3) {
-        return m_list.GetColumnWidth(3);
+    if (nColumn == kGraphColumn) {
+        return m_list.GetColumnWidth(kGraphColumn);
     }
     return std::max(MinWidth(nColumn), WidestText(nColumn, false) + TextMargin(nColumn));
 }
@@ -146,21 +154,31 @@ void CColumnLayout::OnSectionResized(int nColumn, int cxNew) {
     }
     if (nColumn == 0) {
         m_cxName = cxNew;
+    } else if (nColumn == kGraphColumn) {
+        m_cxGraph = std::max(cxNew, m_list.header()->sectionSizeHint(kGraphColumn));
     } else if (cxNew < MinWidth(nColumn)) {
         SetWidth(nColumn, MinWidth(nColumn));
     }
-    FillName();
+    FitNameAndGraph();
 }
 
-void CColumnLayout::FillName() {
+// Before the list knows its width, nothing is short of room.
+void CColumnLayout::FitNameAndGraph() {
     if (m_list.GetColumnCount() < kColumns) {
         return;
     }
-    int cxOthers = 0;
+    int cxFigures = 0;
     for (int nColumn = 1; nColumn < m_list.GetColumnCount(); ++nColumn) {
-        cxOthers += m_list.GetColumnWidth(nColumn);
+        cxFigures += nColumn == kGraphColumn ? 0 : m_list.GetColumnWidth(nColumn);
     }
-    const int cxName = std::max(m_cxName, m_cxViewport - cxOthers);
+    const int cxRoom = m_cxViewport - cxFigures;
+    const int cxLeast = std::min(MinWidth(kGraphColumn), m_cxGraph);
+    const int cxGraph =
+        m_cxViewport <= 0 ? m_cxGraph : std::clamp(cxRoom - m_cxName, cxLeast, m_cxGraph);
+    const int cxName = std::max(m_cxName, cxRoom - cxGraph);
+    if (m_list.GetColumnWidth(kGraphColumn) != cxGraph) {
+        SetWidth(kGraphColumn, cxGraph);
+    }
     if (m_list.GetColumnWidth(0) != cxName) {
         SetWidth(0, cxName);
     }

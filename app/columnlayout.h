@@ -8,12 +8,17 @@ class QSettings;
 
 // The widths of the usage list's four columns (Name, Bytes, per cent, graph), in pixels of
 // the list's font: the Bytes column never narrower than the widest figure of the list, the
-// per-cent column never narrower than "100.0 %", and the Name column taking whatever room the
-// others leave in the window. The widths are kept in the settings store between runs. A fifth
-// column, the change since a result file, shows after the graph while there is one.
+// per-cent column never narrower than "100.0 %", the graph as wide as its own width where
+// the window has the room, and the Name column taking whatever room the others leave in
+// the window. Where the window is short of room (a scale factor or a large font leaves
+// fewer pixels for more text), the graph gives way first, down to a quarter of its own
+// width, so that the bars stay in sight; the Name column never gets narrower than its own
+// width. The own widths are kept in the settings store between runs. A fifth column, the
+// change since a result file, shows after the graph while there is one.
 class CColumnLayout {
 public:
     static constexpr int kColumns = 4;
+    static constexpr int kGraphColumn = 3;
     static constexpr int kChangeColumn = kColumns;
 
     explicit CColumnLayout(CListCtrl& list);
@@ -43,12 +48,13 @@ private:
     // The widest text of nColumn, measuring only the longest texts when bLongestOnly.
     int WidestText(int nColumn, bool bLongestOnly) const;
     void OnSectionResized(int nColumn, int cxNew);
-    // Gives the Name column the room left, but never less than its own width.
-    void FillName();
+    // Shares the room that the figure columns leave between the graph and the Name column.
+    void FitNameAndGraph();
     void SetWidth(int nColumn, int cx);
 
     CListCtrl& m_list;
     int m_cxName;           // the Name column's own width; it is wider only to fill the window
+    int m_cxGraph;          // the graph's own width; it is narrower only when room is short
     int m_cxBytesMin = 0;   // what the widest figure so far needs
     int m_cxChangeMin = 0;  // the same in the change column while it shows
     int m_cxViewport = 0;

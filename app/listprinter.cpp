@@ -10,11 +10,13 @@
 #include <cmath>
 
 #include "dc.h"
+#include "resstring.h"
 #include "usagerowlook.h"
 
 namespace {
 
 constexpr COLORREF kPaperText = RGB(0, 0, 0);
+constexpr std::size_t kBarColumn = 3;  // the bar instead of a text
 
 int Scaled(int n, double dScale) {
     return static_cast<int>(std::lround(n * dScale));
@@ -22,16 +24,21 @@ int Scaled(int n, double dScale) {
 
 }  // namespace
 
-CListPrinter::CListPrinter(const CListCtrl& list, const CUsageEntryList& entries, EMeasure eMeasure,
+CListPrinter::CListPrinter(const CListCtrl& list, CRowLookup rowLookup, EMeasure eMeasure,
                            double dMaxPermille, QString strTitle)
     : m_list(list),
-      m_entries(entries),
+      m_rowLookup(std::move(rowLookup)),
       m_eMeasure(eMeasure),
       m_dMaxPermille(dMaxPermille),
       m_strTitle(std::move(strTitle)) {}
 
 QString CListPrinter::HeaderText(int nColumn) const {
     return m_list.model()->headerData(nColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString CListPrinter::MeasureText() const {
+    return CResString::Tooltip(m_eMeasure == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE
+                                                                  : ID_VIEW_APPARENT_SIZE);
 }
 
 // Figures are digits and commas: of equal length they are of equal width in nearly every
@@ -69,7 +76,10 @@ std::vector<CListPrinter::CColumn> CListPrinter::LayOutColumns(CDC& dc, const QF
     for (CColumn& column : columns) {
         column.m_nWidth = cxTotal > 0 ? static_cast<int>(column.m_nWidth * cxPage / cxTotal) : 0;
     }
-    for (std::size_t i = 1; i < columns.size() && i < 3; ++i) {
+    for (std::size_t i = 1; i < columns.size(); ++i) {
+        if (i == kBarColumn) {
+            continue;
+        }
         const int cxNeeded = WidestText(dc, bold, static_cast<int>(i)) + 2 * columns[i].m_cxMargin;
         if (columns[i].m_nWidth < cxNeeded) {
             columns[0].m_nWidth =
@@ -129,8 +139,13 @@ int CListPrinter::PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int
     bold.setBold(true);
     const QFont normal = dc.SelectObject(bold);
     dc.SetTextColor(kPaperText);
-    dc.DrawText(m_strTitle, QRect(0, 0, cxPage, cyRow),
-                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    // The measure at the right; a title too long for the rest is cut, not overprinted.
+    const QString strMeasure = MeasureText();
+    const int cxMeasure = dc.GetTextExtent(strMeasure);
+    const UINT nLine = DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX;
+    dc.DrawText(m_strTitle, QRect(0, 0, std::max(0, cxPage - cxMeasure - cyRow), cyRow),
+                DT_LEFT | nLine);
+    dc.DrawText(strMeasure, QRect(0, 0, cxPage, cyRow), DT_RIGHT | nLine);
     for (std::size_t i = 0; i < columns.size(); ++i) {
         CUsageRowLook::DrawCellText(dc, HeaderText(static_cast<int>(i)),
                                     QRect(columns[i].m_nLeft, cyRow, columns[i].m_nWidth, cyRow),
@@ -145,19 +160,21 @@ int CListPrinter::PrintHeading(CDC& dc, const std::vector<CColumn>& columns, int
 // inside it every column is drawn as on the screen.
 void CListPrinter::PrintRow(CDC& dc, int nItem, const std::vector<CColumn>& columns,
                             const CUsageRowLook::CColors& paper, int y, int cyRow) const {
-    const CUsageEntry* pEntry = m_entries.Find(m_list.GetItemData(nItem));
-    dc.SetTextColor(pEntry ? CUsageRowLook::TextColor(*pEntry, paper) : kPaperText);
+    const CRow row = m_rowLookup(nItem);
+    dc.SetTextColor(row.m_bGone    ? paper.m_clrGone
+                    : row.m_pEntry ? CUsageRowLook::TextColor(*row.m_pEntry, paper)
+                                   : kPaperText);
     const int yCell = y + cyRow / 6;
     const int cyCell = cyRow * 2 / 3;
-    for (std::size_t i = 0; i < columns.size() && i < 3; ++i) {
-        CUsageRowLook::DrawCellText(dc, m_list.GetItemText(nItem, static_cast<int>(i)),
-                                    QRect(columns[i].m_nLeft, yCell, columns[i].m_nWidth, cyCell),
-                                    columns[i].m_nFormat, columns[i].m_cxMargin);
-    }
-    if (pEntry != nullptr && columns.size() >= 4) {
-        CUsageRowLook::DrawUsageBar(dc,
-                                    QRect(columns[3].m_nLeft, yCell, columns[3].m_nWidth, cyCell),
-                                    pEntry->GetPermille(m_eMeasure), m_dMaxPermille, paper);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const QRect rcCell(columns[i].m_nLeft, yCell, columns[i].m_nWidth, cyCell);
+        if (i != kBarColumn) {
+            CUsageRowLook::DrawCellText(dc, m_list.GetItemText(nItem, static_cast<int>(i)), rcCell,
+                                        columns[i].m_nFormat, columns[i].m_cxMargin);
+        } else if (row.m_pEntry != nullptr) {
+            CUsageRowLook::DrawUsageBar(dc, rcCell, row.m_pEntry->GetPermille(m_eMeasure),
+                                        m_dMaxPermille, paper);
+        }
     }
 }
 

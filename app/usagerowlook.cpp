@@ -32,6 +32,7 @@ CUsageRowLook::CColors CUsageRowLook::Colors(const QPalette& palette, bool bHigh
     return {ToColorRef(fill),
             readable(palette.color(QPalette::Active, QPalette::Text), kTextContrast),
             readable(kFileBlue, kTextContrast),
+            readable(palette.color(QPalette::Disabled, QPalette::Text), kTextContrast),
             ToColorRef(palette.color(QPalette::Active, QPalette::Light)),
             readable(palette.color(QPalette::Active, QPalette::Shadow), kEdgeContrast)};
 }
@@ -40,6 +41,7 @@ CUsageRowLook::CColors CUsageRowLook::PaperColors(const QPalette& palette) {
     QPalette paper = palette;
     paper.setColor(QPalette::Active, QPalette::Base, Qt::white);
     paper.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    paper.setColor(QPalette::Disabled, QPalette::Text, Qt::gray);
     return Colors(paper, false);
 }
 

@@ -20,12 +20,14 @@ public:
         COLORREF m_clrFill;
         COLORREF m_clrFolder;     // a folder's texts
         COLORREF m_clrFile;       // a file's texts
+        COLORREF m_clrGone;       // the texts of a child that the result file had, now gone
         COLORREF m_clrEdgeLight;  // the bar's top and left edges
         COLORREF m_clrEdgeDark;   // the bar's bottom and right edges: its outline on the row
     };
-    // Folders in the palette's text colour and files in blue, on the palette's base or, when
-    // bHighlight, on its highlight; each text kept at 4.5:1 or more from the fill and the
-    // bar's outline at 3:1 or more, so that a dark theme reads as well as a light one.
+    // Folders in the palette's text colour, files in blue and gone children in its disabled
+    // text colour, on the palette's base or, when bHighlight, on its highlight; each text
+    // kept at 4.5:1 or more from the fill and the bar's outline at 3:1 or more, so that a
+    // dark theme reads as well as a light one.
     static CColors Colors(const QPalette& palette, bool bHighlight);
     // The colours on paper: as on a white base with black text, whatever the screen's theme.
     static CColors PaperColors(const QPalette& palette);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "displayname.h"
+#include "displaywidth.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
+#include "utf8sequence.h"
 
 namespace {
 
@@ -37,47 +39,11 @@ int BarLength(double dPermille, double dMaxPermille) {
                : 0;
 }
 
-// Length in characters of UTF-8 text (each stray byte counts as one), for column padding.
-std::size_t TextWidth(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-}
-
+// text filled with spaces to nWidth terminal columns.
 std::string Padded(std::string text, std::size_t nWidth, bool bRight) {
-    const std::size_t nText = TextWidth(text);
+    const std::size_t nText = DisplayWidth(text);
     const std::string strFill(nWidth > nText ? nWidth - nText : 0, ' ');
     return bRight ? strFill + text : text + strFill;
-}
-
-// Length of the valid UTF-8 sequence at the start of text, or 0 when it is not one.
-std::size_t Utf8SequenceLength(std::string_view text) {
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    std::size_t nLength;
-    char32_t nMin;
-    if (b0 < 0x80) {
-        return 1;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
-        nLength = 2, nMin = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        nLength = 3, nMin = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        nLength = 4, nMin = 0x10000;
-    } else {
-        return 0;
-    }
-    if (text.size() < nLength) {
-        return 0;
-    }
-    char32_t nCode = b0 & (0x7F >> nLength);
-    for (std::size_t i = 1; i < nLength; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) {
-            return 0;
-        }
-        nCode = (nCode << 6) | (b & 0x3F);
-    }
-    const bool bSurrogate = nCode >= 0xD800 && nCode <= 0xDFFF;
-    return nCode < nMin || nCode > 0x10FFFF || bSurrogate ? 0 : nLength;
 }
 
 void AppendHex4(std::string& strOut, unsigned nValue) {
@@ -131,7 +97,7 @@ void AppendJsonText(std::string& strOut, std::string_view bytes) {
             break;
         }
         const unsigned char c = static_cast<unsigned char>(bytes.front());
-        std::size_t nLength = Utf8SequenceLength(bytes);
+        std::size_t nLength = Utf8SequenceAt(bytes).m_nLength;
         if (nLength == 0) {
             AppendHex4(strOut, 0xDC00 + c);
             nLength = 1;
@@ -158,7 +124,7 @@ std::string CUsageReport::TerminalText(std::string_view bytes) {
     strOut.reserve(bytes.size());
     while (!bytes.empty()) {
         const auto c = static_cast<unsigned char>(bytes.front());
-        const std::size_t nLength = Utf8SequenceLength(bytes);
+        const std::size_t nLength = Utf8SequenceAt(bytes).m_nLength;
         if (nLength == 0) {
             AppendOctalEscape(strOut, c);
         } else if (c == '\\') {
@@ -216,7 +182,8 @@ void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::o
     std::size_t nNameWidth = 0;
     std::size_t nBytesWidth = 0;
     for (const CUsageEntry* pEntry : entries) {
-        nNameWidth = std::max(nNameWidth, TextWidth(TerminalText(DisplayName(pEntry->m_strName))));
+        nNameWidth =
+            std::max(nNameWidth, DisplayWidth(TerminalText(DisplayName(pEntry->m_strName))));
         nBytesWidth = std::max(nBytesWidth, FormatByteCount(pEntry->GetBytes(eMeasure)).size());
     }
 

@@ -13,8 +13,10 @@ public:
     enum class ESortOrder { Bytes, Name, Scan };
 
     // The title line, then one row per child: name, bytes, per cent and a bar of '#'
-    // scaled to the largest share. Bytes: largest first; Name: by full path, byte order;
-    // Scan: listing order. Equal keys keep listing order.
+    // scaled to the largest share. Names are padded by the columns they take on a terminal
+    // (DisplayWidth), so the figures line up after wide and combining characters too. Bytes:
+    // largest first; Name: by full path, byte order; Scan: listing order. Equal keys keep listing
+    // order.
     static void WriteText(const CScanResult& result, ESortOrder order, std::ostream& out,
                           EMeasure eMeasure = EMeasure::kApparent);
     // {"folder": ..., "total": ..., "unreadable": ..., "entries": [{"path", "bytes",

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <utility>
 #include "dc.h"
+#include "listrowdelegate.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ CListCtrl::CListCtrl(QWidget* pParent) : QTreeView(pParent) {
     setModel(&m_model);
     setRootIsDecorated(false);
     setUniformRowHeights(true);  // one row's height serves all; no row is measured unseen
+    setItemDelegate(new CListRowDelegate(this));  // the height of a row of any script
     setItemsExpandable(false);
     setExpandsOnDoubleClick(false);
     setAllColumnsShowFocus(true);

@@ -114,20 +114,21 @@ private slots:
         VerifyRowsMatchDocument();
         QCOMPARE(List().GetColumnCount(), 4);
         Activate();
-        // The first widths, the figures' columns at least as wide as their texts need and the
-        // Name column filling the rest of the window.
+        // The first widths, the figures' columns at least as wide as their texts need, the
+        // graph its first 400 pixels where the window has the room (else what the Name
+        // column's 250 leave) and the Name column filling the rest of the window.
         const QFontMetrics metrics(List().font());
         QVERIFY(List().GetColumnWidth(1) >= std::max(120, metrics.horizontalAdvance("1,234,590")));
         QVERIFY(List().GetColumnWidth(2) >= std::max(60, metrics.horizontalAdvance("100.0 %")));
-        QCOMPARE(List().GetColumnWidth(3), 400);
-        const int cxOthers =
-            List().GetColumnWidth(1) + List().GetColumnWidth(2) + List().GetColumnWidth(3);
-        QCOMPARE(List().GetColumnWidth(0), std::max(250, List().viewport()->width() - cxOthers));
+        const int cxRoom =
+            List().viewport()->width() - List().GetColumnWidth(1) - List().GetColumnWidth(2);
+        QCOMPARE(List().GetColumnWidth(3), std::clamp(cxRoom - 250, 100, 400));
+        QCOMPARE(List().GetColumnWidth(0), std::max(250, cxRoom - List().GetColumnWidth(3)));
         // A width the user dragged stays through later updates.
-        List().header()->resizeSection(3, 300);
+        List().header()->resizeSection(3, 200);
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
-        QCOMPARE(List().GetColumnWidth(3), 300);
+        QCOMPARE(List().GetColumnWidth(3), 200);
         const int nSub = List().GetItemText(0, 0) == "sub" ? 0 : 1;
         QCOMPARE(List().GetItemText(nSub, 1), QStringLiteral("1,234,590"));
         QCOMPARE(List().GetItemText(nSub, 2), QStringLiteral("100.0 %"));
@@ -136,7 +137,8 @@ private slots:
     void columnWidthsAndTheWindowsPlaceAreRemembered() {
         QVERIFY(Start({Folder()}));
         Frame()->show();
-        Frame()->setGeometry(QRect(QPoint(30, 40), QSize(700, 450)));
+        // Wide enough for every column: a narrower window narrows the graph.
+        Frame()->setGeometry(QRect(QPoint(30, 40), QSize(1000, 450)));
         List().header()->resizeSection(3, 321);
         List().header()->resizeSection(1, 150);
         const QRect placement = Frame()->geometry();

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "appharness.h"
+#include "contrast.h"
 #include "fakedialogs.h"
 #include "formatbytecount.h"
 #include "resultfile.h"
@@ -21,6 +22,21 @@ const QString s_strMinus = QString(QChar(0x2212));
 // Text is smoothed: its cores are near the text colour, its fringes mixed with the fill.
 bool IsNearlyBlueOrBlack(const QColor& pixel) {
     return pixel.red() < 70 && pixel.green() < 70;
+}
+
+// The pixel of area that stands furthest from fill: a text's core.
+QColor MostContrasting(const QImage& image, const QRect& area, const QColor& fill) {
+    QColor most = fill;
+    const QRect clipped = area.intersected(image.rect());
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (CContrast::Ratio(pixel, fill) > CContrast::Ratio(most, fill)) {
+                most = pixel;
+            }
+        }
+    }
+    return most;
 }
 
 }  // namespace
@@ -81,10 +97,12 @@ private:
     QTemporaryDir m_files;
     std::unique_ptr<QTemporaryDir> m_pTree;
     CFakeDialogs m_dialogs;
+    QPalette m_palette;  // the palette of the test case before it set its own
 
 private slots:
     void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
     void init() {
+        m_palette = QApplication::palette();
         m_pTree = std::make_unique<QTemporaryDir>();
         WriteSparseFile(Path("grown"), 100);
         WriteSparseFile(Path("shrunk/inner"), 5000);
@@ -95,6 +113,7 @@ private slots:
         m_dialogs.m_messages.clear();
     }
     void cleanup() {
+        QApplication::setPalette(m_palette);
         theApp.ExitInstance();
         theApp.GetSettings().remove("View");
     }
@@ -165,6 +184,67 @@ private slots:
                  CResultFile::EFailure::kNone);
         QCOMPARE(stored.m_entries.GetCount(), 6);
         QCOMPARE(stored.m_nTotalBytes, ByteCount(100 + 5000 + 7 + 9 + 300 + 50));
+    }
+
+    // A gone row is told apart by a colour of its own, which reads at 4.5:1 or more on the
+    // fill it is drawn on in light and dark themes, selected or not, measured on the painted
+    // pixels of each of its texts; it stays apart from the folders' text colour.
+    void goneRowsReadOnEveryPalette_data() {
+        QTest::addColumn<QPalette>("palette");
+        const auto themed = [](QColor base, QColor text, QColor disabled, QColor highlight) {
+            QPalette palette(base.lightness() > 128 ? QColor(239, 239, 239) : QColor(53, 53, 53));
+            palette.setColor(QPalette::Base, base);
+            palette.setColor(QPalette::Text, text);
+            palette.setColor(QPalette::Disabled, QPalette::Text, disabled);
+            palette.setColor(QPalette::Highlight, highlight);
+            palette.setColor(QPalette::HighlightedText, Qt::white);
+            return palette;
+        };
+        QTest::newRow("default light") << QApplication::style()->standardPalette();
+        QTest::newRow("light, pale grey")
+            << themed(Qt::white, Qt::black, QColor(190, 190, 190), QColor(48, 140, 198));
+        QTest::newRow("dark") << themed(QColor(30, 30, 30), QColor(230, 230, 230),
+                                        QColor(110, 110, 110), QColor(42, 130, 218));
+        QTest::newRow("dark, dark highlight") << themed(QColor(25, 25, 25), QColor(220, 220, 220),
+                                                        QColor(80, 80, 80), QColor(30, 50, 90));
+    }
+    void goneRowsReadOnEveryPalette() {
+        QFETCH(QPalette, palette);
+        QApplication::setPalette(palette);
+        SaveThenChange();
+        ShowWindow(QString::fromStdString(ResultFile()), EFocus::kList);  // selections show
+        QVERIFY(IsComparing());
+        for (bool bSelected : {false, true}) {
+            List().SetItemState(RowOf("gone"), bSelected ? LVIS_SELECTED | LVIS_FOCUSED : 0,
+                                LVIS_SELECTED | LVIS_FOCUSED);
+            const QImage image = List().viewport()->grab().toImage();
+            QRect label;
+            List().GetItemRect(RowOf("gone"), label, LVIR_LABEL);
+            const QColor fill =
+                image.pixelColor(label.left() + List().GetColumnWidth(0) - 3, label.center().y());
+            QCOMPARE(fill.rgb(),
+                     palette.color(bSelected ? QPalette::Highlight : QPalette::Base).rgb());
+            int nLeft = label.left();
+            for (int nColumn = 0; nColumn < List().GetColumnCount(); ++nColumn) {
+                const QRect cell(nLeft, label.top(), List().GetColumnWidth(nColumn),
+                                 label.height());
+                nLeft += cell.width();
+                if (List().GetItemText(RowOf("gone"), nColumn).isEmpty()) {
+                    continue;  // the bar's column
+                }
+                // Inside the focus rectangle's dots, which are no text.
+                const QColor ink = MostContrasting(image, cell.adjusted(1, 1, 0, -1), fill);
+                const QString strCase = QStringLiteral("column %1, selected %2: %3 on %4")
+                                            .arg(nColumn)
+                                            .arg(bSelected)
+                                            .arg(ink.name(), fill.name());
+                QVERIFY2(CContrast::Ratio(ink, fill) >= 4.5, qPrintable(strCase));
+                if (!bSelected) {
+                    const QColor text = palette.color(QPalette::Text);
+                    QVERIFY2(CContrast::Ratio(ink, text) > 1.5, qPrintable(strCase));
+                }
+            }
+        }
     }
 
     // Gone as shrunk by its stored bytes, new as grown by its bytes; equal changes keep

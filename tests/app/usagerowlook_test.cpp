@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QtTest>
 
+#include "contrast.h"
 #include "listctrl.h"
 #include "usageentry.h"
 #include "usagerowlook.h"
@@ -83,6 +84,21 @@ private slots:
         QCOMPARE(colors.m_clrFile, RGB(0, 0, 255));
         QCOMPARE(colors.m_clrEdgeLight, ToColorRef(palette.color(QPalette::Light)));
         QCOMPARE(colors.m_clrEdgeDark, ToColorRef(palette.color(QPalette::Shadow)));
+    }
+
+    // On paper a gone child is the same grey whatever the screen's theme: apart from the
+    // black of folders, and readable on white.
+    void goneChildrenAreOneReadableGreyOnPaper() {
+        QPalette dark(QColor(53, 53, 53));
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(110, 110, 110));
+        const QPalette standard = QApplication::style()->standardPalette();
+        const COLORREF clrGone = CUsageRowLook::PaperColors(standard).m_clrGone;
+        QCOMPARE(CUsageRowLook::PaperColors(dark).m_clrGone, clrGone);
+        const QColor gone = ToQColor(clrGone);
+        QVERIFY2(CContrast::Ratio(gone, Qt::white) >= 4.5, qPrintable(gone.name()));
+        QVERIFY2(CContrast::Ratio(gone, Qt::black) >= 2.0, qPrintable(gone.name()));
     }
 
     // The cell is 200 pixels from x = 20; the ink must stand at the margin on its side (a

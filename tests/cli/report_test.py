@@ -9,6 +9,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
@@ -95,6 +96,12 @@ def run_brask(args, user={}, **options):
 
 def with_limit(kind, value):
     return lambda: resource.setrlimit(kind, (value, value))
+
+
+def terminal_columns(text):
+    """The columns text takes on a terminal, from Python's own Unicode data."""
+    return sum(0 if unicodedata.category(c) in ("Mn", "Me", "Cf")
+               else 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1 for c in text)
 
 
 def json_path(text):
@@ -202,6 +209,18 @@ class ReportTest(unittest.TestCase):
         self.assertIn(b"\nesc\\033[2Jcls ", result.stdout)
         self.assertIn(b"\nnew\\nline ", result.stdout)
         self.assertIn(b"\nbad\\351folder ", result.stdout)
+
+    def test_figures_line_up_after_wide_and_combining_names(self):
+        names = ["latin", "日本語", "ｶﾅ", "cafe\u0301", "\U0001F600 smile", "tab\there", "ファイル.txt"]
+        with tempfile.TemporaryDirectory(dir=self.tmp.name) as root:
+            for name in names:
+                sparse_file(os.path.join(root, name), 1000)
+            result = run_brask(["--report", "--sort=name", root])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = result.stdout.decode().split("\n")[1:-1]
+        self.assertEqual(len(rows), len(names))
+        starts = {terminal_columns(row[:row.index(" 1,000 ")]) for row in rows}
+        self.assertEqual(len(starts), 1, result.stdout.decode())
 
     def test_sums_beyond_64_bits_are_exact(self):
         if not os.path.isdir("/dev/shm"):

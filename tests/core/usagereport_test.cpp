@@ -129,4 +129,51 @@ TEST(UsageReportTest, TextEscapesHostileNamesInTheTitleAndRows) {
                   strBar + "\n");
 }
 
+// Each name as the report prints it and the terminal columns it takes there, counted by
+// hand: the figures must start at one column on every row.
+TEST(UsageReportTest, FiguresLineUpAfterNamesOfWideAndZeroWidthCharacters) {
+    const struct {
+        const char* pszName;
+        const char* pszPrinted;
+        std::size_t nColumns;
+    } cases[] = {
+        {"latin", "latin", 5},
+        {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+         6},                                                          // 日本語
+        {"\xef\xbd\xb6\xef\xbe\x85", "\xef\xbd\xb6\xef\xbe\x85", 2},  // halfwidth ｶﾅ
+        {"cafe\xcc\x81", "cafe\xcc\x81", 4},                          // a combining acute
+        {"\xf0\x9f\x98\x80 smile", "\xf0\x9f\x98\x80 smile", 8},      // an emoji
+        {"tab\there", "tab\\there", 9},                               // escaped as printed
+        {"\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt",
+         "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt", 12},  // ファイル.txt
+    };
+    CFakeFolderListing listing;
+    for (const auto& c : cases) {
+        listing.AddFile(std::string("/w/") + c.pszName, 1000);
+    }
+    CScanResult result;
+    result.m_strFolder = "/w";
+    CFolderUsage(listing).Scan(result);
+    std::ostringstream out;
+    CUsageReport::WriteText(result, CUsageReport::ESortOrder::Scan, out);
+    std::istringstream lines(out.str());
+    std::string strLine;
+    std::getline(lines, strLine);  // the title
+    std::size_t nFigureColumn = 0;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(std::getline(lines, strLine));
+        const std::string strPrinted = c.pszPrinted;
+        ASSERT_EQ(strLine.compare(0, strPrinted.size(), strPrinted), 0) << strLine;
+        const std::size_t nFigure = strLine.find_first_not_of(' ', strPrinted.size());
+        ASSERT_NE(nFigure, std::string::npos) << strLine;
+        EXPECT_EQ(strLine.substr(nFigure, 5), "1,000") << strLine;
+        const std::size_t nColumn = c.nColumns + (nFigure - strPrinted.size());
+        if (nFigureColumn == 0) {
+            nFigureColumn = nColumn;
+        }
+        EXPECT_EQ(nColumn, nFigureColumn) << strLine;
+    }
+    EXPECT_EQ(nFigureColumn, 12u + 2u);  // the widest name and two spaces
+}
+
 }  // namespace

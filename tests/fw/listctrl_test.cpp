@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -144,6 +145,7 @@ private slots:
     void aDividerDoubleClickFitsTheColumnAsTheOwnerSays();
     void ensureVisibleScrollsToTheRow();
     void theSortIndicatorShowsTheColumnAndDirection();
+    void rowsAreOneHeightWhateverTheirScript();
 };
 
 void ListCtrlTest::insertingAtTopReversesOrder() {
@@ -619,3 +621,33 @@ void ListCtrlTest::theSortIndicatorShowsTheColumnAndDirection() {
 
 QTEST_MAIN(ListCtrlTest)
 #include "listctrl_test.moc"
+
+// The row height comes from the font and its fallback for Japanese, not from the first row's
+// text: rows of Latin names and rows of Japanese names are equally high, whichever came
+// first, and a Japanese name fits its row.
+void ListCtrlTest::rowsAreOneHeightWhateverTheirScript() {
+    CListCtrl list;
+    AddColumns(list);
+    list.resize(400, 300);
+    const QStringList latin = {"readme.txt", "src", "build"};
+    const QStringList japanese = {QStringLiteral("写真"), QStringLiteral("ドキュメント"),
+                                  QStringLiteral("ﾀﾞｳﾝﾛｰﾄﾞ")};
+    const auto rowHeight = [&list](const QStringList& names) {
+        list.DeleteAllItems();
+        for (const QString& strName : names) {
+            list.InsertItem(list.GetItemCount(), strName, 0);
+        }
+        QRect rect;
+        list.GetItemRect(0, rect, LVIR_BOUNDS);
+        return rect.height();
+    };
+    const int cyLatin = rowHeight(latin);
+    QCOMPARE(rowHeight(japanese), cyLatin);
+    QCOMPARE(rowHeight(latin), cyLatin);
+    QTextLayout layout(japanese.join(' '), list.font());
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QVERIFY2(cyLatin >= std::ceil(line.height()),
+             qPrintable(QStringLiteral("%1 < %2").arg(cyLatin).arg(line.height())));
+}
