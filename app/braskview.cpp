@@ -25,6 +25,7 @@
 #include "shellexecute.h"
 #include "stringtable.h"
 #include "trashcan.h"
+#include "trashtext.h"
 #include "usagerowlook.h"
 #include "waitcursor.h"
 #include "winapp.h"
@@ -605,9 +606,7 @@ void CBraskView::OnItemTrash() {
     }
     const CTrashResult result = CTrashCan::MoveToTrash(entry.m_strName);
     if (result.m_nError != 0) {
-        AfxMessageBox(
-            CResString::Load(result.m_bNoTrash ? IDS_TRASH_NO_TRASH : IDS_TRASH_FAILED)
-                .arg(ShownPath(entry.m_strName), CShellExecute::ErrorText(result.m_nError)));
+        AfxMessageBox(TrashFailureText(result, entry.m_strName));
         return;
     }
     const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);

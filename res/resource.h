@@ -102,6 +102,12 @@ constexpr UINT IDS_TIP_MODIFIED = 181;        // %1 the time of the last change
 constexpr UINT IDS_TIP_CHANGE = 182;          // %1 the change, %2 the stored bytes
 constexpr UINT IDS_TIP_CHANGE_NEW = 183;
 constexpr UINT IDS_TIP_CHANGE_GONE = 184;  // %1 the stored bytes
+// Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
+constexpr UINT IDS_TRASH_IS_LINK = 190;
+constexpr UINT IDS_TRASH_NOT_FOLDER = 191;
+constexpr UINT IDS_TRASH_OTHER_OWNER = 192;
+constexpr UINT IDS_TRASH_OPEN_TO_OTHERS = 193;
+constexpr UINT IDS_TRASH_REMOTE_MOUNT = 194;  // %1 the top of the network or FUSE file system
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

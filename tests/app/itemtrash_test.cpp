@@ -180,6 +180,29 @@ private slots:
         QCOMPARE(kept.size(), 2000);
     }
 
+    // A home trash that is a link could hand the item to whoever owns where it leads: the item
+    // stays, and the message names the link.
+    void aTrashThatIsALinkIsRefusedAndNamed() {
+        QTemporaryDir stranger;
+        QVERIFY(QDir().mkpath(stranger.filePath("files")) &&
+                QDir().mkpath(stranger.filePath("info")));
+        QVERIFY(QDir().mkpath(QFileInfo(m_trash).path()));
+        QVERIFY(QFile::link(stranger.path(), m_trash));
+        ShowWindow(m_pTree->path());
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu("file");
+        QFile::remove(m_trash);  // before any check, so that no later test meets the link
+        QCOMPARE(m_dialogs.m_messages.size(), 2);
+        QCOMPARE(
+            m_dialogs.m_messages[1],
+            CResString::Load(IDS_TRASH_NO_TRASH)
+                .arg(m_pTree->filePath("file"), CResString::Load(IDS_TRASH_IS_LINK).arg(m_trash)));
+        QCOMPARE(List().GetItemCount(), 3);
+        QCOMPARE(ReadFile(m_pTree->filePath("file")).size(), 1000);
+        QVERIFY(QDir(stranger.filePath("files")).isEmpty());
+        QVERIFY(QDir(stranger.filePath("info")).isEmpty());
+    }
+
     // Entering a folder after a click on its row leaves it the entry clicked: the command is
     // greyed, and refused with a message if it comes all the same.
     void theShownFolderAndThoseAboveCannotBeTrashed() {
