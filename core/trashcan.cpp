@@ -2,6 +2,7 @@
 #include "trashcan.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -20,6 +21,12 @@ namespace {
 
 // Enough names for any real trash; past it the trash is taken as full rather than searched on.
 constexpr int kMaxNameTries = 10000;
+// The longest name in the trash whose information file (NAME.trashinfo) still fits NAME_MAX.
+constexpr std::size_t kMaxTrashName = NAME_MAX - (sizeof ".trashinfo" - 1);
+// A longer extension is taken as part of the name when a name is cut.
+constexpr std::size_t kMaxExtension = 16;
+// A UTF-8 character has at most three bytes after its first.
+constexpr int kMaxContinuationBytes = 3;
 constexpr int kOpenFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The item to move: its folder, open, and its name there.
@@ -189,8 +196,7 @@ int ClaimName(const CTrashFolder& trash, const std::string& strTrashName,
 CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash,
                       const std::string& strInfoText) {
     for (int nTry = 1; nTry <= kMaxNameTries; ++nTry) {
-        const std::string strTrashName =
-            nTry == 1 ? item.m_strName : item.m_strName + "." + std::to_string(nTry);
+        const std::string strTrashName = CTrashCan::TrashName(item.m_strName, nTry);
         int nError = ClaimName(trash, strTrashName, strInfoText);
         if (nError == EEXIST) {
             continue;
@@ -210,6 +216,11 @@ CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash,
         }
     }
     return Failed(EEXIST, true);
+}
+
+// A character of the name begins at its byte nAt (or the name ends there).
+bool StartsCharacter(std::string_view strName, std::size_t nAt) {
+    return nAt >= strName.size() || (static_cast<unsigned char>(strName[nAt]) & 0xC0) != 0x80;
 }
 
 }  // namespace
@@ -243,6 +254,24 @@ std::string CTrashCan::InfoText(std::string_view strPath, std::time_t tDeleted) 
     char szDate[32];
     std::strftime(szDate, sizeof szDate, "%Y-%m-%dT%H:%M:%S", &local);
     return strText + "\nDeletionDate=" + szDate + "\n";
+}
+
+std::string CTrashCan::TrashName(std::string_view strName, int nTry) {
+    const std::string strNumber = nTry <= 1 ? std::string() : '.' + std::to_string(nTry);
+    if (strName.size() + strNumber.size() <= kMaxTrashName) {
+        return std::string(strName) + strNumber;
+    }
+    const std::size_t nDot = strName.rfind('.');
+    const bool bExtension =
+        nDot != std::string_view::npos && nDot > 0 && strName.size() - nDot <= kMaxExtension;
+    const std::string_view extension = bExtension ? strName.substr(nDot) : std::string_view();
+    std::size_t nKeep = kMaxTrashName - extension.size() - strNumber.size();
+    // A name that is no UTF-8 is cut where it must be, rather than lose more than a character.
+    for (int n = 0; n < kMaxContinuationBytes && nKeep > 1 && !StartsCharacter(strName, nKeep);
+         ++n) {
+        --nKeep;
+    }
+    return std::string(strName.substr(0, nKeep)) + strNumber + std::string(extension);
 }
 
 CTrashResult CTrashCan::MoveToTrash(const std::string& strPath) {

@@ -45,4 +45,9 @@ public:
     // "/a b" at 2024-01-02 03:04:05 -> "[Trash
     // Info]\nPath=/a%20b\nDeletionDate=2024-01-02T03:04:05\n"
     static std::string InfoText(std::string_view strPath, std::time_t tDeleted);
+    // The name the item strName takes in the trash at the nTry-th try (from 1): the name, then
+    // with ".2", ".3"... A name whose information file would pass NAME_MAX is cut to 245
+    // bytes at a UTF-8 character boundary, keeping a short extension, with the number before
+    // the extension.
+    static std::string TrashName(std::string_view strName, int nTry);
 };

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -136,6 +137,89 @@ TEST_F(TrashCanTest, AnInfoFolderThatTakesNoFileIsNoTrash) {
     EXPECT_TRUE(result.m_bNoTrash);
     EXPECT_EQ(result.m_eRefusal, ETrashRefusal::kNone);
     EXPECT_EQ(ReadText(m_items / "open/file"), "stays");
+}
+
+// Names are cut so that NAME.trashinfo fits NAME_MAX (255): at most 245 bytes, never inside a
+// UTF-8 character, a short extension kept, the number before it.
+TEST(TrashNameTest, LongNamesAreCutToFitTheirInformationFile) {
+    const std::string strDay = "\xE6\x97\xA5";  // one character, three bytes
+    const auto repeat = [](const std::string& strPart, int nTimes) {
+        std::string strText;
+        for (int n = 0; n < nTimes; ++n) {
+            strText += strPart;
+        }
+        return strText;
+    };
+    const std::string a245(245, 'a');
+    const struct {
+        std::string strName;
+        int nTry;
+        std::string strExpected;
+    } cases[] = {
+        {"report.txt", 1, "report.txt"},
+        {"report.txt", 2, "report.txt.2"},  // short names keep the number at the end
+        {a245, 1, a245},
+        {a245, 2, std::string(243, 'a') + ".2"},
+        {std::string(246, 'a'), 1, a245},
+        {std::string(255, 'a'), 1, a245},
+        {std::string(255, 'a'), 12, std::string(242, 'a') + ".12"},
+        {std::string(246, 'a') + ".txt", 1, std::string(241, 'a') + ".txt"},
+        {std::string(246, 'a') + ".txt", 2, std::string(239, 'a') + ".2.txt"},
+        {repeat(strDay, 84), 1, repeat(strDay, 81)},  // 245 falls inside the 82nd character
+        {repeat(strDay, 85), 3, repeat(strDay, 81) + ".3"},
+        {repeat(strDay, 82) + ".txt", 1, repeat(strDay, 80) + ".txt"},
+        {std::string(".").append(250, 'h'), 1,
+         std::string(".").append(244, 'h')},                     // a dot file: no extension
+        {std::string(200, 'a') + "." + std::string(50, 'b'), 1,  // too long to be an extension
+         std::string(200, 'a') + "." + std::string(44, 'b')},
+        {std::string(255, '\x80'), 1, std::string(242, '\x80')},  // no UTF-8: at most 3 bytes lost
+    };
+    for (const auto& c : cases) {
+        const std::string strName = CTrashCan::TrashName(c.strName, c.nTry);
+        EXPECT_EQ(strName, c.strExpected) << c.strName.size() << " bytes, try " << c.nTry;
+        EXPECT_LE(strName.size() + std::strlen(".trashinfo"), 255u);
+    }
+}
+
+// Names of 246 to 255 bytes go to the trash (twice, under two names), their information
+// files holding the whole original path.
+TEST_F(TrashCanTest, LongNamesGoToTheTrashWithTheirWholePath) {
+    const std::string strDay = "\xE6\x97\xA5";
+    std::string strDays;
+    for (int n = 0; n < 85; ++n) {
+        strDays += strDay;
+    }
+    const struct {
+        std::string strName;
+        std::string strTrashName;
+    } cases[] = {
+        {std::string(250, 'n'), std::string(245, 'n')},
+        {std::string(255, 'm'), std::string(245, 'm')},
+        {std::string(246, 'e') + ".txt", std::string(241, 'e') + ".txt"},
+        {strDays, strDays.substr(0, 243)},
+    };
+    for (const auto& c : cases) {
+        std::string strTrashed[2];
+        for (const char* pszBytes : {"first", "second"}) {
+            const fs::path item = m_items / c.strName;
+            WriteText(item, pszBytes);
+            const CTrashResult result = CTrashCan::MoveToTrash(item.string());
+            ASSERT_EQ(result.m_nError, 0) << c.strName.size() << " bytes";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
+            EXPECT_EQ(ReadText(result.m_strTrashed), pszBytes);
+            strTrashed[pszBytes[0] == 's'] = result.m_strTrashed;
+            // The whole path, not the shortened name: "[Trash Info]\nPath=...\n".
+            const std::string strInfoText = CTrashCan::InfoText(item.string(), 0);
+            const std::string strPathLines = strInfoText.substr(0, strInfoText.find("Deletion"));
+            const std::string strTrashName = fs::path(result.m_strTrashed).filename().string();
+            EXPECT_EQ(
+                ReadText(m_trash / "info" / (strTrashName + ".trashinfo")).rfind(strPathLines, 0),
+                0u);
+        }
+        EXPECT_EQ(strTrashed[0], (m_trash / "files" / c.strTrashName).string());
+        EXPECT_NE(strTrashed[1], strTrashed[0]);
+        EXPECT_LE(fs::path(strTrashed[1]).filename().string().size(), 245u);
+    }
 }
 
 // An item on another file system goes to the trash at that file system's top, and its
