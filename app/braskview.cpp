@@ -604,7 +604,11 @@ void CBraskView::OnItemTrash() {
     if (!ConfirmTrash(entry)) {
         return;
     }
-    const CTrashResult result = CTrashCan::MoveToTrash(entry.m_strName);
+    // The trash keeps a folder's size; a figure that lacks part of the folder is not given.
+    const CTrashResult result = CTrashCan::MoveToTrash(
+        entry.m_strName, entry.m_bFolder != 0 && !IsIncomplete(entry, GetDocument()->m_bScanStopped)
+                             ? std::optional(SaturatedUInt64(entry.m_nBytes))
+                             : std::nullopt);
     if (result.m_nError != 0) {
         AfxMessageBox(TrashFailureText(result, entry.m_strName));
         return;

@@ -16,6 +16,8 @@
 
 #include "filedescriptor.h"
 #include "mountinfo.h"
+#include "percentencoding.h"
+#include "trashdirectorysizes.h"
 
 namespace {
 
@@ -171,20 +173,26 @@ int RenameNew(const CItem& item, int nFiles, const std::string& strTrashName) {
 }
 
 // Claims strTrashName in the trash by making its information file first (O_EXCL), so that two
-// programs trashing the same name at once never take the same one, and writes it. 0, EEXIST
-// when the name is taken in info/ or files/, or the errno value, with no file left behind.
+// programs trashing the same name at once never take the same one, and writes it. 0 with tInfo
+// the file's modification time; EEXIST when the name is taken in info/ or files/; else the
+// errno value, with no file left behind.
 int ClaimName(const CTrashFolder& trash, const std::string& strTrashName,
-              const std::string& strInfoText) {
+              const std::string& strInfoText, std::time_t& tInfo) {
     const std::string strInfo = strTrashName + ".trashinfo";
     const CFileDescriptor info(::openat(
         trash.Info(), strInfo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!info.IsOpen()) {
         return errno;
     }
-    struct stat st;
-    const int nError = ::fstatat(trash.Files(), strTrashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                           ? EEXIST
-                           : info.WriteAll(strInfoText);
+    struct stat st {};
+    int nError = ::fstatat(trash.Files(), strTrashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                     ? EEXIST
+                     : info.WriteAll(strInfoText);
+    // directorysizes tells a stale line by this time.
+    if (nError == 0 && ::fstat(info.Get(), &st) != 0) {
+        nError = errno;
+    }
+    tInfo = st.st_mtime;
     if (nError != 0) {
         ::unlinkat(trash.Info(), strInfo.c_str(), 0);
     }
@@ -193,11 +201,12 @@ int ClaimName(const CTrashFolder& trash, const std::string& strTrashName,
 
 // Moves the item to the first free name in the trash; its information file goes again when
 // the rename fails.
-CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash,
-                      const std::string& strInfoText) {
+CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash, const std::string& strInfoText,
+                      std::optional<std::uint64_t> nFolderBytes) {
     for (int nTry = 1; nTry <= kMaxNameTries; ++nTry) {
         const std::string strTrashName = CTrashCan::TrashName(item.m_strName, nTry);
-        int nError = ClaimName(trash, strTrashName, strInfoText);
+        std::time_t tInfo = 0;
+        int nError = ClaimName(trash, strTrashName, strInfoText, tInfo);
         if (nError == EEXIST) {
             continue;
         }
@@ -206,6 +215,10 @@ CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash,
         }
         nError = RenameNew(item, trash.Files(), strTrashName);
         if (nError == 0) {
+            if (item.m_bFolder && nFolderBytes) {
+                // Only a cache of the trash's size: the move stands whether or not it is kept.
+                CTrashDirectorySizes::Add(trash.Trash(), strTrashName, *nFolderBytes, tInfo);
+            }
             CTrashResult result;
             result.m_strTrashed = trash.Path() + "/files/" + strTrashName;
             return result;
@@ -235,25 +248,11 @@ std::string CTrashCan::HomeTrash() {
 }
 
 std::string CTrashCan::InfoText(std::string_view strPath, std::time_t tDeleted) {
-    static const char s_szHex[] = "0123456789ABCDEF";
-    std::string strText = "[Trash Info]\nPath=";
-    for (const char c : strPath) {
-        const auto nByte = static_cast<unsigned char>(c);
-        if ((nByte >= 'A' && nByte <= 'Z') || (nByte >= 'a' && nByte <= 'z') ||
-            (nByte >= '0' && nByte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-            c == '/') {
-            strText += c;
-        } else {
-            strText += '%';
-            strText += s_szHex[nByte >> 4];
-            strText += s_szHex[nByte & 0xF];
-        }
-    }
     std::tm local{};
     ::localtime_r(&tDeleted, &local);
     char szDate[32];
     std::strftime(szDate, sizeof szDate, "%Y-%m-%dT%H:%M:%S", &local);
-    return strText + "\nDeletionDate=" + szDate + "\n";
+    return "[Trash Info]\nPath=" + PercentEncode(strPath) + "\nDeletionDate=" + szDate + "\n";
 }
 
 std::string CTrashCan::TrashName(std::string_view strName, int nTry) {
@@ -274,11 +273,14 @@ std::string CTrashCan::TrashName(std::string_view strName, int nTry) {
     return std::string(strName.substr(0, nKeep)) + strNumber + std::string(extension);
 }
 
-CTrashResult CTrashCan::MoveToTrash(const std::string& strPath) {
-    return MoveToTrash(strPath, ReadMountTable());
+CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes) {
+    return MoveToTrash(strPath, nFolderBytes, ReadMountTable());
 }
 
-CTrashResult CTrashCan::MoveToTrash(const std::string& strPath, std::string_view mountTable) {
+CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes,
+                                    std::string_view mountTable) {
     if (strPath.empty() || strPath[0] != '/' || strPath == "/") {
         return Failed(EINVAL, false);
     }
@@ -301,5 +303,5 @@ CTrashResult CTrashCan::MoveToTrash(const std::string& strPath, std::string_view
     if (!trash.IsUsable()) {
         return Refused(trash.Refusal(), trash.Error(), trash.Refused());
     }
-    return MoveInto(item, trash, InfoText(found.m_strInfoPath, std::time(nullptr)));
+    return MoveInto(item, trash, InfoText(found.m_strInfoPath, std::time(nullptr)), nFolderBytes);
 }

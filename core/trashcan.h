@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,10 +35,15 @@ struct CTrashResult {
 // fails.
 class CTrashCan {
 public:
-    // Moves strPath (absolute) to the trash; the mount table is read from /proc/self/mountinfo.
-    static CTrashResult MoveToTrash(const std::string& strPath);
+    // Moves strPath (absolute) to the trash. nFolderBytes is the caller's count of a folder's
+    // bytes, recorded in the trash's directorysizes when the item is a folder; the mount table
+    // is read from /proc/self/mountinfo.
+    static CTrashResult MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes = std::nullopt);
     // The same with the mount table given, in the form of /proc/self/mountinfo.
-    static CTrashResult MoveToTrash(const std::string& strPath, std::string_view mountTable);
+    static CTrashResult MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes,
+                                    std::string_view mountTable);
 
     // The home trash: $XDG_DATA_HOME/Trash, or $HOME/.local/share/Trash without it.
     static std::string HomeTrash();

@@ -96,6 +96,11 @@ private slots:
         QVERIFY(ReadFile(m_trash + "/info/folder.trashinfo")
                     .contains("Path=" + QFile::encodeName(strTree) + "/folder\n"));
         QCOMPARE(m_dialogs.m_messages.size(), 2);  // no message after a move that worked
+        // The folder's size as the list had it, under its name in the trash; the file has none.
+        const QFileInfo info(m_trash + "/info/folder.trashinfo");
+        QCOMPARE(
+            ReadFile(m_trash + "/directorysizes"),
+            "3000 " + QByteArray::number(info.lastModified().toSecsSinceEpoch()) + " folder\n");
     }
 
     void noOrEscapeChangesNothing_data() {

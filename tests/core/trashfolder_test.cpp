@@ -227,7 +227,7 @@ TEST_P(TrashFolderTest, TakesOnlyATrashOfTheUsersAlone) {
     WriteText(item, kBytes);
 
     const CTrashResult result =
-        CTrashCan::MoveToTrash(item.string(), MountTable(base, c.m_pszMountType));
+        CTrashCan::MoveToTrash(item.string(), std::nullopt, MountTable(base, c.m_pszMountType));
     const fs::path where = c.m_pszWhere[0] == '\0' ? base : base / c.m_pszWhere;
     EXPECT_EQ(result.m_eRefusal, c.m_eRefusal);
     if (c.m_eRefusal != ETrashRefusal::kNone) {
