@@ -24,6 +24,7 @@
 #include "shellexecute.h"
 #include "stringtable.h"
 #include "trashcan.h"
+#include "trashtext.h"
 #include "usagerowlook.h"
 #include "waitcursor.h"
 #include "winapp.h"
@@ -610,11 +611,13 @@ void CBraskView::OnItemTrash() {
     if (!ConfirmTrash(entry)) {
         return;
     }
-    const CTrashResult result = CTrashCan::MoveToTrash(entry.m_strName);
+    // The trash keeps a folder's size; a figure that lacks part of the folder is not given.
+    const CTrashResult result = CTrashCan::MoveToTrash(
+        entry.m_strName, entry.m_bFolder != 0 && !IsIncomplete(entry, GetDocument()->m_bScanStopped)
+                             ? std::optional(SaturatedUInt64(entry.m_nBytes))
+                             : std::nullopt);
     if (result.m_nError != 0) {
-        AfxMessageBox(
-            CResString::Load(result.m_bNoTrash ? IDS_TRASH_NO_TRASH : IDS_TRASH_FAILED)
-                .arg(ShownPath(entry.m_strName), CShellExecute::ErrorText(result.m_nError)));
+        AfxMessageBox(TrashFailureText(result, entry.m_strName));
         return;
     }
     const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);

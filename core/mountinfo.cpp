@@ -85,6 +85,18 @@ std::string CMountInfo::Concerning(std::string_view text, std::string_view path)
     return strLines;
 }
 
+std::optional<CMountPoint> CMountInfo::Holding(std::string_view text, std::string_view path) {
+    std::optional<CMountPoint> holding;
+    ForEachMount(text, [&](std::string_view, CMountPoint&& mount) {
+        const bool bAbove =
+            AreNested(mount.m_strPath, path) && mount.m_strPath.size() <= path.size();
+        if (bAbove && (!holding || mount.m_strPath.size() >= holding->m_strPath.size())) {
+            holding = std::move(mount);
+        }
+    });
+    return holding;
+}
+
 bool CMountInfo::IsUnwatchedFileSystem(std::string_view type) {
     static constexpr std::array<std::string_view, 17> s_remoteTypes = {
         "nfs",  "nfs4", "cifs",  "smb3", "smbfs", "9p",      "ceph",     "glusterfs", "lustre",

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ public:
     // The lines of the table whose mount point holds the absolute path, or lies below it:
     // the mounts that decide what a tree there holds.
     static std::string Concerning(std::string_view text, std::string_view path);
+    // The mount that holds the absolute path: the deepest mount point at or above it, the
+    // last listed where several share that point. None when no mount point lies above it.
+    static std::optional<CMountPoint> Holding(std::string_view text, std::string_view path);
     // Kernel file systems whose files have no size on disk (proc, sysfs, ...).
     static bool IsPseudoFileSystem(std::string_view type);
     // File systems whose changes need not reach inotify, as they may be made elsewhere:

@@ -2,39 +2,68 @@
 #include "trashcan.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "filedescriptor.h"
+#include "mountinfo.h"
+#include "percentencoding.h"
+#include "trashdirectorysizes.h"
 
 namespace {
 
 // Enough names for any real trash; past it the trash is taken as full rather than searched on.
 constexpr int kMaxNameTries = 10000;
+// The longest name in the trash whose information file (NAME.trashinfo) still fits NAME_MAX.
+constexpr std::size_t kMaxTrashName = NAME_MAX - (sizeof ".trashinfo" - 1);
+// A longer extension is taken as part of the name when a name is cut.
+constexpr std::size_t kMaxExtension = 16;
+// A UTF-8 character has at most three bytes after its first.
+constexpr int kMaxContinuationBytes = 3;
+constexpr int kOpenFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
-// Where a trash lies and how its information files name the items.
-struct CTrashPlace {
-    std::string m_strTrash;   // holds files/ and info/
-    std::string m_strPrefix;  // cut from the item's path for its information file
+// The item to move: its folder, open, and its name there.
+struct CItem {
+    std::string m_strPath;
+    CFileDescriptor m_parent;
+    std::string m_strName;
+    dev_t m_nDevice = 0;  // of its folder, where the rename happens
+    bool m_bFolder = false;
 };
+
+// The trash that takes the item, or why there is none.
+struct CFoundTrash {
+    std::optional<CTrashFolder> m_trash;
+    std::string m_strInfoPath;  // the item's path as its information file gives it
+    CTrashResult m_failure;     // when there is no trash
+};
+
+CTrashResult Failed(int nError, bool bNoTrash) {
+    CTrashResult result;
+    result.m_nError = nError;
+    result.m_bNoTrash = bNoTrash;
+    return result;
+}
+
+CTrashResult Refused(ETrashRefusal eRefusal, int nError, std::string strFolder) {
+    CTrashResult result = Failed(nError, true);
+    result.m_eRefusal = eRefusal;
+    result.m_strRefused = std::move(strFolder);
+    return result;
+}
 
 std::string ParentOf(const std::string& strPath) {
     const std::size_t nSlash = strPath.rfind('/');
     return nSlash == 0 || nSlash == std::string::npos ? "/" : strPath.substr(0, nSlash);
-}
-
-// A folder there, made with owner-only access when missing; 0 or the errno value.
-int MakeFolder(const std::string& strFolder) {
-    if (::mkdir(strFolder.c_str(), 0700) == 0) {
-        return 0;
-    }
-    const int nError = errno;
-    struct stat st;
-    return nError == EEXIST && ::stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0
-                                                                                          : nError;
 }
 
 // The device of strPath or of its nearest ancestor that exists.
@@ -46,7 +75,7 @@ dev_t DeviceOf(std::string strPath) {
     return st.st_dev;
 }
 
-// The highest folder above strFolder on the same file system.
+// The highest folder above strFolder (a path without links) on the same file system.
 std::string TopFolderOf(std::string strFolder, dev_t nDevice) {
     struct stat st;
     while (strFolder != "/" && ::stat(ParentOf(strFolder).c_str(), &st) == 0 &&
@@ -56,108 +85,155 @@ std::string TopFolderOf(std::string strFolder, dev_t nDevice) {
     return strFolder;
 }
 
-// The trash for an item on another file system than the home: $topdir/.Trash/$uid where an
-// administrator prepared $topdir/.Trash, else $topdir/.Trash-$uid. 0 or the errno value.
-int TopTrash(const std::string& strTop, std::string& strTrash) {
-    const std::string strBase = strTop == "/" ? "" : strTop;
-    const std::string strUid = std::to_string(::getuid());
+std::string RealPath(const std::string& strPath) {
+    char* pszReal = ::realpath(strPath.c_str(), nullptr);
+    std::string strReal = pszReal != nullptr ? pszReal : strPath;
+    std::free(pszReal);
+    return strReal;
+}
+
+std::string ReadMountTable() {
+    std::ifstream file("/proc/self/mountinfo");
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// $topdir/.Trash where an administrator prepared it for everyone: a sticky folder, not a link
+// (else any user could take the other users' trashes out of it). No descriptor otherwise.
+CFileDescriptor OpenSharedTrash(int nTop) {
+    CFileDescriptor shared(::openat(nTop, ".Trash", O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
-    const std::string strShared = strBase + "/.Trash";
-    if (::lstat(strShared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX)) {
-        strTrash = strShared + "/" + strUid;
-        if (MakeFolder(strTrash) == 0) {
-            return 0;
-        }
-    }
-    strTrash = strBase + "/.Trash-" + strUid;
-    return MakeFolder(strTrash);
+    const bool bFit = shared.IsOpen() && ::fstat(shared.Get(), &st) == 0 && S_ISDIR(st.st_mode) &&
+                      (st.st_mode & S_ISVTX) != 0;
+    return bFit ? std::move(shared) : CFileDescriptor();
 }
 
-int FindTrash(const std::string& strPath, CTrashPlace& place) {
+// The trash at the top of the item's file system: $topdir/.Trash/$uid, else, as the desktop's
+// libraries do when that one is missing or fails its checks, $topdir/.Trash-$uid.
+CFoundTrash FindTopTrash(const CItem& item, std::string_view mountTable) {
+    const std::string strParent = RealPath(ParentOf(item.m_strPath));
+    const std::string strTop = TopFolderOf(strParent, item.m_nDevice);
+    const std::string strBase = strTop == "/" ? "" : strTop;
+    CFoundTrash found;
+    // Below the top, as a trash there names it: "/mnt/usb" and "/mnt/usb/a/b" give "a/b".
+    const std::size_t nBelow = strTop == "/" ? 1 : strTop.size() + 1;
+    found.m_strInfoPath =
+        strParent == strTop ? item.m_strName : strParent.substr(nBelow) + "/" + item.m_strName;
+    const std::optional<CMountPoint> mount = CMountInfo::Holding(mountTable, strTop);
+    if (mount && CMountInfo::IsUnwatchedFileSystem(mount->m_strType)) {
+        // Ownership there is the server's or the FUSE program's to tell, and may not hold.
+        found.m_failure = Refused(ETrashRefusal::kRemoteMount, EREMOTE, strTop);
+        return found;
+    }
+    const CFileDescriptor top(::open(strTop.c_str(), kOpenFolder));
+    if (!top.IsOpen()) {
+        found.m_failure = Failed(errno, true);
+        return found;
+    }
+    const std::string strUid = std::to_string(::geteuid());
+    if (const CFileDescriptor shared = OpenSharedTrash(top.Get()); shared.IsOpen()) {
+        CTrashFolder trash(shared.Get(), strUid.c_str(), strBase + "/.Trash/" + strUid);
+        if (trash.IsUsable()) {
+            found.m_trash.emplace(std::move(trash));
+            return found;
+        }
+    }
+    const std::string strOwn = ".Trash-" + strUid;
+    found.m_trash.emplace(top.Get(), strOwn.c_str(), strBase + "/" + strOwn);
+    return found;
+}
+
+CFoundTrash FindTrash(const CItem& item, std::string_view mountTable) {
     const std::string strHomeTrash = CTrashCan::HomeTrash();
-    const std::string strParent = ParentOf(strPath);
-    const dev_t nDevice = DeviceOf(strParent);
-    if (nDevice == DeviceOf(strHomeTrash)) {
-        std::error_code error;
-        std::filesystem::create_directories(ParentOf(strHomeTrash), error);
-        place = {strHomeTrash, ""};
-        return MakeFolder(strHomeTrash);
+    if (item.m_nDevice != DeviceOf(ParentOf(strHomeTrash))) {
+        return FindTopTrash(item, mountTable);
     }
-    const std::string strTop = TopFolderOf(strParent, nDevice);
-    place.m_strPrefix = strTop == "/" ? "/" : strTop + "/";
-    return TopTrash(strTop, place.m_strTrash);
+    std::error_code error;
+    std::filesystem::create_directories(ParentOf(strHomeTrash), error);
+    CFoundTrash found;
+    found.m_strInfoPath = item.m_strPath;
+    // Links before the trash's own name are the user's choice of where the data lives.
+    found.m_trash.emplace(AT_FDCWD, strHomeTrash.c_str(), strHomeTrash);
+    return found;
 }
 
-std::string LastName(const std::string& strPath) {
-    return strPath.substr(strPath.rfind('/') + 1);
-}
-
-// Writes the whole of strText to nFile; 0 or the errno value.
-int WriteAll(int nFile, const std::string& strText) {
-    std::size_t nDone = 0;
-    while (nDone < strText.size()) {
-        const ssize_t nWritten = ::write(nFile, strText.data() + nDone, strText.size() - nDone);
-        if (nWritten < 0 && errno != EINTR) {
-            return errno;
-        }
-        nDone += nWritten > 0 ? static_cast<std::size_t>(nWritten) : 0;
-    }
-    return 0;
-}
-
-// Renames without ever replacing what is at strTo; 0 or the errno value.
-int RenameNew(const std::string& strFrom, const std::string& strTo) {
-    if (::renameat2(AT_FDCWD, strFrom.c_str(), AT_FDCWD, strTo.c_str(), RENAME_NOREPLACE) == 0) {
+// Renames without ever replacing what is in files/; 0 or the errno value.
+int RenameNew(const CItem& item, int nFiles, const std::string& strTrashName) {
+    if (::renameat2(item.m_parent.Get(), item.m_strName.c_str(), nFiles, strTrashName.c_str(),
+                    RENAME_NOREPLACE) == 0) {
         return 0;
     }
     // A file system without the flag: the name was checked free just before.
-    if (errno == EINVAL && ::rename(strFrom.c_str(), strTo.c_str()) == 0) {
+    if (errno == EINVAL && ::renameat(item.m_parent.Get(), item.m_strName.c_str(), nFiles,
+                                      strTrashName.c_str()) == 0) {
         return 0;
     }
     return errno;
 }
 
-// Claims a free name in the trash by making its information file first, so that two programs
-// trashing the same name at once never take the same one, then renames the item to it.
-CTrashResult MoveInto(const std::string& strPath, const CTrashPlace& place) {
-    const std::string strName = LastName(strPath);
-    const std::string strInfoText = CTrashCan::InfoText(
-        strPath.substr(place.m_strPrefix.size() <= strPath.size() ? place.m_strPrefix.size() : 0),
-        std::time(nullptr));
+// Claims strTrashName in the trash by making its information file first (O_EXCL), so that two
+// programs trashing the same name at once never take the same one, and writes it. 0 with tInfo
+// the file's modification time; EEXIST when the name is taken in info/ or files/; else the
+// errno value, with no file left behind.
+int ClaimName(const CTrashFolder& trash, const std::string& strTrashName,
+              const std::string& strInfoText, std::time_t& tInfo) {
+    const std::string strInfo = strTrashName + ".trashinfo";
+    const CFileDescriptor info(::openat(
+        trash.Info(), strInfo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!info.IsOpen()) {
+        return errno;
+    }
+    struct stat st {};
+    int nError = ::fstatat(trash.Files(), strTrashName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                     ? EEXIST
+                     : info.WriteAll(strInfoText);
+    // directorysizes tells a stale line by this time.
+    if (nError == 0 && ::fstat(info.Get(), &st) != 0) {
+        nError = errno;
+    }
+    tInfo = st.st_mtime;
+    if (nError != 0) {
+        ::unlinkat(trash.Info(), strInfo.c_str(), 0);
+    }
+    return nError;
+}
+
+// Moves the item to the first free name in the trash; its information file goes again when
+// the rename fails.
+CTrashResult MoveInto(const CItem& item, const CTrashFolder& trash, const std::string& strInfoText,
+                      std::optional<std::uint64_t> nFolderBytes) {
     for (int nTry = 1; nTry <= kMaxNameTries; ++nTry) {
-        const std::string strTrashName = nTry == 1 ? strName : strName + "." + std::to_string(nTry);
-        const std::string strInfo = place.m_strTrash + "/info/" + strTrashName + ".trashinfo";
-        const std::string strTarget = place.m_strTrash + "/files/" + strTrashName;
-        const int nInfo = ::open(strInfo.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (nInfo < 0 && errno == EEXIST) {
+        const std::string strTrashName = CTrashCan::TrashName(item.m_strName, nTry);
+        std::time_t tInfo = 0;
+        int nError = ClaimName(trash, strTrashName, strInfoText, tInfo);
+        if (nError == EEXIST) {
             continue;
         }
-        if (nInfo < 0) {
-            return {errno, true, {}};
+        if (nError != 0) {
+            return Failed(nError, true);
         }
-        struct stat st;
-        int nError = ::lstat(strTarget.c_str(), &st) == 0 ? EEXIST : 0;
+        nError = RenameNew(item, trash.Files(), strTrashName);
         if (nError == 0) {
-            nError = WriteAll(nInfo, strInfoText);
-            if (nError != 0) {
-                ::close(nInfo);
-                ::unlink(strInfo.c_str());
-                return {nError, true, {}};
+            if (item.m_bFolder && nFolderBytes) {
+                // Only a cache of the trash's size: the move stands whether or not it is kept.
+                CTrashDirectorySizes::Add(trash.Trash(), strTrashName, *nFolderBytes, tInfo);
             }
+            CTrashResult result;
+            result.m_strTrashed = trash.Path() + "/files/" + strTrashName;
+            return result;
         }
-        ::close(nInfo);
-        if (nError == 0) {
-            nError = RenameNew(strPath, strTarget);
-        }
-        if (nError == 0) {
-            return {0, false, strTarget};
-        }
-        ::unlink(strInfo.c_str());
+        ::unlinkat(trash.Info(), (strTrashName + ".trashinfo").c_str(), 0);
         if (nError != EEXIST) {
-            return {nError, nError == EXDEV || nError == EROFS, {}};
+            return Failed(nError, nError == EXDEV || nError == EROFS);
         }
     }
-    return {EEXIST, true, {}};
+    return Failed(EEXIST, true);
+}
+
+// A character of the name begins at its byte nAt (or the name ends there).
+bool StartsCharacter(std::string_view strName, std::size_t nAt) {
+    return nAt >= strName.size() || (static_cast<unsigned char>(strName[nAt]) & 0xC0) != 0x80;
 }
 
 }  // namespace
@@ -172,45 +248,60 @@ std::string CTrashCan::HomeTrash() {
 }
 
 std::string CTrashCan::InfoText(std::string_view strPath, std::time_t tDeleted) {
-    static const char s_szHex[] = "0123456789ABCDEF";
-    std::string strText = "[Trash Info]\nPath=";
-    for (const char c : strPath) {
-        const auto nByte = static_cast<unsigned char>(c);
-        if ((nByte >= 'A' && nByte <= 'Z') || (nByte >= 'a' && nByte <= 'z') ||
-            (nByte >= '0' && nByte <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
-            c == '/') {
-            strText += c;
-        } else {
-            strText += '%';
-            strText += s_szHex[nByte >> 4];
-            strText += s_szHex[nByte & 0xF];
-        }
-    }
     std::tm local{};
     ::localtime_r(&tDeleted, &local);
     char szDate[32];
     std::strftime(szDate, sizeof szDate, "%Y-%m-%dT%H:%M:%S", &local);
-    return strText + "\nDeletionDate=" + szDate + "\n";
+    return "[Trash Info]\nPath=" + PercentEncode(strPath) + "\nDeletionDate=" + szDate + "\n";
 }
 
-CTrashResult CTrashCan::MoveToTrash(const std::string& strPath) {
-    struct stat st;
+std::string CTrashCan::TrashName(std::string_view strName, int nTry) {
+    const std::string strNumber = nTry <= 1 ? std::string() : '.' + std::to_string(nTry);
+    if (strName.size() + strNumber.size() <= kMaxTrashName) {
+        return std::string(strName) + strNumber;
+    }
+    const std::size_t nDot = strName.rfind('.');
+    const bool bExtension =
+        nDot != std::string_view::npos && nDot > 0 && strName.size() - nDot <= kMaxExtension;
+    const std::string_view extension = bExtension ? strName.substr(nDot) : std::string_view();
+    std::size_t nKeep = kMaxTrashName - extension.size() - strNumber.size();
+    // A name that is no UTF-8 is cut where it must be, rather than lose more than a character.
+    for (int n = 0; n < kMaxContinuationBytes && nKeep > 1 && !StartsCharacter(strName, nKeep);
+         ++n) {
+        --nKeep;
+    }
+    return std::string(strName.substr(0, nKeep)) + strNumber + std::string(extension);
+}
+
+CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes) {
+    return MoveToTrash(strPath, nFolderBytes, ReadMountTable());
+}
+
+CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes,
+                                    std::string_view mountTable) {
     if (strPath.empty() || strPath[0] != '/' || strPath == "/") {
-        return {EINVAL, false, {}};
+        return Failed(EINVAL, false);
     }
-    if (::lstat(strPath.c_str(), &st) != 0) {
-        return {errno, false, {}};
+    CItem item{strPath, CFileDescriptor(::open(ParentOf(strPath).c_str(), kOpenFolder)),
+               strPath.substr(strPath.rfind('/') + 1)};
+    struct stat st;
+    if (!item.m_parent.IsOpen() || ::fstat(item.m_parent.Get(), &st) != 0) {
+        return Failed(errno, false);
     }
-    CTrashPlace place;
-    int nError = FindTrash(strPath, place);
-    if (nError == 0) {
-        nError = MakeFolder(place.m_strTrash + "/files");
+    item.m_nDevice = st.st_dev;
+    if (::fstatat(item.m_parent.Get(), item.m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Failed(errno, false);
     }
-    if (nError == 0) {
-        nError = MakeFolder(place.m_strTrash + "/info");
+    item.m_bFolder = S_ISDIR(st.st_mode);
+    const CFoundTrash found = FindTrash(item, mountTable);
+    if (!found.m_trash) {
+        return found.m_failure;
     }
-    if (nError != 0) {
-        return {nError, true, {}};
+    const CTrashFolder& trash = *found.m_trash;
+    if (!trash.IsUsable()) {
+        return Refused(trash.Refusal(), trash.Error(), trash.Refused());
     }
-    return MoveInto(strPath, place);
+    return MoveInto(item, trash, InfoText(found.m_strInfoPath, std::time(nullptr)), nFolderBytes);
 }

@@ -119,6 +119,12 @@ constexpr UINT ID_INDICATOR_COMPARISON = 232;
 constexpr UINT IDS_COMPARED_FILE = 233;
 constexpr UINT IDS_ACC_MEASURE_PANE = 234;
 constexpr UINT IDS_ACC_COMPARISON_PANE = 235;
+// Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
+constexpr UINT IDS_TRASH_IS_LINK = 190;
+constexpr UINT IDS_TRASH_NOT_FOLDER = 191;
+constexpr UINT IDS_TRASH_OTHER_OWNER = 192;
+constexpr UINT IDS_TRASH_OPEN_TO_OTHERS = 193;
+constexpr UINT IDS_TRASH_REMOTE_MOUNT = 194;  // %1 the top of the network or FUSE file system
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

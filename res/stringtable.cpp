@@ -60,6 +60,17 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_COMPARED_FILE, "前回比: %1 (%2 保存)"},
     {IDS_ACC_MEASURE_PANE, "集計方法"},
     {IDS_ACC_COMPARISON_PANE, "比較している結果ファイル"},
+    {IDS_TRASH_IS_LINK,
+     "ゴミ箱のフォルダ %1 はシンボリックリンクです。"
+     "リンク先はほかのユーザーのものかもしれないため、使いません。"},
+    {IDS_TRASH_NOT_FOLDER, "ゴミ箱のフォルダ %1 の場所に、フォルダではないものがあります。"},
+    {IDS_TRASH_OTHER_OWNER, "ゴミ箱のフォルダ %1 はほかのユーザーのものです。"},
+    {IDS_TRASH_OPEN_TO_OTHERS,
+     "ゴミ箱のフォルダ %1 にはほかのユーザーもアクセスできます。"
+     "アクセス権を 700 にすると使えます。"},
+    {IDS_TRASH_REMOTE_MOUNT,
+     "%1 はネットワークまたは FUSE のファイルシステムです。"
+     "所有者を確かめられないため、その最上位にはゴミ箱を作りません。"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},

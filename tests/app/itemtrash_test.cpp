@@ -96,6 +96,11 @@ private slots:
         QVERIFY(ReadFile(m_trash + "/info/folder.trashinfo")
                     .contains("Path=" + QFile::encodeName(strTree) + "/folder\n"));
         QCOMPARE(m_dialogs.m_messages.size(), 2);  // no message after a move that worked
+        // The folder's size as the list had it, under its name in the trash; the file has none.
+        const QFileInfo info(m_trash + "/info/folder.trashinfo");
+        QCOMPARE(
+            ReadFile(m_trash + "/directorysizes"),
+            "3000 " + QByteArray::number(info.lastModified().toSecsSinceEpoch()) + " folder\n");
     }
 
     void noOrEscapeChangesNothing_data() {
@@ -178,6 +183,29 @@ private slots:
                      .arg(strMount + "/kept", QString::fromUtf8(std::strerror(EROFS))));
         QCOMPARE(nRows, 1);
         QCOMPARE(kept.size(), 2000);
+    }
+
+    // A home trash that is a link could hand the item to whoever owns where it leads: the item
+    // stays, and the message names the link.
+    void aTrashThatIsALinkIsRefusedAndNamed() {
+        QTemporaryDir stranger;
+        QVERIFY(QDir().mkpath(stranger.filePath("files")) &&
+                QDir().mkpath(stranger.filePath("info")));
+        QVERIFY(QDir().mkpath(QFileInfo(m_trash).path()));
+        QVERIFY(QFile::link(stranger.path(), m_trash));
+        ShowWindow(m_pTree->path());
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu("file");
+        QFile::remove(m_trash);  // before any check, so that no later test meets the link
+        QCOMPARE(m_dialogs.m_messages.size(), 2);
+        QCOMPARE(
+            m_dialogs.m_messages[1],
+            CResString::Load(IDS_TRASH_NO_TRASH)
+                .arg(m_pTree->filePath("file"), CResString::Load(IDS_TRASH_IS_LINK).arg(m_trash)));
+        QCOMPARE(List().GetItemCount(), 3);
+        QCOMPARE(ReadFile(m_pTree->filePath("file")).size(), 1000);
+        QVERIFY(QDir(stranger.filePath("files")).isEmpty());
+        QVERIFY(QDir(stranger.filePath("info")).isEmpty());
     }
 
     // Entering a folder after a click on its row leaves it the entry clicked: the command is

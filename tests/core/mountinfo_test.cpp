@@ -60,6 +60,36 @@ TEST(MountInfoTest, GivesTheMountsThatHoldOrLieInsideAPath) {
     }
 }
 
+// The mount whose file system a path lies on: the deepest point above it, the last of equals.
+TEST(MountInfoTest, GivesTheMountThatHoldsAPath) {
+    const std::string strTable =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:20 / /srv rw - nfs4 server:/srv rw\n"
+        "3 2 0:21 / /srv/a\\040b rw - tmpfs tmpfs rw\n"
+        "4 2 0:22 / /srv/a\\040b rw - fuse.sshfs host: rw\n"
+        "5 1 0:23 / /srv/x/deep rw - vfat /dev/sdb1 rw\n";
+    const struct {
+        const char* pszPath;
+        const char* pszMount;
+        const char* pszType;
+    } cases[] = {
+        {"/", "/", "ext4"},
+        {"/srv", "/srv", "nfs4"},
+        {"/srv/a", "/srv", "nfs4"},
+        {"/srv/a b/file", "/srv/a b", "fuse.sshfs"},  // the later of two on one point
+        {"/srv/a bc", "/srv", "nfs4"},                // a name that only begins like it
+        {"/srv/x", "/srv", "nfs4"},                   // above a deeper mount, not in it
+        {"/srv/x/deep/y", "/srv/x/deep", "vfat"},
+    };
+    for (const auto& c : cases) {
+        const auto mount = CMountInfo::Holding(strTable, c.pszPath);
+        ASSERT_TRUE(mount.has_value()) << c.pszPath;
+        EXPECT_EQ(mount->m_strPath, c.pszMount) << c.pszPath;
+        EXPECT_EQ(mount->m_strType, c.pszType) << c.pszPath;
+    }
+    EXPECT_FALSE(CMountInfo::Holding("2 1 0:20 / /srv rw - nfs4 server:/srv rw\n", "/home"));
+}
+
 TEST(MountInfoTest, KnowsTheKernelPseudoFileSystems) {
     for (const char* pszType :
          {"proc", "sysfs", "devtmpfs", "cgroup", "cgroup2", "debugfs", "tracefs", "securityfs",

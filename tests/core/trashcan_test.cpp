@@ -3,107 +3,22 @@
 // that every failure leaves the item where it was, its bytes intact.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "trashcan.h"
+#include "trashtestbase.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteText(const fs::path& path, const std::string& strText) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << strText;
-}
-
-// Acts as the user "nobody" while it lives (the tests run as root, whom no mode keeps out).
-class CAsNobody {
-public:
-    CAsNobody() {
-        const passwd* pNobody = ::getpwnam("nobody");
-        m_bOk = ::geteuid() == 0 && pNobody != nullptr && ::setegid(pNobody->pw_gid) == 0 &&
-                ::seteuid(pNobody->pw_uid) == 0;
-    }
-    ~CAsNobody() {
-        if (m_bOk && (::seteuid(0) != 0 || ::setegid(0) != 0)) {
-            std::abort();
-        }
-    }
-    CAsNobody(const CAsNobody&) = delete;
-    CAsNobody& operator=(const CAsNobody&) = delete;
-    bool ok() const { return m_bOk; }
-
-private:
-    bool m_bOk = false;
-};
-
-class TrashCanTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char szBase[] = "/tmp/brask-trash-XXXXXX";
-        ASSERT_NE(mkdtemp(szBase), nullptr);
-        m_base = szBase;
-        ::chmod(szBase, 0755);
-        m_items = m_base / "items";
-        fs::create_directories(m_items);
-        fs::create_directories(m_base / "home/data");
-        ::setenv("HOME", (m_base / "home").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (m_base / "home/data").c_str(), 1);
-        m_trash = m_base / "home/data/Trash";
-    }
-    void TearDown() override {
-        for (const fs::path& mount : m_mounts) {
-            ::umount2(mount.c_str(), MNT_DETACH);
-        }
-        fs::remove_all(m_base);
-    }
-
-    // A tmpfs at path; false (with the reason) where mounting is not permitted.
-    bool MountTmpfs(const fs::path& path) {
-        fs::create_directories(path);
-        if (::mount("tmpfs", path.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0) {
-            m_strNoMount = std::string("mount: ") + std::strerror(errno);
-            return false;
-        }
-        m_mounts.push_back(path);
-        return true;
-    }
-    bool RemountReadOnly(const fs::path& path, unsigned long nFlags = 0) {
-        if (::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | nFlags, nullptr) !=
-            0) {
-            m_strNoMount = std::string("remount: ") + std::strerror(errno);
-            return false;
-        }
-        return true;
-    }
-
-    // Whether the trash holds no information file (a failure must leave none behind).
-    bool NoInfoFiles(const fs::path& trash) const {
-        return !fs::exists(trash / "info") || fs::is_empty(trash / "info");
-    }
-
-    fs::path m_base, m_items, m_trash;
-    std::vector<fs::path> m_mounts;
-    std::string m_strNoMount;
-};
+using TrashCanTest = CTrashTestBase;
 
 TEST_F(TrashCanTest, FileAndFolderLandInTheHomeTrashWithTheirOriginalPaths) {
     WriteText(m_items / "report.txt", "twelve bytes");
@@ -136,8 +51,10 @@ TEST_F(TrashCanTest, TheSameNameTwiceKeepsBoth) {
 
 // A file left in files/ without its information file is never overwritten.
 TEST_F(TrashCanTest, AnOrphanInTheTrashIsNotReplaced) {
+    MakePrivateFolder(m_trash / "files");
+    MakePrivateFolder(m_trash / "info");
+    ::chmod(m_trash.c_str(), 0700);
     WriteText(m_trash / "files/kept", "orphan");
-    fs::create_directories(m_trash / "info");
     WriteText(m_items / "kept", "new");
     const CTrashResult result = CTrashCan::MoveToTrash((m_items / "kept").string());
     ASSERT_EQ(result.m_nError, 0);
@@ -169,7 +86,7 @@ TEST_F(TrashCanTest, RefusesWhatIsNoItem) {
 // The item's folder does not let nobody take it out: the item's own error, by errno.
 TEST_F(TrashCanTest, APermissionErrorLeavesTheItemAndNoInfoFile) {
     WriteText(m_items / "locked/file", "stays");
-    fs::create_directories(m_trash);
+    MakePrivateFolder(m_trash);
     ASSERT_EQ(::chown(m_trash.c_str(), 65534, 65534), 0);
     CAsNobody nobody;
     if (!nobody.ok()) {
@@ -198,6 +115,111 @@ TEST_F(TrashCanTest, AnUnwritableTrashIsNoTrash) {
     EXPECT_EQ(result.m_nError, EACCES);
     EXPECT_TRUE(result.m_bNoTrash);
     EXPECT_EQ(ReadText(m_items / "open/file"), "stays");
+}
+
+// The trash is the user's, but its info folder takes no new file: no trash, and it says so.
+TEST_F(TrashCanTest, AnInfoFolderThatTakesNoFileIsNoTrash) {
+    WriteText(m_items / "open/file", "stays");
+    fs::permissions(m_items / "open", fs::perms::all);
+    MakePrivateFolder(m_trash / "files");
+    MakePrivateFolder(m_trash / "info");
+    ::chmod(m_trash.c_str(), 0700);
+    ::chmod((m_trash / "info").c_str(), 0500);
+    for (const fs::path& folder : {m_trash, m_trash / "files", m_trash / "info"}) {
+        ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    }
+    CAsNobody nobody;
+    if (!nobody.ok()) {
+        GTEST_SKIP() << "needs root, to act as nobody";
+    }
+    const CTrashResult result = CTrashCan::MoveToTrash((m_items / "open/file").string());
+    EXPECT_EQ(result.m_nError, EACCES);
+    EXPECT_TRUE(result.m_bNoTrash);
+    EXPECT_EQ(result.m_eRefusal, ETrashRefusal::kNone);
+    EXPECT_EQ(ReadText(m_items / "open/file"), "stays");
+}
+
+// Names are cut so that NAME.trashinfo fits NAME_MAX (255): at most 245 bytes, never inside a
+// UTF-8 character, a short extension kept, the number before it.
+TEST(TrashNameTest, LongNamesAreCutToFitTheirInformationFile) {
+    const std::string strDay = "\xE6\x97\xA5";  // one character, three bytes
+    const auto repeat = [](const std::string& strPart, int nTimes) {
+        std::string strText;
+        for (int n = 0; n < nTimes; ++n) {
+            strText += strPart;
+        }
+        return strText;
+    };
+    const std::string a245(245, 'a');
+    const struct {
+        std::string strName;
+        int nTry;
+        std::string strExpected;
+    } cases[] = {
+        {"report.txt", 1, "report.txt"},
+        {"report.txt", 2, "report.txt.2"},  // short names keep the number at the end
+        {a245, 1, a245},
+        {a245, 2, std::string(243, 'a') + ".2"},
+        {std::string(246, 'a'), 1, a245},
+        {std::string(255, 'a'), 1, a245},
+        {std::string(255, 'a'), 12, std::string(242, 'a') + ".12"},
+        {std::string(246, 'a') + ".txt", 1, std::string(241, 'a') + ".txt"},
+        {std::string(246, 'a') + ".txt", 2, std::string(239, 'a') + ".2.txt"},
+        {repeat(strDay, 84), 1, repeat(strDay, 81)},  // 245 falls inside the 82nd character
+        {repeat(strDay, 85), 3, repeat(strDay, 81) + ".3"},
+        {repeat(strDay, 82) + ".txt", 1, repeat(strDay, 80) + ".txt"},
+        {std::string(".").append(250, 'h'), 1,
+         std::string(".").append(244, 'h')},                     // a dot file: no extension
+        {std::string(200, 'a') + "." + std::string(50, 'b'), 1,  // too long to be an extension
+         std::string(200, 'a') + "." + std::string(44, 'b')},
+        {std::string(255, '\x80'), 1, std::string(242, '\x80')},  // no UTF-8: at most 3 bytes lost
+    };
+    for (const auto& c : cases) {
+        const std::string strName = CTrashCan::TrashName(c.strName, c.nTry);
+        EXPECT_EQ(strName, c.strExpected) << c.strName.size() << " bytes, try " << c.nTry;
+        EXPECT_LE(strName.size() + std::strlen(".trashinfo"), 255u);
+    }
+}
+
+// Names of 246 to 255 bytes go to the trash (twice, under two names), their information
+// files holding the whole original path.
+TEST_F(TrashCanTest, LongNamesGoToTheTrashWithTheirWholePath) {
+    const std::string strDay = "\xE6\x97\xA5";
+    std::string strDays;
+    for (int n = 0; n < 85; ++n) {
+        strDays += strDay;
+    }
+    const struct {
+        std::string strName;
+        std::string strTrashName;
+    } cases[] = {
+        {std::string(250, 'n'), std::string(245, 'n')},
+        {std::string(255, 'm'), std::string(245, 'm')},
+        {std::string(246, 'e') + ".txt", std::string(241, 'e') + ".txt"},
+        {strDays, strDays.substr(0, 243)},
+    };
+    for (const auto& c : cases) {
+        std::string strTrashed[2];
+        for (const char* pszBytes : {"first", "second"}) {
+            const fs::path item = m_items / c.strName;
+            WriteText(item, pszBytes);
+            const CTrashResult result = CTrashCan::MoveToTrash(item.string());
+            ASSERT_EQ(result.m_nError, 0) << c.strName.size() << " bytes";
+            EXPECT_FALSE(fs::exists(fs::symlink_status(item)));
+            EXPECT_EQ(ReadText(result.m_strTrashed), pszBytes);
+            strTrashed[pszBytes[0] == 's'] = result.m_strTrashed;
+            // The whole path, not the shortened name: "[Trash Info]\nPath=...\n".
+            const std::string strInfoText = CTrashCan::InfoText(item.string(), 0);
+            const std::string strPathLines = strInfoText.substr(0, strInfoText.find("Deletion"));
+            const std::string strTrashName = fs::path(result.m_strTrashed).filename().string();
+            EXPECT_EQ(
+                ReadText(m_trash / "info" / (strTrashName + ".trashinfo")).rfind(strPathLines, 0),
+                0u);
+        }
+        EXPECT_EQ(strTrashed[0], (m_trash / "files" / c.strTrashName).string());
+        EXPECT_NE(strTrashed[1], strTrashed[0]);
+        EXPECT_LE(fs::path(strTrashed[1]).filename().string().size(), 245u);
+    }
 }
 
 // An item on another file system goes to the trash at that file system's top, and its

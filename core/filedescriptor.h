@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <utility>
+
+// Owns one file descriptor and closes it at the end of its life; movable, not copyable.
+class CFileDescriptor {
+public:
+    CFileDescriptor() = default;
+    // Takes nFile (an open descriptor, or < 0 for none).
+    explicit CFileDescriptor(int nFile) : m_nFile(nFile) {}
+    CFileDescriptor(CFileDescriptor&& other) noexcept : m_nFile(std::exchange(other.m_nFile, -1)) {}
+    CFileDescriptor& operator=(CFileDescriptor&& other) noexcept {
+        std::swap(m_nFile, other.m_nFile);
+        return *this;
+    }
+    CFileDescriptor(const CFileDescriptor&) = delete;
+    CFileDescriptor& operator=(const CFileDescriptor&) = delete;
+    ~CFileDescriptor() {
+        if (m_nFile >= 0) {
+            ::close(m_nFile);
+        }
+    }
+
+    // The descriptor, still owned here; < 0 for none.
+    int Get() const { return m_nFile; }
+    bool IsOpen() const { return m_nFile >= 0; }
+
+    // Writes the whole of text, going on after a short write or a signal; 0 or the errno value.
+    int WriteAll(std::string_view text) const {
+        while (!text.empty()) {
+            const ssize_t nWritten = ::write(m_nFile, text.data(), text.size());
+            if (nWritten < 0 && errno != EINTR) {
+                return errno;
+            }
+            text.remove_prefix(nWritten > 0 ? static_cast<std::size_t>(nWritten) : 0);
+        }
+        return 0;
+    }
+
+private:
+    int m_nFile = -1;
+};
