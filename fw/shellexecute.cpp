@@ -26,10 +26,22 @@ CShellResult Failed(int nError) {
     return {false, nError, {}};
 }
 
+// Tells the user, through the message box, what a helper that failed at once left.
+CProgramWatch::FailureHandler ReportFailure(const QString& strHeading) {
+    return [strHeading](const CProgramFailure& failure) {
+        QStringList lines;
+        if (!strHeading.isEmpty()) {
+            lines << strHeading;
+        }
+        lines << CShellExecute::ProgramFailureText(failure);
+        AfxMessageBox(lines.join(QLatin1Char('\n')));
+    };
+}
+
 // A failure here is the program's, not the item's: it is named.
-CShellResult Launch(const std::vector<std::string>& argv) {
+CShellResult Launch(const std::vector<std::string>& argv, const QString& strHeading = {}) {
     int nError = 0;
-    if (CProcessLauncher::Get().Start(argv, nError)) {
+    if (CProcessLauncher::Get().Start(argv, nError, ReportFailure(strHeading))) {
         return Started();
     }
     return {false, nError, argv.at(0)};
@@ -96,6 +108,34 @@ std::vector<std::string> EditorCommand(const std::string& strArgument) {
     return strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
 }
 
+QString ProgramName(const std::string& strProgram) {
+    return QFile::decodeName(QByteArray::fromStdString(strProgram));
+}
+
+// The last lines of what a program wrote to standard error, as a message shows them: blank
+// lines and carriage returns left out, kErrorLines lines and kMaxErrorChars characters at
+// most: whole lines, but for a last line too long alone, which keeps its end behind "…".
+QStringList LastLines(const std::string& strError) {
+    QStringList lines = QString::fromLocal8Bit(strError)
+                            .remove(QLatin1Char('\r'))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& strLine) { return strLine.trimmed().isEmpty(); });
+    QStringList shown;
+    qsizetype nLeft = CShellExecute::kMaxErrorChars;
+    for (auto it = lines.crbegin();
+         it != lines.crend() && shown.size() < CShellExecute::kErrorLines; ++it) {
+        if (it->size() > nLeft) {
+            if (shown.isEmpty()) {
+                shown.prepend(QStringLiteral("…") + it->right(nLeft - 1));
+            }
+            break;
+        }
+        shown.prepend(*it);
+        nLeft -= it->size();
+    }
+    return shown;
+}
+
 // The text glibc's strerror_r gives, whichever of its two forms the headers declare.
 [[maybe_unused]] const char* StrErrorResult(int nResult, const char* pszBuffer) {
     return nResult == 0 ? pszBuffer : nullptr;
@@ -126,11 +166,11 @@ CShellResult CShellExecute::Execute(const std::string& strPath, std::string_view
     return Failed(EINVAL);
 }
 
-CShellResult CShellExecute::Open(const std::string& strPath) {
+CShellResult CShellExecute::Open(const std::string& strPath, const QString& strHeading) {
     if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
-    return Launch({"xdg-open", PathArgument(strPath)});
+    return Launch({"xdg-open", PathArgument(strPath)}, strHeading);
 }
 
 CShellResult CShellExecute::Edit(const std::string& strPath) {
@@ -189,7 +229,7 @@ QString CShellExecute::ProgramErrorText(const CShellResult& result) {
     if (result.m_bStarted || result.m_strProgram.empty()) {
         return {};
     }
-    const QString strProgram = QFile::decodeName(QByteArray::fromStdString(result.m_strProgram));
+    const QString strProgram = ProgramName(result.m_strProgram);
     QString strText =
         result.m_nError == ENOENT
             ? CResString::Load(IDS_PROGRAM_MISSING).arg(strProgram)
@@ -200,6 +240,25 @@ QString CShellExecute::ProgramErrorText(const CShellResult& result) {
                                            .arg(strProgram, QString::fromStdString(strPackage));
     }
     return strText;
+}
+
+QString CShellExecute::ProgramFailureText(const CProgramFailure& failure) {
+    const QString strProgram = ProgramName(failure.m_strProgram);
+    QStringList lines;
+    if (failure.m_nSignal != 0) {
+        const char* pszName = sigabbrev_np(failure.m_nSignal);
+        lines << CResString::Load(IDS_PROGRAM_SIGNALED)
+                     .arg(strProgram, pszName ? QStringLiteral("SIG") + QLatin1String(pszName)
+                                              : QString::number(failure.m_nSignal));
+    } else {
+        lines << CResString::Load(IDS_PROGRAM_EXITED)
+                     .arg(strProgram, QString::number(failure.m_nExitCode));
+    }
+    const QStringList errorLines = LastLines(failure.m_strError);
+    if (!errorLines.isEmpty()) {
+        lines << CResString::Load(IDS_PROGRAM_STDERR).arg(strProgram) << errorLines;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString CShellExecute::ErrorText(int nError) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 class QWidget;
+struct CProgramFailure;
 
 // How a shell verb went: started, or the errno value of why not, and when it was a helper
 // program that could not be started (not the item), which one.
@@ -19,7 +20,8 @@ struct CShellResult {
 // the path as one argument of its own, byte for byte (a relative one behind "./", so that it
 // never passes for an option), through CProcessLauncher, and is not waited for. Before anything
 // starts the item must be there (lstat); when it is not, the verb fails with lstat's errno value,
-// ENOENT for a missing one.
+// ENOENT for a missing one. A helper that was started but fails at once is reported later in
+// the message box (AfxMessageBox) with ProgramFailureText.
 class CShellExecute {
 public:
     // Carries out a verb, written exactly so: "Open", "Edit", "explore", "print" or
@@ -27,8 +29,9 @@ public:
     static CShellResult Execute(const std::string& strPath, std::string_view strVerb,
                                 QWidget* pOwner = nullptr);
 
-    // The default application for the item: xdg-open PATH.
-    static CShellResult Open(const std::string& strPath);
+    // The default application for the item: xdg-open PATH. strHeading, when given, goes
+    // before the message of a helper that fails at once.
+    static CShellResult Open(const std::string& strPath, const QString& strHeading = {});
     // The default application for text/plain, as xdg-mime names it and its desktop entry's
     // Exec line gives it (see CDesktopEntry::ExpandExec); xdg-open PATH when there is none,
     // when the Exec line is malformed, or when its program is missing (ENOENT). A folder
@@ -52,4 +55,11 @@ public:
     // name (missing, or the system's text for why not), then on a line of its own the
     // package that provides it where that is known. Empty when no helper failed.
     static QString ProgramErrorText(const CShellResult& result);
+    // What to tell the user when a helper failed at once: the program by name and its exit
+    // status or signal, then what it wrote to standard error, its last kErrorLines lines and
+    // kMaxErrorChars characters at most, each line as it was written.
+    static QString ProgramFailureText(const CProgramFailure& failure);
+
+    static constexpr int kErrorLines = 5;
+    static constexpr int kMaxErrorChars = 1000;
 };

@@ -103,6 +103,11 @@ constexpr UINT IDS_TIP_CHANGE = 182;          // %1 the change, %2 the stored by
 constexpr UINT IDS_TIP_CHANGE_NEW = 183;
 constexpr UINT IDS_TIP_CHANGE_GONE = 184;  // %1 the stored bytes
 
+// Strings of the helper programs that fail after they started or need a terminal
+constexpr UINT IDS_PROGRAM_EXITED = 200;    // %1 a helper that failed at once, %2 its exit status
+constexpr UINT IDS_PROGRAM_SIGNALED = 201;  // %1 a helper that failed at once, %2 the signal
+constexpr UINT IDS_PROGRAM_STDERR = 202;    // %1 a helper: what it wrote to standard error follows
+
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

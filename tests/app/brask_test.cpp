@@ -466,7 +466,8 @@ private slots:
 
     void helpOpensThePageAndShiftF1EntersWhatsThis() {
         struct CRecordingLauncher : CProcessLauncher {
-            bool Start(const std::vector<std::string>& argv, int&) override {
+            bool Start(const std::vector<std::string>& argv, int&,
+                       CProgramWatch::FailureHandler) override {
                 m_started.push_back(argv);
                 return true;
             }

@@ -33,7 +33,7 @@ using Argv = std::vector<std::string>;
 // Records what would be started and starts nothing.
 class CRecordingLauncher : public CProcessLauncher {
 public:
-    bool Start(const Argv& argv, int& nError) override {
+    bool Start(const Argv& argv, int& nError, CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
         const auto it = m_programErrors.find(argv.at(0));
         nError = it != m_programErrors.end() ? it->second : m_nStartError;
@@ -65,8 +65,15 @@ public:
         }
         return QDialog::Rejected;
     }
+    // A helper started by a test that fails later must not block the test on a message box.
+    QMessageBox::StandardButton ShowMessage(QWidget*, const QString& strText, QMessageBox::Icon,
+                                            QMessageBox::StandardButtons) override {
+        m_messages << strText;
+        return QMessageBox::Ok;
+    }
 
     int m_nRuns = 0;
+    QStringList m_messages;
     QWidget* m_pOwner = nullptr;
     std::map<QString, QString> m_labels;
     std::map<QString, Qt::TextFormat> m_formats;

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// The helper programs behind the shell verbs when they cannot do their job: a helper that
+// fails at once, the help page without a browser.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <map>
+#include <optional>
+
+#include "../app/fakedialogs.h"
+#include "processlauncher.h"
+#include "programwatch.h"
+#include "shellexecute.h"
+#include "winapp.h"
+
+namespace {
+
+using Argv = std::vector<std::string>;
+
+// Records what would be started and starts nothing; Capture answers as xdg-mime would.
+class CRecordingLauncher : public CProcessLauncher {
+public:
+    bool Start(const Argv& argv, int& nError, CProgramWatch::FailureHandler) override {
+        m_started.push_back(argv);
+        const auto it = m_programErrors.find(argv.at(0));
+        nError = it != m_programErrors.end() ? it->second : 0;
+        return nError == 0;
+    }
+    std::optional<std::string> Capture(const Argv&) override { return m_strCaptureOutput; }
+
+    std::vector<Argv> m_started;
+    std::map<std::string, int> m_programErrors;     // program -> errno value of its start
+    std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
+};
+
+std::string Bytes(const QString& str) {
+    return QFile::encodeName(str).toStdString();
+}
+
+void MakeFile(const std::string& strPath, const std::string& strContent) {
+    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY2(fd >= 0, strPath.c_str());
+    QCOMPARE(::write(fd, strContent.data(), strContent.size()),
+             static_cast<ssize_t>(strContent.size()));
+    ::close(fd);
+}
+
+void MakeExecutable(const std::string& strPath, const std::string& strScript) {
+    MakeFile(strPath, strScript);
+    QCOMPARE(::chmod(strPath.c_str(), 0755), 0);
+}
+
+const char* const kEnvNames[] = {"PATH",
+                                 "XDG_DATA_HOME",
+                                 "XDG_DATA_DIRS",
+                                 "XDG_CONFIG_HOME",
+                                 "XDG_CONFIG_DIRS",
+                                 "XDG_CURRENT_DESKTOP"};
+
+QString ExitText(const char* pszProgram, int nCode) {
+    return QStringLiteral("プログラム %1 がエラーで終了しました (終了コード %2)。")
+        .arg(QLatin1String(pszProgram))
+        .arg(nCode);
+}
+
+}  // namespace
+
+class ShellHelpersTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    CFakeDialogs m_dialogs;
+    CRecordingLauncher m_launcher;
+    std::map<std::string, std::optional<QByteArray>> m_savedEnv;
+    std::string m_strBin;  // a folder of stand-ins, first in PATH
+
+    std::string Path(const std::string& strName) const {
+        return Bytes(m_dir.path()) + "/" + strName;
+    }
+
+    // PATH: the stand-ins, then, when bSystem, the machine's own programs.
+    void SetPath(bool bSystem) {
+        QByteArray path = QByteArray::fromStdString(m_strBin);
+        if (bSystem) {
+            path += ":" + m_savedEnv["PATH"].value_or("/usr/bin:/bin");
+        }
+        qputenv("PATH", path);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(m_dir.isValid());
+        for (const char* pszName : kEnvNames) {
+            m_savedEnv[pszName] =
+                qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt;
+        }
+        // A loaded machine may take seconds to run even a script that fails at once.
+        CProgramWatch::SetWatchTime(std::chrono::minutes(1));
+        m_strBin = Path("bin");
+    }
+
+    void cleanupTestCase() { CProgramWatch::SetWatchTime(std::chrono::seconds(5)); }
+
+    void init() {
+        m_dialogs = CFakeDialogs();
+        m_launcher = CRecordingLauncher();
+        CDialogService::Set(&m_dialogs);
+        CProcessLauncher::Set(&m_launcher);
+        // Only the test's own applications, and no desktop that answers for itself.
+        for (const char* pszDir : {"bin", "data/applications", "dirs", "config", "config-dirs"}) {
+            QDir(Path(pszDir).c_str()).removeRecursively();
+            QVERIFY(QDir().mkpath(QFile::decodeName(Path(pszDir).c_str())));
+        }
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Path("data")));
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(Path("dirs")));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Path("config")));
+        qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString(Path("config-dirs")));
+        qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
+        SetPath(true);
+        MakeFile(Path("notes.txt"), "some text\n");
+    }
+
+    void cleanup() {
+        CProcessLauncher::Set(nullptr);
+        CDialogService::Set(nullptr);
+        for (const auto& [strName, value] : m_savedEnv) {
+            if (value) {
+                qputenv(strName.c_str(), *value);
+            } else {
+                qunsetenv(strName.c_str());
+            }
+        }
+    }
+
+    void aHelperThatFailsAtOnceIsNamedWithWhatItWrote_data() {
+        QTest::addColumn<QByteArray>("script");  // the stand-in xdg-open's body
+        QTest::addColumn<QString>("message");
+        QTest::newRow("exit status and standard error")
+            << QByteArray("echo 'xdg-open: no method available for opening' >&2\nexit 3")
+            << ExitText("xdg-open", 3) +
+                   "\nxdg-open のエラー出力:\nxdg-open: no method available for opening";
+        QTest::newRow("only the last lines")
+            << QByteArray(
+                   "for n in 1 2 3 4 5 6 7; do echo \"line $n\" >&2; echo >&2; done\n"
+                   "exit 1")
+            << ExitText("xdg-open", 1) +
+                   "\nxdg-open のエラー出力:\nline 3\nline 4\nline 5\nline 6\nline 7";
+        QTest::newRow("nothing on standard error")
+            << QByteArray("echo 'not an error' \nexit 2") << ExitText("xdg-open", 2);
+        QTest::newRow("a signal")
+            << QByteArray("echo dying >&2\nkill -TERM $$")
+            << QStringLiteral(
+                   "プログラム xdg-open が異常終了しました (シグナル SIGTERM)。\n"
+                   "xdg-open のエラー出力:\ndying");
+    }
+    void aHelperThatFailsAtOnceIsNamedWithWhatItWrote() {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, message);
+        CProcessLauncher::Set(nullptr);
+        MakeExecutable(m_strBin + "/xdg-open", "#!/bin/sh\n" + script.toStdString() + "\n");
+        SetPath(false);
+        QVERIFY(CShellExecute::Open(Path("notes.txt")).m_bStarted);
+        QVERIFY(m_dialogs.m_messages.isEmpty());  // not before it has failed
+        QTRY_COMPARE_WITH_TIMEOUT(m_dialogs.m_messages, QStringList{message}, 20000);
+    }
+
+    // What a message keeps of a long standard error.
+    void theFailureTextKeepsTheEndOfStandardError_data() {
+        QTest::addColumn<QByteArray>("error");
+        QTest::addColumn<QString>("shown");  // after the heading line
+        QTest::newRow("carriage returns and blank lines")
+            << QByteArray("a\r\n\r\n  \n\tb\r\n") << QStringLiteral("a\n\tb");
+        const QByteArray longLine(1500, 'x');
+        QTest::newRow("a last line too long alone")
+            << "first\n" + longLine + "END\n"
+            << QStringLiteral("…") + QString(996, QLatin1Char('x')) + QStringLiteral("END");
+        QTest::newRow("lines beyond the bound left out")
+            << "gone\n" + QByteArray(600, 'y') + "\n" + QByteArray(399, 'z') + "\n"
+            << QString(600, QLatin1Char('y')) + "\n" + QString(399, QLatin1Char('z'));
+        QTest::newRow("not UTF-8")
+            << QByteArray("bad \xff byte\n") << QStringLiteral("bad \uFFFD byte");
+    }
+    void theFailureTextKeepsTheEndOfStandardError() {
+        QFETCH(QByteArray, error);
+        QFETCH(QString, shown);
+        const QString strText =
+            CShellExecute::ProgramFailureText({"lp", 1, 0, error.toStdString()});
+        QCOMPARE(strText, ExitText("lp", 1) + "\nlp のエラー出力:\n" + shown);
+    }
+
+    void onlyAFailureWithinTheWatchTimeIsReported_data() {
+        QTest::addColumn<int>("status");  // as waitpid gives it
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("exit 0 at once") << 0 << 0 << false;
+        QTest::newRow("exit 3 at once") << (3 << 8) << 0 << true;
+        QTest::newRow("a signal at once") << SIGSEGV << 0 << true;
+        QTest::newRow("exit 3 after the watch time") << (3 << 8) << 61 << false;
+        QTest::newRow("a signal after the watch time") << SIGKILL << 61 << false;
+    }
+    void onlyAFailureWithinTheWatchTimeIsReported() {
+        QFETCH(int, status);
+        QFETCH(int, seconds);
+        QFETCH(bool, reported);
+        QCOMPARE(CProgramWatch::IsEarlyFailure(status, std::chrono::seconds(seconds)), reported);
+    }
+
+    // F1 with a browser helper that gives up: the help's own failure, then the helper's.
+    void helpSaysWhyTheBrowserDidNotOpen() {
+        CProcessLauncher::Set(nullptr);
+        const std::string strPage = Path("help.html");
+        MakeFile(strPage, "<html></html>");
+        MakeExecutable(m_strBin + "/xdg-open",
+                       "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\n"
+                       "exit 3\n");
+        SetPath(false);
+        CWinApp app;
+        app.SetHelpFileCandidates({strPage});
+        app.ShowHelp();
+        const QString strPage16 = QString::fromStdString(strPage);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_dialogs.m_messages,
+            QStringList{"Failed to launch help.\n" + strPage16 + "\n" + ExitText("xdg-open", 3) +
+                        "\nxdg-open のエラー出力:\nxdg-open: no method available for opening '" +
+                        strPage16 + "'"},
+            20000);
+    }
+};
+
+QTEST_MAIN(ShellHelpersTest)
+#include "shellhelpers_test.moc"
