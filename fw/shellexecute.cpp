@@ -2,6 +2,7 @@
 #include "shellexecute.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include <QFile>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 
 #include "desktopentry.h"
 #include "dialogservice.h"
@@ -19,11 +22,11 @@
 namespace {
 
 CShellResult Started() {
-    return {true, 0, {}};
+    return {true, 0, {}, {}};
 }
 
 CShellResult Failed(int nError) {
-    return {false, nError, {}};
+    return {false, nError, {}, {}};
 }
 
 // Tells the user, through the message box, what a helper that failed at once left.
@@ -44,7 +47,7 @@ CShellResult Launch(const std::vector<std::string>& argv, const QString& strHead
     if (CProcessLauncher::Get().Start(argv, nError, ReportFailure(strHeading))) {
         return Started();
     }
-    return {false, nError, argv.at(0)};
+    return {false, nError, argv.at(0), {}};
 }
 
 // xdg-open and the applications read an argument beginning with "-" as an option and
@@ -89,13 +92,22 @@ int CheckItem(const std::string& strPath, EItemKind eKind) {
     return 0;
 }
 
-// The command line of the default text editor for strArgument, or nothing when the
+// The application the desktop names for a type, ready to start on one item.
+struct CHandler {
+    std::vector<std::string> m_argv;
+    bool m_bTerminal = false;  // its desktop entry says Terminal=true
+};
+
+// The default application for strType with strArgument as its item, or nothing when the
 // desktop names none we can start.
-std::vector<std::string> EditorCommand(const std::string& strArgument) {
+std::optional<CHandler> DefaultHandler(const std::string& strType, const std::string& strArgument) {
+    if (strType.empty()) {
+        return std::nullopt;
+    }
     const std::optional<std::string> strAnswer =
-        CProcessLauncher::Get().Capture({"xdg-mime", "query", "default", "text/plain"});
+        CProcessLauncher::Get().Capture({"xdg-mime", "query", "default", strType});
     if (!strAnswer) {
-        return {};
+        return std::nullopt;
     }
     // The answer is the desktop file id on a line of its own.
     std::string strId = strAnswer->substr(0, strAnswer->find('\n'));
@@ -105,7 +117,57 @@ std::vector<std::string> EditorCommand(const std::string& strArgument) {
     const std::optional<std::string> strFile = CDesktopEntry::FindApplication(strId);
     const std::optional<std::string> strExec =
         strFile ? CDesktopEntry::ReadExec(*strFile) : std::nullopt;
-    return strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
+    std::vector<std::string> argv =
+        strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    return CHandler{std::move(argv), CDesktopEntry::ReadTerminal(*strFile)};
+}
+
+// The item's type as the shared MIME database tells it, by name and content; empty when the
+// database cannot be found in the data folders.
+std::string MimeTypeOf(const std::string& strPath) {
+    return QMimeDatabase()
+        .mimeTypeForFile(QFile::decodeName(QByteArray::fromStdString(strPath)))
+        .name()
+        .toStdString();
+}
+
+bool IsInstalled(const std::string& strProgram) {
+    if (strProgram.find('/') != std::string::npos) {
+        return access(strProgram.c_str(), X_OK) == 0;
+    }
+    return !QStandardPaths::findExecutable(QFile::decodeName(QByteArray::fromStdString(strProgram)))
+                .isEmpty();
+}
+
+// Starts the handler, in the terminal emulator when it needs one. A handler that is not
+// installed fails with ENOENT under its own name, before any terminal opens to say so.
+CShellResult StartHandler(const CHandler& handler, const QString& strHeading = {}) {
+    if (!handler.m_bTerminal) {
+        return Launch(handler.m_argv, strHeading);
+    }
+    const std::string& strProgram = handler.m_argv.front();
+    if (!IsInstalled(strProgram)) {
+        return {false, ENOENT, strProgram, {}};
+    }
+    // Debian's name for the desktop's terminal; -e takes the program and its arguments as
+    // they are, never through a shell.
+    std::vector<std::string> argv = {"x-terminal-emulator", "-e"};
+    argv.insert(argv.end(), handler.m_argv.begin(), handler.m_argv.end());
+    CShellResult result = Launch(argv, strHeading);
+    if (!result.m_bStarted) {
+        result.m_strTerminalFor = strProgram;
+    }
+    return result;
+}
+
+// Whether a failed start was that of the handler itself, missing: the desktop still names
+// an application that was removed, as good as none.
+bool HandlerMissing(const CShellResult& result, const CHandler& handler) {
+    return !result.m_bStarted && result.m_nError == ENOENT &&
+           result.m_strProgram == handler.m_argv.front() && result.m_strTerminalFor.empty();
 }
 
 QString ProgramName(const std::string& strProgram) {
@@ -170,7 +232,17 @@ CShellResult CShellExecute::Open(const std::string& strPath, const QString& strH
     if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
-    return Launch({"xdg-open", PathArgument(strPath)}, strHeading);
+    const std::string strArgument = PathArgument(strPath);
+    // xdg-open hands a terminal application to a terminal only in some desktops, and says
+    // nothing useful when there is none: those are started here.
+    const std::optional<CHandler> handler = DefaultHandler(MimeTypeOf(strPath), strArgument);
+    if (handler && handler->m_bTerminal) {
+        const CShellResult result = StartHandler(*handler, strHeading);
+        if (!HandlerMissing(result, *handler)) {
+            return result;
+        }
+    }
+    return Launch({"xdg-open", strArgument}, strHeading);
 }
 
 CShellResult CShellExecute::Edit(const std::string& strPath) {
@@ -178,11 +250,10 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
         return Failed(nError);
     }
     const std::string strArgument = PathArgument(strPath);
-    const std::vector<std::string> editor = EditorCommand(strArgument);
-    if (!editor.empty()) {
-        const CShellResult result = Launch(editor);
-        // An editor the desktop still names after it was removed is as good as none.
-        if (result.m_bStarted || result.m_nError != ENOENT) {
+    const std::optional<CHandler> editor = DefaultHandler("text/plain", strArgument);
+    if (editor) {
+        const CShellResult result = StartHandler(*editor);
+        if (!HandlerMissing(result, *editor)) {
             return result;
         }
     }
@@ -230,6 +301,10 @@ QString CShellExecute::ProgramErrorText(const CShellResult& result) {
         return {};
     }
     const QString strProgram = ProgramName(result.m_strProgram);
+    if (!result.m_strTerminalFor.empty() && result.m_nError == ENOENT) {
+        return CResString::Load(IDS_TERMINAL_MISSING)
+            .arg(ProgramName(result.m_strTerminalFor), strProgram);
+    }
     QString strText =
         result.m_nError == ENOENT
             ? CResString::Load(IDS_PROGRAM_MISSING).arg(strProgram)

@@ -14,6 +14,8 @@ struct CShellResult {
     bool m_bStarted = false;
     int m_nError = 0;          // 0 when started
     std::string m_strProgram;  // the helper that failed to start, or empty
+    // When m_strProgram is the terminal emulator: the program that was to run in it.
+    std::string m_strTerminalFor;
 };
 
 // The desktop's actions on an item, never through a shell: every program is started with
@@ -22,6 +24,10 @@ struct CShellResult {
 // starts the item must be there (lstat); when it is not, the verb fails with lstat's errno value,
 // ENOENT for a missing one. A helper that was started but fails at once is reported later in
 // the message box (AfxMessageBox) with ProgramFailureText.
+//
+// An application whose desktop entry says Terminal=true runs in the desktop's terminal
+// emulator: x-terminal-emulator -e PROGRAM ARGUMENTS..., each one argument of its own. When
+// there is none, the verb fails with ENOENT for x-terminal-emulator and m_strTerminalFor set.
 class CShellExecute {
 public:
     // Carries out a verb, written exactly so: "Open", "Edit", "explore", "print" or
@@ -29,8 +35,10 @@ public:
     static CShellResult Execute(const std::string& strPath, std::string_view strVerb,
                                 QWidget* pOwner = nullptr);
 
-    // The default application for the item: xdg-open PATH. strHeading, when given, goes
-    // before the message of a helper that fails at once.
+    // The default application for the item: xdg-open PATH, unless the application that
+    // xdg-mime names for the item's type (as QMimeDatabase tells it) runs in a terminal, which
+    // xdg-open cannot be relied on to give it. strHeading, when given, goes before the message
+    // of a helper that fails at once.
     static CShellResult Open(const std::string& strPath, const QString& strHeading = {});
     // The default application for text/plain, as xdg-mime names it and its desktop entry's
     // Exec line gives it (see CDesktopEntry::ExpandExec); xdg-open PATH when there is none,
@@ -53,7 +61,8 @@ public:
     static std::string PackageOf(const std::string& strProgram);
     // What to tell the user when result.m_strProgram could not be started: the program by
     // name (missing, or the system's text for why not), then on a line of its own the
-    // package that provides it where that is known. Empty when no helper failed.
+    // package that provides it where that is known; for a missing terminal emulator, that
+    // the program in m_strTerminalFor needs one. Empty when no helper failed.
     static QString ProgramErrorText(const CShellResult& result);
     // What to tell the user when a helper failed at once: the program by name and its exit
     // status or signal, then what it wrote to standard error, its last kErrorLines lines and

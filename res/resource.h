@@ -107,6 +107,7 @@ constexpr UINT IDS_TIP_CHANGE_GONE = 184;  // %1 the stored bytes
 constexpr UINT IDS_PROGRAM_EXITED = 200;    // %1 a helper that failed at once, %2 its exit status
 constexpr UINT IDS_PROGRAM_SIGNALED = 201;  // %1 a helper that failed at once, %2 the signal
 constexpr UINT IDS_PROGRAM_STDERR = 202;    // %1 a helper: what it wrote to standard error follows
+constexpr UINT IDS_TERMINAL_MISSING = 203;  // %1 a program that runs in a terminal, %2 the terminal
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

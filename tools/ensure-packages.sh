@@ -57,7 +57,8 @@ BRASK_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev f
 BRASK_RUN_PACKAGES=(qt6-translations-l10n)
 # What the tests need besides.
 # python3-pyatspi, at-spi2-core and dbus: the window as a screen reader sees it, through AT-SPI.
+# xdg-utils: the desktop's default application, as xdg-mime reads it from mimeapps.list.
 BRASK_TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev python3 findutils xvfb xdotool poppler-utils dpkg-dev desktop-file-utils file locales lintian appstream man-db
-    python3-pyatspi at-spi2-core dbus)
+    python3-pyatspi at-spi2-core dbus xdg-utils)
 # The locales that the tests pin: number formats must not follow them.
 BRASK_TEST_LOCALES=(de_DE.UTF-8)

@@ -471,6 +471,10 @@ private slots:
                 m_started.push_back(argv);
                 return true;
             }
+            // No desktop names an application for the page.
+            std::optional<std::string> Capture(const std::vector<std::string>&) override {
+                return std::nullopt;
+            }
             std::vector<std::vector<std::string>> m_started;
         } launcher;
         CProcessLauncher::Set(&launcher);

@@ -466,8 +466,8 @@ private slots:
         QFETCH(QByteArray, program);
         QFETCH(int, error);
         QFETCH(QString, text);
-        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString()}), text);
-        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString()}), QString());
+        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString(), {}}), text);
+        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString(), {}}), QString());
     }
 
     void errorTextIsTheSystemsText_data() {

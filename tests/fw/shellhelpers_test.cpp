@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
-// The helper programs behind the shell verbs when they cannot do their job: a helper that
-// fails at once, the help page without a browser.
+// The helper programs behind the shell verbs when they cannot do their job: an application
+// that needs a terminal, a helper that fails at once, the help page without a browser.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
@@ -57,6 +59,42 @@ void MakeExecutable(const std::string& strPath, const std::string& strScript) {
     QCOMPARE(::chmod(strPath.c_str(), 0755), 0);
 }
 
+// A script that writes its arguments, each ended by a NUL byte, to "name.args" next to it;
+// the rename makes the file appear only once it is whole.
+std::string ArgumentWriter() {
+    return "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n";
+}
+
+// The arguments such a script wrote, once it has; nothing after 20 s.
+std::optional<Argv> WrittenArguments(const std::string& strScript) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(strScript + ".args")));
+    for (QDeadlineTimer deadline(20000); !file.exists() && !deadline.hasExpired();) {
+        QTest::qWait(20);
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    Argv argv;
+    for (const QByteArray& arg : file.readAll().split('\0')) {
+        argv.push_back(arg.toStdString());
+    }
+    argv.pop_back();  // after the last NUL
+    return argv;
+}
+
+// Removes a file by its bytes when it goes: QTemporaryDir cannot remove one whose name is not
+// UTF-8.
+class CRemovedAtEnd {
+public:
+    explicit CRemovedAtEnd(std::string strPath) : m_strPath(std::move(strPath)) {}
+    ~CRemovedAtEnd() { ::unlink(m_strPath.c_str()); }
+    CRemovedAtEnd(const CRemovedAtEnd&) = delete;
+    CRemovedAtEnd& operator=(const CRemovedAtEnd&) = delete;
+
+private:
+    std::string m_strPath;
+};
+
 const char* const kEnvNames[] = {"PATH",
                                  "XDG_DATA_HOME",
                                  "XDG_DATA_DIRS",
@@ -95,6 +133,17 @@ private:
         qputenv("PATH", path);
     }
 
+    // brask-term-ed.desktop, which runs the stand-in brask-term-ed in a terminal, the default
+    // for text/plain as the desktop's mimeapps.list says.
+    void InstallTerminalHandler() {
+        MakeExecutable(m_strBin + "/brask-term-ed", ArgumentWriter());
+        MakeFile(Path("data/applications/brask-term-ed.desktop"),
+                 "[Desktop Entry]\nType=Application\nName=Term Ed\nExec=brask-term-ed --x %f\n"
+                 "Terminal=true\nMimeType=text/plain;\n");
+        MakeFile(Path("data/applications/mimeapps.list"),
+                 "[Default Applications]\ntext/plain=brask-term-ed.desktop\n");
+    }
+
 private slots:
     void initTestCase() {
         QVERIFY(m_dir.isValid());
@@ -121,6 +170,10 @@ private slots:
         }
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(Path("data")));
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(Path("dirs")));
+        // The shared MIME database, which tells a file's type, without the machine's
+        // applications.
+        QVERIFY(QFile::link(QStringLiteral("/usr/share/mime"),
+                            QFile::decodeName(Path("dirs/mime").c_str())));
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(Path("config")));
         qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString(Path("config-dirs")));
         qputenv("XDG_CURRENT_DESKTOP", "X-Generic");
@@ -232,6 +285,98 @@ private slots:
                         "\nxdg-open のエラー出力:\nxdg-open: no method available for opening '" +
                         strPage16 + "'"},
             20000);
+    }
+
+    // The real xdg-mime reads the mimeapps.list; the terminal gets the handler and the path,
+    // each as one argument; xdg-open is not asked.
+    void openRunsATerminalApplicationInTheTerminalEmulator() {
+        CProcessLauncher::Set(nullptr);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty(),
+                 "xdg-mime (xdg-utils) is needed");
+        InstallTerminalHandler();
+        MakeExecutable(m_strBin + "/x-terminal-emulator", ArgumentWriter());
+        MakeExecutable(m_strBin + "/xdg-open", ArgumentWriter());
+        const std::string strPath = Path("it's a \"note\"; $(touch pwned) \xe9.txt");
+        const CRemovedAtEnd removed(strPath);
+        MakeFile(strPath, "some text\n");
+
+        const CShellResult result = CShellExecute::Open(strPath);
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(WrittenArguments(m_strBin + "/x-terminal-emulator"),
+                 std::optional(Argv{"-e", "brask-term-ed", "--x", strPath}));
+        QVERIFY(!QFile::exists(QFile::decodeName((m_strBin + "/xdg-open.args").c_str())));
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    // The message names the application and says what it lacks; nothing else is tried.
+    void withoutATerminalEmulatorTheMessageSaysSo() {
+        CProcessLauncher::Set(nullptr);
+        InstallTerminalHandler();
+        // xdg-mime as the mimeapps.list makes it answer; PATH holds no terminal emulator.
+        MakeExecutable(m_strBin + "/xdg-mime",
+                       "#!/bin/sh\n[ \"$*\" = 'query default text/plain' ] && "
+                       "echo brask-term-ed.desktop\n");
+        MakeExecutable(m_strBin + "/xdg-open", ArgumentWriter());
+        SetPath(false);
+
+        for (const CShellResult& result :
+             {CShellExecute::Open(Path("notes.txt")), CShellExecute::Edit(Path("notes.txt"))}) {
+            QVERIFY(!result.m_bStarted);
+            QCOMPARE(result.m_nError, ENOENT);
+            QCOMPARE(result.m_strProgram, std::string("x-terminal-emulator"));
+            QCOMPARE(result.m_strTerminalFor, std::string("brask-term-ed"));
+            QCOMPARE(
+                CShellExecute::ProgramErrorText(result),
+                QStringLiteral("brask-term-ed は端末の中で動くプログラムですが、端末エミュレータ "
+                               "(x-terminal-emulator) がインストールされていないため、起動できま"
+                               "せんでした。\nxterm などの端末エミュレータをインストールしてく"
+                               "ださい。"));
+        }
+        QVERIFY(!QFile::exists(QFile::decodeName((m_strBin + "/xdg-open.args").c_str())));
+    }
+
+    void editRunsATerminalEditorInTheTerminalEmulator_data() {
+        QTest::addColumn<QByteArray>("entry");         // after [Desktop Entry]
+        QTest::addColumn<QByteArrayList>("failing");   // programs whose start fails (ENOENT)
+        QTest::addColumn<QByteArrayList>("expected");  // "PATH": the item's path
+        QTest::addColumn<bool>("started");
+        const QByteArray terminal = "Exec=brask-term-ed %f\nTerminal=true\n";
+        QTest::newRow("terminal editor")
+            << terminal << QByteArrayList()
+            << QByteArrayList{"x-terminal-emulator", "-e", "brask-term-ed", "PATH"} << true;
+        QTest::newRow("no terminal emulator")
+            << terminal << QByteArrayList{"x-terminal-emulator"}
+            << QByteArrayList{"x-terminal-emulator", "-e", "brask-term-ed", "PATH"} << false;
+        QTest::newRow("terminal editor not installed")
+            << QByteArray("Exec=brask-gone-ed %f\nTerminal=true\n") << QByteArrayList()
+            << QByteArrayList{"xdg-open", "PATH"} << true;
+        QTest::newRow("Terminal=false")
+            << QByteArray("Exec=brask-term-ed %f\nTerminal=false\n") << QByteArrayList()
+            << QByteArrayList{"brask-term-ed", "PATH"} << true;
+        QTest::newRow("Terminal in another group")
+            << QByteArray("Exec=brask-term-ed %f\n[Desktop Action x]\nTerminal=true\n")
+            << QByteArrayList() << QByteArrayList{"brask-term-ed", "PATH"} << true;
+    }
+    void editRunsATerminalEditorInTheTerminalEmulator() {
+        QFETCH(QByteArray, entry);
+        QFETCH(QByteArrayList, failing);
+        QFETCH(QByteArrayList, expected);
+        QFETCH(bool, started);
+        MakeExecutable(m_strBin + "/brask-term-ed", ArgumentWriter());
+        MakeFile(Path("data/applications/brask-ed.desktop"),
+                 "[Desktop Entry]\nType=Application\n" + entry.toStdString());
+        m_launcher.m_strCaptureOutput = "brask-ed.desktop\n";
+        for (const QByteArray& program : failing) {
+            m_launcher.m_programErrors[program.toStdString()] = ENOENT;
+        }
+        const std::string strPath = Path("notes.txt");
+        const CShellResult result = CShellExecute::Edit(strPath);
+        QCOMPARE(result.m_bStarted, started);
+        Argv argv;
+        for (const QByteArray& arg : expected) {
+            argv.push_back(arg == "PATH" ? strPath : arg.toStdString());
+        }
+        QCOMPARE(m_launcher.m_started, std::vector<Argv>{argv});
     }
 };
 
