@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -15,6 +16,7 @@
 
 #include "desktopentry.h"
 #include "dialogservice.h"
+#include "filemanager.h"
 #include "processlauncher.h"
 #include "propertiesdialog.h"
 #include "resstring.h"
@@ -74,7 +76,7 @@ bool IsFolder(const std::string& strPath) {
     return stat(strPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-enum class EItemKind { kAny, kFile, kFolder };
+enum class EItemKind { kAny, kFile };
 
 // 0 when strPath exists and is of the kind a verb takes (a link to a folder counts as a
 // folder), else the error to report.
@@ -85,9 +87,6 @@ int CheckItem(const std::string& strPath, EItemKind eKind) {
     }
     if (eKind == EItemKind::kFile && IsFolder(strPath)) {
         return EISDIR;
-    }
-    if (eKind == EItemKind::kFolder && !IsFolder(strPath)) {
-        return ENOTDIR;
     }
     return 0;
 }
@@ -168,6 +167,20 @@ CShellResult StartHandler(const CHandler& handler, const QString& strHeading = {
 bool HandlerMissing(const CShellResult& result, const CHandler& handler) {
     return !result.m_bStarted && result.m_nError == ENOENT &&
            result.m_strProgram == handler.m_argv.front() && result.m_strTerminalFor.empty();
+}
+
+// strPath made absolute, with "." and ".." taken out by name.
+std::string AbsolutePath(const std::string& strPath) {
+    return std::filesystem::absolute(strPath).lexically_normal().string();
+}
+
+// When the file manager does not answer: the item's folder through xdg-open, and a failure
+// to start that said in the message box, since the verb itself has returned by then.
+void OpenFolderInstead(const std::string& strFolder) {
+    const CShellResult result = Launch({"xdg-open", strFolder});
+    if (!result.m_bStarted) {
+        AfxMessageBox(CShellExecute::ProgramErrorText(result));
+    }
 }
 
 QString ProgramName(const std::string& strProgram) {
@@ -261,10 +274,18 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
 }
 
 CShellResult CShellExecute::Explore(const std::string& strPath) {
-    if (const int nError = CheckItem(strPath, EItemKind::kFolder)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
-    return Launch({"xdg-open", PathArgument(strPath)});
+    if (IsFolder(strPath)) {
+        return Launch({"xdg-open", PathArgument(strPath)});
+    }
+    const std::string strItem = AbsolutePath(strPath);
+    const std::string strFolder = std::filesystem::path(strItem).parent_path().string();
+    if (CFileManager::ShowItem(strItem, [strFolder] { OpenFolderInstead(strFolder); })) {
+        return Started();
+    }
+    return Launch({"xdg-open", strFolder});
 }
 
 CShellResult CShellExecute::Print(const std::string& strPath) {

@@ -45,8 +45,10 @@ public:
     // when the Exec line is malformed, or when its program is missing (ENOENT). A folder
     // fails with EISDIR.
     static CShellResult Edit(const std::string& strPath);
-    // The folder in the file manager: xdg-open FOLDER. Anything but a folder (or a link to
-    // one) fails with ENOTDIR.
+    // A folder in the file manager: xdg-open FOLDER. Anything else (a link to a folder counts
+    // as a folder) is shown selected in its folder by the file manager on the session bus
+    // (CFileManager); when there is no bus or no file manager answers, its folder is opened
+    // with xdg-open, and should that fail later, the message box says so.
     static CShellResult Explore(const std::string& strPath);
     // The file to the print spooler: lp -- PATH. A folder fails with EISDIR.
     static CShellResult Print(const std::string& strPath);

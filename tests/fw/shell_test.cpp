@@ -360,8 +360,6 @@ private slots:
         QTest::addColumn<QByteArray>("verb");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("error");
-        QTest::newRow("explore a file")
-            << QByteArray("explore") << QByteArray("file.txt") << ENOTDIR;
         QTest::newRow("print a folder") << QByteArray("print") << QByteArray("folder") << EISDIR;
         QTest::newRow("Edit a folder") << QByteArray("Edit") << QByteArray("folder") << EISDIR;
         QTest::newRow("lower-case open") << QByteArray("open") << QByteArray("file.txt") << EINVAL;

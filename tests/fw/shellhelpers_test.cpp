@@ -1,22 +1,31 @@
 // SPDX-License-Identifier: MIT
 // The helper programs behind the shell verbs when they cannot do their job: an application
-// that needs a terminal, a helper that fails at once, the help page without a browser.
+// that needs a terminal, a helper that fails at once, the help page without a browser, and
+// the file manager on the session bus that shows a file in its folder.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusContext>
+#include <QDBusMessage>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <csignal>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "../app/fakedialogs.h"
+#include "filemanager.h"
 #include "processlauncher.h"
 #include "programwatch.h"
 #include "shellexecute.h"
@@ -40,6 +49,24 @@ public:
     std::vector<Argv> m_started;
     std::map<std::string, int> m_programErrors;     // program -> errno value of its start
     std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
+};
+
+// Takes the calls a file manager takes, and answers with an error when told to.
+class CFakeFileManager : public QObject, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+
+public:
+    QList<QStringList> m_calls;  // the URIs of each ShowItems
+    bool m_bRefuse = false;
+
+public slots:
+    void ShowItems(const QStringList& uris, const QString&) {
+        m_calls << uris;
+        if (m_bRefuse) {
+            sendErrorReply(QDBusError::Failed, QStringLiteral("cannot show it"));
+        }
+    }
 };
 
 std::string Bytes(const QString& str) {
@@ -95,6 +122,71 @@ private:
     std::string m_strPath;
 };
 
+// A session bus of the test's own: nothing of the machine's answers on it, and it ends with
+// the test, even one that crashes.
+class CPrivateBus {
+public:
+    explicit CPrivateBus(const QString& strFolder) {
+        const QString strConfig = strFolder + QStringLiteral("/bus.conf");
+        QFile config(strConfig);
+        if (config.open(QIODevice::WriteOnly)) {
+            config.write(
+                "<busconfig><type>session</type><listen>unix:dir=" + QFile::encodeName(strFolder) +
+                "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+                "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                "<allow own=\"*\"/></policy></busconfig>");
+        }
+        config.close();
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_daemon.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--config-file=") + strConfig, QStringLiteral("--nofork"),
+                        QStringLiteral("--print-address=1")});
+        while (m_daemon.waitForReadyRead(20000) && !m_daemon.canReadLine()) {
+        }
+        m_address = m_daemon.readLine().trimmed();
+    }
+    ~CPrivateBus() {
+        m_daemon.terminate();
+        m_daemon.waitForFinished();
+    }
+    CPrivateBus(const CPrivateBus&) = delete;
+    CPrivateBus& operator=(const CPrivateBus&) = delete;
+
+    const QByteArray& Address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QByteArray m_address;
+};
+
+// The fake file manager on a bus for as long as it lives, on a connection of its own.
+class CServedFileManager {
+public:
+    explicit CServedFileManager(const QByteArray& address)
+        : m_connection(QDBusConnection::connectToBus(QString::fromLatin1(address), kName)) {
+        m_bServed = m_connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                                &m_fileManager, QDBusConnection::ExportAllSlots) &&
+                    m_connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+    ~CServedFileManager() {
+        m_connection.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        m_connection.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        QDBusConnection::disconnectFromBus(kName);
+    }
+    CServedFileManager(const CServedFileManager&) = delete;
+    CServedFileManager& operator=(const CServedFileManager&) = delete;
+
+    bool IsServed() const { return m_bServed; }
+    CFakeFileManager& FileManager() { return m_fileManager; }
+
+private:
+    static inline const QString kName = QStringLiteral("brask-test-file-manager");
+    CFakeFileManager m_fileManager;
+    QDBusConnection m_connection;
+    bool m_bServed = false;
+};
+
 const char* const kEnvNames[] = {"PATH",
                                  "XDG_DATA_HOME",
                                  "XDG_DATA_DIRS",
@@ -115,6 +207,7 @@ class ShellHelpersTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<CPrivateBus> m_pBus;
     CFakeDialogs m_dialogs;
     CRecordingLauncher m_launcher;
     std::map<std::string, std::optional<QByteArray>> m_savedEnv;
@@ -151,12 +244,19 @@ private slots:
             m_savedEnv[pszName] =
                 qEnvironmentVariableIsSet(pszName) ? std::optional(qgetenv(pszName)) : std::nullopt;
         }
+        // Before anything asks for the session bus: the connection is made once.
+        m_pBus = std::make_unique<CPrivateBus>(m_dir.path());
+        QVERIFY2(!m_pBus->Address().isEmpty(), "dbus-daemon did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_pBus->Address());
         // A loaded machine may take seconds to run even a script that fails at once.
         CProgramWatch::SetWatchTime(std::chrono::minutes(1));
         m_strBin = Path("bin");
     }
 
-    void cleanupTestCase() { CProgramWatch::SetWatchTime(std::chrono::seconds(5)); }
+    void cleanupTestCase() {
+        CProgramWatch::SetWatchTime(std::chrono::seconds(5));
+        m_pBus.reset();
+    }
 
     void init() {
         m_dialogs = CFakeDialogs();
@@ -377,6 +477,80 @@ private slots:
             argv.push_back(arg == "PATH" ? strPath : arg.toStdString());
         }
         QCOMPARE(m_launcher.m_started, std::vector<Argv>{argv});
+    }
+
+    void fileUrisKeepEveryByte_data() {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QString>("uri");
+        QTest::newRow("plain") << QByteArray("/home/a/b.txt") << "file:///home/a/b.txt";
+        QTest::newRow("blanks and signs")
+            << QByteArray("/a b/#1?%;x.txt") << "file:///a%20b/%231%3F%25%3Bx.txt";
+        QTest::newRow("UTF-8") << QByteArray("/写真") << "file:///%E5%86%99%E7%9C%9F";
+        QTest::newRow("not UTF-8") << QByteArray("/latin\xe9") << "file:///latin%E9";
+        QTest::newRow("unreserved") << QByteArray("/-._~") << "file:///-._~";
+    }
+    void fileUrisKeepEveryByte() {
+        QFETCH(QByteArray, path);
+        QFETCH(QString, uri);
+        QCOMPARE(CFileManager::FileUri(path.toStdString()), uri);
+    }
+
+    // The file manager gets the file's URI and nothing else is started; a refusal opens the
+    // folder after all. Its answers come in order: when the second call's fallback has run,
+    // the first call's answer has been taken too.
+    void exploreShowsAFileSelectedThroughTheFileManager() {
+        CServedFileManager served(m_pBus->Address());
+        QVERIFY(served.IsServed());
+        QVERIFY(QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.FileManager1")));
+        QVERIFY(QDir().mkpath(QFile::decodeName(Path("sub folder").c_str())));
+        const std::string strFile = Path("sub folder/a b \xe9.txt");
+        const CRemovedAtEnd removed(strFile);
+        MakeFile(strFile, "x");
+        // The temporary folder's name needs no escapes.
+        const QString strUri = "file://" + m_dir.path() + "/sub%20folder/a%20b%20%E9.txt";
+
+        QVERIFY(CShellExecute::Explore(strFile).m_bStarted);
+        QTRY_COMPARE_WITH_TIMEOUT(served.FileManager().m_calls, QList<QStringList>{{strUri}},
+                                  20000);
+        served.FileManager().m_bRefuse = true;
+        QVERIFY(CShellExecute::Explore(strFile).m_bStarted);
+        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.m_started,
+                                  (std::vector<Argv>{{"xdg-open", Path("sub folder")}}), 20000);
+        QCOMPARE(served.FileManager().m_calls.size(), 2);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    // No file manager on the bus: the folder through xdg-open, or the message when that is
+    // missing too. A folder is opened as before, without the bus.
+    void withoutAFileManagerTheFolderIsOpened_data() {
+        QTest::addColumn<bool>("xdgOpenMissing");
+        QTest::newRow("xdg-open") << false;
+        QTest::newRow("xdg-open missing") << true;
+    }
+    void withoutAFileManagerTheFolderIsOpened() {
+        QFETCH(bool, xdgOpenMissing);
+        QVERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(
+            QStringLiteral("org.freedesktop.FileManager1")));
+        if (xdgOpenMissing) {
+            m_launcher.m_programErrors["xdg-open"] = ENOENT;
+        }
+        QVERIFY(CShellExecute::Explore(Path("notes.txt")).m_bStarted);
+        const std::vector<Argv> expected = {{"xdg-open", Bytes(m_dir.path())}};
+        QTRY_COMPARE_WITH_TIMEOUT(m_launcher.m_started, expected, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_dialogs.m_messages,
+            xdgOpenMissing
+                ? QStringList{"プログラム xdg-open が見つからないため、起動できませんでした。\n"
+                              "xdg-open は xdg-utils パッケージに入っています。インストールして"
+                              "ください。"}
+                : QStringList(),
+            20000);
+
+        m_launcher.m_started.clear();
+        QVERIFY(QDir().mkpath(QFile::decodeName(Path("folder").c_str())));
+        CShellExecute::Explore(Path("folder"));
+        QCOMPARE(m_launcher.m_started, (std::vector<Argv>{{"xdg-open", Path("folder")}}));
     }
 };
 
