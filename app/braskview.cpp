@@ -570,7 +570,7 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
                                   ? CanTrash(entry.m_strName)
                                   : item.m_nID == ID_ITEM_OPEN ||
                                         item.m_nID == ID_ITEM_PROPERTIES ||
-                                        (item.m_nID == ID_ITEM_EXPLORE ? bFolder : !bFolder);
+                                        item.m_nID == ID_ITEM_EXPLORE || !bFolder;
         pAction->setEnabled(bEnabled && !bGone);
     }
     QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);

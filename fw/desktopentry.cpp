@@ -197,6 +197,33 @@ bool AppendExpanded(const CExecArgument& arg, const std::string& strPath, int& n
     return true;
 }
 
+// The raw value of strKey in the [Desktop Entry] group of a desktop file; nothing when the
+// file or the key is missing. Localised keys (Exec[de]) and other groups are not looked at.
+std::optional<std::string> ReadValue(const std::string& strFile, std::string_view strKey) {
+    std::ifstream file(strFile, std::ios::binary);
+    if (!file) {
+        return std::nullopt;
+    }
+    bool bInEntry = false;
+    std::string strLine;
+    while (std::getline(file, strLine)) {
+        const std::string_view line = Trim(strLine);
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.front() == '[') {
+            bInEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t nEquals = line.find('=');
+        if (bInEntry && nEquals != std::string_view::npos &&
+            Trim(line.substr(0, nEquals)) == strKey) {
+            return std::string(Trim(line.substr(nEquals + 1)));
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> CDesktopEntry::FindApplication(const std::string& strId) {
@@ -215,28 +242,12 @@ std::optional<std::string> CDesktopEntry::FindApplication(const std::string& str
 }
 
 std::optional<std::string> CDesktopEntry::ReadExec(const std::string& strFile) {
-    std::ifstream file(strFile, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    bool bInEntry = false;
-    std::string strLine;
-    while (std::getline(file, strLine)) {
-        const std::string_view line = Trim(strLine);
-        if (line.empty() || line.front() == '#') {
-            continue;
-        }
-        if (line.front() == '[') {
-            bInEntry = line == "[Desktop Entry]";
-            continue;
-        }
-        const std::size_t nEquals = line.find('=');
-        if (bInEntry && nEquals != std::string_view::npos &&
-            Trim(line.substr(0, nEquals)) == "Exec") {
-            return UnescapeString(Trim(line.substr(nEquals + 1)));
-        }
-    }
-    return std::nullopt;
+    const std::optional<std::string> strValue = ReadValue(strFile, "Exec");
+    return strValue ? std::optional(UnescapeString(*strValue)) : std::nullopt;
+}
+
+bool CDesktopEntry::ReadTerminal(const std::string& strFile) {
+    return ReadValue(strFile, "Terminal") == "true";
 }
 
 std::vector<std::string> CDesktopEntry::ExpandExec(const std::string& strExec,

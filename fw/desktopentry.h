@@ -18,6 +18,9 @@ public:
     // The Exec value of the [Desktop Entry] group of a desktop file, with the escapes of a
     // string value (\s \n \t \r \\) resolved. Nothing when the file or the key is missing.
     static std::optional<std::string> ReadExec(const std::string& strFile);
+    // Whether the [Desktop Entry] group says Terminal=true: the program runs in a terminal
+    // and does nothing useful (or waits for ever) without one.
+    static bool ReadTerminal(const std::string& strFile);
 
     // The command line an Exec value gives for one file, never for a shell: the value is split
     // at blanks into arguments, an argument in double quotes as a whole, with \" \` \$ \\ as

@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -87,7 +86,8 @@ void CProcessLauncher::Set(CProcessLauncher* pLauncher) {
     s_pLauncher = pLauncher;
 }
 
-bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError) {
+bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError,
+                             CProgramWatch::FailureHandler onFailure) {
     if (argv.empty()) {
         nError = EINVAL;
         return false;
@@ -95,14 +95,19 @@ bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError) 
     // A session of its own, so that a hang-up of the terminal we run in does not end the
     // editor or file manager the user opened.
     CSpawnSetup setup(POSIX_SPAWN_SETSID);
+    const int fdError = CProgramWatch::MakeErrorBuffer();
+    if (fdError >= 0) {
+        posix_spawn_file_actions_adddup2(setup.Actions(), fdError, STDERR_FILENO);
+    }
     pid_t pid = 0;
     nError = setup.Spawn(pid, argv);
     if (nError != 0) {
+        if (fdError >= 0) {
+            close(fdError);
+        }
         return false;
     }
-    // The child may outlive us or run for hours; a thread of its own reaps it whenever it
-    // ends, so it never lingers as a zombie and the user interface never waits for it.
-    std::thread([pid] { WaitFor(pid, nullptr); }).detach();
+    CProgramWatch::Watch(pid, argv.front(), fdError, std::move(onFailure));
     return true;
 }
 

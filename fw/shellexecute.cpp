@@ -2,16 +2,21 @@
 #include "shellexecute.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
 #include <QFile>
+#include <QMimeDatabase>
+#include <QStandardPaths>
 
 #include "desktopentry.h"
 #include "dialogservice.h"
+#include "filemanager.h"
 #include "processlauncher.h"
 #include "propertiesdialog.h"
 #include "resstring.h"
@@ -19,20 +24,32 @@
 namespace {
 
 CShellResult Started() {
-    return {true, 0, {}};
+    return {true, 0, {}, {}};
 }
 
 CShellResult Failed(int nError) {
-    return {false, nError, {}};
+    return {false, nError, {}, {}};
+}
+
+// Tells the user, through the message box, what a helper that failed at once left.
+CProgramWatch::FailureHandler ReportFailure(const QString& strHeading) {
+    return [strHeading](const CProgramFailure& failure) {
+        QStringList lines;
+        if (!strHeading.isEmpty()) {
+            lines << strHeading;
+        }
+        lines << CShellExecute::ProgramFailureText(failure);
+        AfxMessageBox(lines.join(QLatin1Char('\n')));
+    };
 }
 
 // A failure here is the program's, not the item's: it is named.
-CShellResult Launch(const std::vector<std::string>& argv) {
+CShellResult Launch(const std::vector<std::string>& argv, const QString& strHeading = {}) {
     int nError = 0;
-    if (CProcessLauncher::Get().Start(argv, nError)) {
+    if (CProcessLauncher::Get().Start(argv, nError, ReportFailure(strHeading))) {
         return Started();
     }
-    return {false, nError, argv.at(0)};
+    return {false, nError, argv.at(0), {}};
 }
 
 // xdg-open and the applications read an argument beginning with "-" as an option and
@@ -59,7 +76,7 @@ bool IsFolder(const std::string& strPath) {
     return stat(strPath.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-enum class EItemKind { kAny, kFile, kFolder };
+enum class EItemKind { kAny, kFile };
 
 // 0 when strPath exists and is of the kind a verb takes (a link to a folder counts as a
 // folder), else the error to report.
@@ -71,19 +88,25 @@ int CheckItem(const std::string& strPath, EItemKind eKind) {
     if (eKind == EItemKind::kFile && IsFolder(strPath)) {
         return EISDIR;
     }
-    if (eKind == EItemKind::kFolder && !IsFolder(strPath)) {
-        return ENOTDIR;
-    }
     return 0;
 }
 
-// The command line of the default text editor for strArgument, or nothing when the
+// The application the desktop names for a type, ready to start on one item.
+struct CHandler {
+    std::vector<std::string> m_argv;
+    bool m_bTerminal = false;  // its desktop entry says Terminal=true
+};
+
+// The default application for strType with strArgument as its item, or nothing when the
 // desktop names none we can start.
-std::vector<std::string> EditorCommand(const std::string& strArgument) {
+std::optional<CHandler> DefaultHandler(const std::string& strType, const std::string& strArgument) {
+    if (strType.empty()) {
+        return std::nullopt;
+    }
     const std::optional<std::string> strAnswer =
-        CProcessLauncher::Get().Capture({"xdg-mime", "query", "default", "text/plain"});
+        CProcessLauncher::Get().Capture({"xdg-mime", "query", "default", strType});
     if (!strAnswer) {
-        return {};
+        return std::nullopt;
     }
     // The answer is the desktop file id on a line of its own.
     std::string strId = strAnswer->substr(0, strAnswer->find('\n'));
@@ -93,7 +116,99 @@ std::vector<std::string> EditorCommand(const std::string& strArgument) {
     const std::optional<std::string> strFile = CDesktopEntry::FindApplication(strId);
     const std::optional<std::string> strExec =
         strFile ? CDesktopEntry::ReadExec(*strFile) : std::nullopt;
-    return strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
+    std::vector<std::string> argv =
+        strExec ? CDesktopEntry::ExpandExec(*strExec, strArgument) : std::vector<std::string>();
+    if (argv.empty()) {
+        return std::nullopt;
+    }
+    return CHandler{std::move(argv), CDesktopEntry::ReadTerminal(*strFile)};
+}
+
+// The item's type as the shared MIME database tells it, by name and content; empty when the
+// database cannot be found in the data folders.
+std::string MimeTypeOf(const std::string& strPath) {
+    return QMimeDatabase()
+        .mimeTypeForFile(QFile::decodeName(QByteArray::fromStdString(strPath)))
+        .name()
+        .toStdString();
+}
+
+bool IsInstalled(const std::string& strProgram) {
+    if (strProgram.find('/') != std::string::npos) {
+        return access(strProgram.c_str(), X_OK) == 0;
+    }
+    return !QStandardPaths::findExecutable(QFile::decodeName(QByteArray::fromStdString(strProgram)))
+                .isEmpty();
+}
+
+// Starts the handler, in the terminal emulator when it needs one. A handler that is not
+// installed fails with ENOENT under its own name, before any terminal opens to say so.
+CShellResult StartHandler(const CHandler& handler, const QString& strHeading = {}) {
+    if (!handler.m_bTerminal) {
+        return Launch(handler.m_argv, strHeading);
+    }
+    const std::string& strProgram = handler.m_argv.front();
+    if (!IsInstalled(strProgram)) {
+        return {false, ENOENT, strProgram, {}};
+    }
+    // Debian's name for the desktop's terminal; -e takes the program and its arguments as
+    // they are, never through a shell.
+    std::vector<std::string> argv = {"x-terminal-emulator", "-e"};
+    argv.insert(argv.end(), handler.m_argv.begin(), handler.m_argv.end());
+    CShellResult result = Launch(argv, strHeading);
+    if (!result.m_bStarted) {
+        result.m_strTerminalFor = strProgram;
+    }
+    return result;
+}
+
+// Whether a failed start was that of the handler itself, missing: the desktop still names
+// an application that was removed, as good as none.
+bool HandlerMissing(const CShellResult& result, const CHandler& handler) {
+    return !result.m_bStarted && result.m_nError == ENOENT &&
+           result.m_strProgram == handler.m_argv.front() && result.m_strTerminalFor.empty();
+}
+
+// strPath made absolute, with "." and ".." taken out by name.
+std::string AbsolutePath(const std::string& strPath) {
+    return std::filesystem::absolute(strPath).lexically_normal().string();
+}
+
+// When the file manager does not answer: the item's folder through xdg-open, and a failure
+// to start that said in the message box, since the verb itself has returned by then.
+void OpenFolderInstead(const std::string& strFolder) {
+    const CShellResult result = Launch({"xdg-open", strFolder});
+    if (!result.m_bStarted) {
+        AfxMessageBox(CShellExecute::ProgramErrorText(result));
+    }
+}
+
+QString ProgramName(const std::string& strProgram) {
+    return QFile::decodeName(QByteArray::fromStdString(strProgram));
+}
+
+// The last lines of what a program wrote to standard error, as a message shows them: blank
+// lines and carriage returns left out, kErrorLines lines and kMaxErrorChars characters at
+// most: whole lines, but for a last line too long alone, which keeps its end behind "…".
+QStringList LastLines(const std::string& strError) {
+    QStringList lines = QString::fromLocal8Bit(strError)
+                            .remove(QLatin1Char('\r'))
+                            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& strLine) { return strLine.trimmed().isEmpty(); });
+    QStringList shown;
+    qsizetype nLeft = CShellExecute::kMaxErrorChars;
+    for (auto it = lines.crbegin();
+         it != lines.crend() && shown.size() < CShellExecute::kErrorLines; ++it) {
+        if (it->size() > nLeft) {
+            if (shown.isEmpty()) {
+                shown.prepend(QStringLiteral("…") + it->right(nLeft - 1));
+            }
+            break;
+        }
+        shown.prepend(*it);
+        nLeft -= it->size();
+    }
+    return shown;
 }
 
 // The text glibc's strerror_r gives, whichever of its two forms the headers declare.
@@ -126,11 +241,21 @@ CShellResult CShellExecute::Execute(const std::string& strPath, std::string_view
     return Failed(EINVAL);
 }
 
-CShellResult CShellExecute::Open(const std::string& strPath) {
+CShellResult CShellExecute::Open(const std::string& strPath, const QString& strHeading) {
     if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
-    return Launch({"xdg-open", PathArgument(strPath)});
+    const std::string strArgument = PathArgument(strPath);
+    // xdg-open hands a terminal application to a terminal only in some desktops, and says
+    // nothing useful when there is none: those are started here.
+    const std::optional<CHandler> handler = DefaultHandler(MimeTypeOf(strPath), strArgument);
+    if (handler && handler->m_bTerminal) {
+        const CShellResult result = StartHandler(*handler, strHeading);
+        if (!HandlerMissing(result, *handler)) {
+            return result;
+        }
+    }
+    return Launch({"xdg-open", strArgument}, strHeading);
 }
 
 CShellResult CShellExecute::Edit(const std::string& strPath) {
@@ -138,11 +263,10 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
         return Failed(nError);
     }
     const std::string strArgument = PathArgument(strPath);
-    const std::vector<std::string> editor = EditorCommand(strArgument);
-    if (!editor.empty()) {
-        const CShellResult result = Launch(editor);
-        // An editor the desktop still names after it was removed is as good as none.
-        if (result.m_bStarted || result.m_nError != ENOENT) {
+    const std::optional<CHandler> editor = DefaultHandler("text/plain", strArgument);
+    if (editor) {
+        const CShellResult result = StartHandler(*editor);
+        if (!HandlerMissing(result, *editor)) {
             return result;
         }
     }
@@ -150,10 +274,18 @@ CShellResult CShellExecute::Edit(const std::string& strPath) {
 }
 
 CShellResult CShellExecute::Explore(const std::string& strPath) {
-    if (const int nError = CheckItem(strPath, EItemKind::kFolder)) {
+    if (const int nError = CheckItem(strPath, EItemKind::kAny)) {
         return Failed(nError);
     }
-    return Launch({"xdg-open", PathArgument(strPath)});
+    if (IsFolder(strPath)) {
+        return Launch({"xdg-open", PathArgument(strPath)});
+    }
+    const std::string strItem = AbsolutePath(strPath);
+    const std::string strFolder = std::filesystem::path(strItem).parent_path().string();
+    if (CFileManager::ShowItem(strItem, [strFolder] { OpenFolderInstead(strFolder); })) {
+        return Started();
+    }
+    return Launch({"xdg-open", strFolder});
 }
 
 CShellResult CShellExecute::Print(const std::string& strPath) {
@@ -189,7 +321,11 @@ QString CShellExecute::ProgramErrorText(const CShellResult& result) {
     if (result.m_bStarted || result.m_strProgram.empty()) {
         return {};
     }
-    const QString strProgram = QFile::decodeName(QByteArray::fromStdString(result.m_strProgram));
+    const QString strProgram = ProgramName(result.m_strProgram);
+    if (!result.m_strTerminalFor.empty() && result.m_nError == ENOENT) {
+        return CResString::Load(IDS_TERMINAL_MISSING)
+            .arg(ProgramName(result.m_strTerminalFor), strProgram);
+    }
     QString strText =
         result.m_nError == ENOENT
             ? CResString::Load(IDS_PROGRAM_MISSING).arg(strProgram)
@@ -200,6 +336,25 @@ QString CShellExecute::ProgramErrorText(const CShellResult& result) {
                                            .arg(strProgram, QString::fromStdString(strPackage));
     }
     return strText;
+}
+
+QString CShellExecute::ProgramFailureText(const CProgramFailure& failure) {
+    const QString strProgram = ProgramName(failure.m_strProgram);
+    QStringList lines;
+    if (failure.m_nSignal != 0) {
+        const char* pszName = sigabbrev_np(failure.m_nSignal);
+        lines << CResString::Load(IDS_PROGRAM_SIGNALED)
+                     .arg(strProgram, pszName ? QStringLiteral("SIG") + QLatin1String(pszName)
+                                              : QString::number(failure.m_nSignal));
+    } else {
+        lines << CResString::Load(IDS_PROGRAM_EXITED)
+                     .arg(strProgram, QString::number(failure.m_nExitCode));
+    }
+    const QStringList errorLines = LastLines(failure.m_strError);
+    if (!errorLines.isEmpty()) {
+        lines << CResString::Load(IDS_PROGRAM_STDERR).arg(strProgram) << errorLines;
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString CShellExecute::ErrorText(int nError) {

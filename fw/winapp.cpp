@@ -251,15 +251,16 @@ std::string CWinApp::GetHelpFilePath() const {
 
 void CWinApp::ShowHelp() {
     const std::string strPath = GetHelpFilePath();
+    QStringList lines(CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP));
+    lines << ShownPath(strPath.empty() && !m_helpFiles.empty() ? m_helpFiles.front() : strPath);
     CShellResult result;
     if (!strPath.empty()) {
-        result = CShellExecute::Open(strPath);
+        // A browser that is missing or fails at once is reported under the same lines.
+        result = CShellExecute::Open(strPath, lines.join(QLatin1Char('\n')));
     }
     if (result.m_bStarted) {
         return;
     }
-    QStringList lines(CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP));
-    lines << ShownPath(strPath.empty() && !m_helpFiles.empty() ? m_helpFiles.front() : strPath);
     const QString strProgramError = CShellExecute::ProgramErrorText(result);
     if (!strProgramError.isEmpty()) {
         lines << strProgramError;

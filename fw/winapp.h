@@ -85,7 +85,7 @@ public:
     std::string GetHelpFilePath() const;
     // Opens the help page in the desktop's browser; a failure is reported in the message box
     // with the page's path (the first candidate when none exists) and the helper program
-    // that did not start.
+    // that did not start, or that started and failed at once with what it wrote.
     void ShowHelp();
 
     CFrameWnd* m_pMainWnd = nullptr;

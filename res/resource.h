@@ -126,6 +126,12 @@ constexpr UINT IDS_TRASH_OTHER_OWNER = 192;
 constexpr UINT IDS_TRASH_OPEN_TO_OTHERS = 193;
 constexpr UINT IDS_TRASH_REMOTE_MOUNT = 194;  // %1 the top of the network or FUSE file system
 
+// Strings of the helper programs that fail after they started or need a terminal
+constexpr UINT IDS_PROGRAM_EXITED = 200;    // %1 a helper that failed at once, %2 its exit status
+constexpr UINT IDS_PROGRAM_SIGNALED = 201;  // %1 a helper that failed at once, %2 the signal
+constexpr UINT IDS_PROGRAM_STDERR = 202;    // %1 a helper: what it wrote to standard error follows
+constexpr UINT IDS_TERMINAL_MISSING = 203;  // %1 a program that runs in a terminal, %2 the terminal
+
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;

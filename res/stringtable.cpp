@@ -71,6 +71,12 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_TRASH_REMOTE_MOUNT,
      "%1 はネットワークまたは FUSE のファイルシステムです。"
      "所有者を確かめられないため、その最上位にはゴミ箱を作りません。"},
+    {IDS_PROGRAM_EXITED, "プログラム %1 がエラーで終了しました (終了コード %2)。"},
+    {IDS_PROGRAM_SIGNALED, "プログラム %1 が異常終了しました (シグナル %2)。"},
+    {IDS_PROGRAM_STDERR, "%1 のエラー出力:"},
+    {IDS_TERMINAL_MISSING,
+     "%1 は端末の中で動くプログラムですが、端末エミュレータ (%2) がインストールされていないため、"
+     "起動できませんでした。\nxterm などの端末エミュレータをインストールしてください。"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},

@@ -469,9 +469,14 @@ private slots:
 
     void helpOpensThePageAndShiftF1EntersWhatsThis() {
         struct CRecordingLauncher : CProcessLauncher {
-            bool Start(const std::vector<std::string>& argv, int&) override {
+            bool Start(const std::vector<std::string>& argv, int&,
+                       CProgramWatch::FailureHandler) override {
                 m_started.push_back(argv);
                 return true;
+            }
+            // No desktop names an application for the page.
+            std::optional<std::string> Capture(const std::vector<std::string>&) override {
+                return std::nullopt;
             }
             std::vector<std::vector<std::string>> m_started;
         } launcher;

@@ -17,7 +17,8 @@ public:
     CFakeLauncher(const CFakeLauncher&) = delete;
     CFakeLauncher& operator=(const CFakeLauncher&) = delete;
 
-    bool Start(const std::vector<std::string>& argv, int& nError) override {
+    bool Start(const std::vector<std::string>& argv, int& nError,
+               CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
         const auto it = m_errors.find(argv.at(0));
         nError = it != m_errors.end() ? it->second : 0;

@@ -33,7 +33,7 @@ using Argv = std::vector<std::string>;
 // Records what would be started and starts nothing.
 class CRecordingLauncher : public CProcessLauncher {
 public:
-    bool Start(const Argv& argv, int& nError) override {
+    bool Start(const Argv& argv, int& nError, CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
         const auto it = m_programErrors.find(argv.at(0));
         nError = it != m_programErrors.end() ? it->second : m_nStartError;
@@ -65,8 +65,15 @@ public:
         }
         return QDialog::Rejected;
     }
+    // A helper started by a test that fails later must not block the test on a message box.
+    QMessageBox::StandardButton ShowMessage(QWidget*, const QString& strText, QMessageBox::Icon,
+                                            QMessageBox::StandardButtons) override {
+        m_messages << strText;
+        return QMessageBox::Ok;
+    }
 
     int m_nRuns = 0;
+    QStringList m_messages;
     QWidget* m_pOwner = nullptr;
     std::map<QString, QString> m_labels;
     std::map<QString, Qt::TextFormat> m_formats;
@@ -353,8 +360,6 @@ private slots:
         QTest::addColumn<QByteArray>("verb");
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<int>("error");
-        QTest::newRow("explore a file")
-            << QByteArray("explore") << QByteArray("file.txt") << ENOTDIR;
         QTest::newRow("print a folder") << QByteArray("print") << QByteArray("folder") << EISDIR;
         QTest::newRow("Edit a folder") << QByteArray("Edit") << QByteArray("folder") << EISDIR;
         QTest::newRow("lower-case open") << QByteArray("open") << QByteArray("file.txt") << EINVAL;
@@ -459,8 +464,8 @@ private slots:
         QFETCH(QByteArray, program);
         QFETCH(int, error);
         QFETCH(QString, text);
-        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString()}), text);
-        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString()}), QString());
+        QCOMPARE(CShellExecute::ProgramErrorText({false, error, program.toStdString(), {}}), text);
+        QCOMPARE(CShellExecute::ProgramErrorText({true, 0, program.toStdString(), {}}), QString());
     }
 
     void errorTextIsTheSystemsText_data() {
