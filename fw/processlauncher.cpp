@@ -67,14 +67,6 @@ private:
     posix_spawnattr_t m_attr;
 };
 
-pid_t WaitFor(pid_t pid, int* pStatus) {
-    pid_t nResult;
-    do {
-        nResult = waitpid(pid, pStatus, 0);
-    } while (nResult < 0 && errno == EINTR);
-    return nResult;
-}
-
 }  // namespace
 
 CProcessLauncher& CProcessLauncher::Get() {
@@ -159,7 +151,7 @@ std::optional<std::string> CProcessLauncher::Capture(const std::vector<std::stri
         kill(pid, SIGKILL);
     }
     int nStatus = 0;
-    if (WaitFor(pid, &nStatus) != pid || bTimedOut || !WIFEXITED(nStatus) ||
+    if (CProgramWatch::WaitFor(pid, &nStatus) != pid || bTimedOut || !WIFEXITED(nStatus) ||
         WEXITSTATUS(nStatus) != 0) {
         return std::nullopt;
     }

@@ -57,14 +57,6 @@ public:
     }
 };
 
-pid_t WaitFor(pid_t pid, int* pStatus) {
-    pid_t nResult;
-    do {
-        nResult = waitpid(pid, pStatus, 0);
-    } while (nResult < 0 && errno == EINTR);
-    return nResult;
-}
-
 // The last kMaxErrorBytes of what the program wrote to the buffer. The buffer and the
 // program's standard error are one open file, so its offset is how much was written.
 std::string ReadError(int fdError) {
@@ -108,7 +100,7 @@ void CProgramWatch::Watch(pid_t pid, std::string strProgram, int fdError,
     std::thread([pid, strProgram = std::move(strProgram), fdError, onFailure = std::move(onFailure),
                  started] {
         int nStatus = 0;
-        if (WaitFor(pid, &nStatus) == pid && onFailure &&
+        if (CProgramWatch::WaitFor(pid, &nStatus) == pid && onFailure &&
             IsEarlyFailure(nStatus, std::chrono::steady_clock::now() - started)) {
             CProgramFailure failure{strProgram, WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : 0,
                                     WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0,
@@ -132,4 +124,12 @@ std::chrono::milliseconds CProgramWatch::GetWatchTime() {
 
 void CProgramWatch::SetWatchTime(std::chrono::milliseconds watchTime) {
     s_nWatchMilliseconds = watchTime.count();
+}
+
+pid_t CProgramWatch::WaitFor(pid_t pid, int* pStatus) {
+    pid_t nResult;
+    do {
+        nResult = waitpid(pid, pStatus, 0);
+    } while (nResult < 0 && errno == EINTR);
+    return nResult;
 }

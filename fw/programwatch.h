@@ -44,6 +44,9 @@ public:
     // status other than 0 or a signal, within the watch time.
     static bool IsEarlyFailure(int nStatus, std::chrono::steady_clock::duration elapsed);
 
+    // Waits for pid to end, whatever signals come meanwhile; as waitpid answers.
+    static pid_t WaitFor(pid_t pid, int* pStatus);
+
     // How long a started program is watched; 5 s unless a test has widened it for a slow
     // machine.
     static std::chrono::milliseconds GetWatchTime();

@@ -650,7 +650,7 @@ private slots:
 
     void theNameColumnTakesTheRoomTheOthersLeave() {
         Show({{"file", 20}});
-        const auto widths = [this] {
+        const auto widths = [] {
             QList<int> list;
             for (int nColumn = 0; nColumn < 4; ++nColumn) {
                 list << List().GetColumnWidth(nColumn);

@@ -25,6 +25,7 @@
 #include "processlauncher.h"
 #include "propertiesdialog.h"
 #include "shellexecute.h"
+#include "testscripts.h"
 
 namespace {
 
@@ -89,20 +90,6 @@ Argv ToArgv(const QByteArrayList& list) {
         argv.push_back(arg.toStdString());
     }
     return argv;
-}
-
-// Creates a file with exactly these name bytes (QFile would go through a QString).
-void MakeFile(const std::string& strPath, const std::string& strContent = {}) {
-    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, strPath.c_str());
-    QCOMPARE(::write(fd, strContent.data(), strContent.size()),
-             static_cast<ssize_t>(strContent.size()));
-    ::close(fd);
-}
-
-void MakeExecutable(const std::string& strPath, const std::string& strScript) {
-    MakeFile(strPath, strScript);
-    QCOMPARE(::chmod(strPath.c_str(), 0755), 0);
 }
 
 // A script that writes its arguments, one a line, to the file "name.args" next to it; the

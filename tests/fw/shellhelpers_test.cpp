@@ -29,6 +29,7 @@
 #include "processlauncher.h"
 #include "programwatch.h"
 #include "shellexecute.h"
+#include "testscripts.h"
 #include "winapp.h"
 
 namespace {
@@ -71,19 +72,6 @@ public slots:
 
 std::string Bytes(const QString& str) {
     return QFile::encodeName(str).toStdString();
-}
-
-void MakeFile(const std::string& strPath, const std::string& strContent) {
-    const int fd = ::open(strPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    QVERIFY2(fd >= 0, strPath.c_str());
-    QCOMPARE(::write(fd, strContent.data(), strContent.size()),
-             static_cast<ssize_t>(strContent.size()));
-    ::close(fd);
-}
-
-void MakeExecutable(const std::string& strPath, const std::string& strScript) {
-    MakeFile(strPath, strScript);
-    QCOMPARE(::chmod(strPath.c_str(), 0755), 0);
 }
 
 // A script that writes its arguments, each ended by a NUL byte, to "name.args" next to it;
