@@ -18,6 +18,7 @@
 #include "framewnd.h"
 #include "resstring.h"
 #include "shellexecute.h"
+#include "usagereport.h"
 
 namespace {
 
@@ -169,6 +170,15 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::st
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     m_bWriteRecentList = true;  // unless this command line says otherwise
+    if (!info.m_strUnknownOption.empty()) {
+        // Refused as the report's options are: before any window, on standard error.
+        m_bWriteRecentList = false;
+        std::fprintf(stderr,
+                     "brask: unrecognized option '%s'\nTry 'brask --help' for more information.\n",
+                     CUsageReport::TerminalText(info.m_strUnknownOption).c_str());
+        m_nExitCode = 2;
+        return false;
+    }
     switch (info.m_nShellCommand) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;
