@@ -8,6 +8,7 @@
 
 #include "dialogservice.h"
 #include "resultfile.h"
+#include "startresources.h"
 #include "view.h"
 
 namespace {
@@ -33,6 +34,8 @@ UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
 // The window keeps what it scanned and follows the disk's changes, so that going into a
 // folder, Up and reopening give the figures of a full walk without walking again.
 CBraskDoc::CBraskDoc() {
+    // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
+    m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
     m_usage.KeepScannedTree();
 }
 

@@ -1,24 +1,76 @@
 // SPDX-License-Identifier: MIT
 // The entry into the window, in the module that the brask executable loads only when a
 // window is asked for.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "brask.h"
+#include "displaycheck.h"
 #include "guardedapplication.h"
+#include "startresources.h"
+#include "toolkitfailure.h"
+
+namespace {
+
+// No display is a usage error, as a bad option is; a want of resources is a failure.
+constexpr int kNoDisplayStatus = 2;
+constexpr int kShortageStatus = 1;
+
+const char* const s_pszReportHint = "for a text report use: brask --report FOLDER";
+
+[[noreturn]] void ExitForWantOfMemory() {
+    std::fputs("brask: not enough memory to start the window\n", stderr);
+    std::_Exit(kShortageStatus);
+}
+
+// Qt is not made for exceptions: a QApplication whose making throws is taken down half made,
+// and crashes. A want of memory meanwhile ends the program at once, after the message.
+std::unique_ptr<CGuardedApplication> MakeApplication(int& argc, char** argv) {
+    CToolkitFailure::SetStarting(true);
+    const std::new_handler previous = std::set_new_handler(&ExitForWantOfMemory);
+    std::unique_ptr<CGuardedApplication> pApplication;
+    try {
+        pApplication = std::make_unique<CGuardedApplication>(argc, argv);
+    } catch (const std::exception& e) {
+        CWinApp::ReportResourceFailure(e, false);
+        std::_Exit(kShortageStatus);
+    }
+    std::set_new_handler(previous);
+    CToolkitFailure::SetStarting(false);
+    return pApplication;
+}
+
+}  // namespace
 
 extern "C" __attribute__((visibility("default"))) int BraskRunWindow(int argc, char* argv[]) {
-    // Run catches what runs out while the window is up; this catches what runs out before
-    // (or as the QApplication is made), when only standard error is left to tell it.
+    const std::string strProblem =
+        CDisplayCheck::FindProblem(std::vector<std::string>(argv + 1, argv + argc));
+    if (!strProblem.empty()) {
+        std::fprintf(stderr, "brask: %s; %s\n", strProblem.c_str(), s_pszReportHint);
+        return kNoDisplayStatus;
+    }
+    CStartResources::Prepare();
+    if (const std::string strShortage = CStartResources::FindShortage(); !strShortage.empty()) {
+        std::fprintf(stderr, "brask: %s; %s\n", strShortage.c_str(), s_pszReportHint);
+        return kShortageStatus;
+    }
+    CToolkitFailure::Install();
+    const std::unique_ptr<CGuardedApplication> pApplication = MakeApplication(argc, argv);
+    // Run catches what runs out while the window is up. Should anything pass it on the way
+    // out, windows may be left that the QApplication cannot be taken down with: the
+    // message is all that is left to do.
     try {
-        CGuardedApplication application(argc, argv);
         theApp.SetArguments(std::vector<std::string>(argv + 1, argv + argc));
         return theApp.Run();
     } catch (const std::bad_alloc& e) {
-        return CWinApp::ReportResourceFailure(e, false);
+        CWinApp::ReportResourceFailure(e, false);
     } catch (const std::system_error& e) {
-        return CWinApp::ReportResourceFailure(e, false);
+        CWinApp::ReportResourceFailure(e, false);
     }
+    std::_Exit(kShortageStatus);
 }

@@ -2,12 +2,15 @@
 #include "folderscanner.h"
 
 #include <dirent.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,13 +24,35 @@ namespace {
 constexpr std::size_t kBatchBytes = 64 * 1024;
 
 // Two per thread: the batch being summed and the one read ahead.
-thread_local std::unique_ptr<char[]> t_pBatches[2];
+struct CBatches {
+    char m_batches[2][kBatchBytes];
+};
+
+// The key under which each thread keeps its CBatches, freed as the thread ends. Not a
+// thread_local with a destructor: registering that destructor takes memory, and glibc ends
+// the program when none is left.
+pthread_key_t BatchesKey() {
+    static const pthread_key_t s_key = [] {
+        pthread_key_t key;
+        if (const int nError = pthread_key_create(
+                &key, [](void* pBatches) { delete static_cast<CBatches*>(pBatches); })) {
+            throw std::system_error(nError, std::generic_category(), "pthread_key_create");
+        }
+        return key;
+    }();
+    return s_key;
+}
 
 char* BatchBuffer(int nIndex) {
-    if (!t_pBatches[nIndex]) {
-        t_pBatches[nIndex] = std::make_unique<char[]>(kBatchBytes);
+    auto* pBatches = static_cast<CBatches*>(pthread_getspecific(BatchesKey()));
+    if (pBatches == nullptr) {
+        auto pNew = std::make_unique_for_overwrite<CBatches>();
+        if (pthread_setspecific(BatchesKey(), pNew.get()) != 0) {
+            throw std::bad_alloc();
+        }
+        pBatches = pNew.release();
     }
-    return t_pBatches[nIndex].get();
+    return pBatches->m_batches[nIndex];
 }
 
 // A folder or file that vanished, or turned into something else, between its listing and

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -32,6 +33,9 @@ struct CFolderUsage::CKeeping {
 namespace {
 
 constexpr std::size_t kBatchBytes = 64 * 1024;
+// Descriptors a scan wants free below the reserve: a parent and a child to open it through,
+// and two more so that the workers need not take turns.
+constexpr int kScanDescriptors = 4;
 
 // The lines of the mount table that decide what is below any of the paths.
 std::string MountsConcerning(std::string_view table, const std::vector<std::string>& paths) {
@@ -125,7 +129,22 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
     return false;
 }
 
+void CFolderUsage::SetDescriptorReserve(int nDescriptors) {
+    if (m_pOwnListing) {
+        m_pOwnListing->SetDescriptorReserve(nDescriptors);
+        m_bReserve = nDescriptors > 0;
+    }
+}
+
+void CFolderUsage::CheckDescriptorRoom() const {
+    if (m_bReserve && m_pListing == m_pOwnListing.get() &&
+        !m_pOwnListing->HasRoom(kScanDescriptors)) {
+        throw std::system_error(std::make_error_code(std::errc::too_many_files_open), "scan");
+    }
+}
+
 void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
+    CheckDescriptorRoom();
     GetProgress().Reset();  // a stop request was for the scan before
     if (!m_pKeeping) {
         ScanInFull(result, pWaiter);
@@ -256,6 +275,7 @@ std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
 }
 
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
+    CheckDescriptorRoom();
     return Scanner().FolderBytes(strFolder);
 }
 

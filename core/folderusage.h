@@ -14,6 +14,7 @@
 
 class CFolderScanner;
 struct CKeptFolder;
+class CPosixFolderListing;
 class CScanWaiter;
 
 // Fills scan results from the file system: the engine behind the document's ScanFolder and
@@ -42,6 +43,11 @@ public:
     // Whether scans work out the disk-usage figures too (the default); without them the
     // entries' disk figures are 0.
     void SetDiskUsageWanted(bool bWanted);
+    // Scans through the real file system leave nDescriptors descriptors to the rest of the
+    // program (see CPosixFolderListing::SetDescriptorReserve), and one that finds no room
+    // below them for the few it needs throws std::system_error (EMFILE) rather than take
+    // every folder for unreadable.
+    void SetDescriptorReserve(int nDescriptors);
     // From now on every folder scanned is kept and watched, and a later Scan of a folder in
     // the kept tree reads again only what changed (see CKeptTreeUpdater): the figures are
     // still those of a full walk. Off by default: the report keeps nothing. Beyond
@@ -74,11 +80,13 @@ private:
     CFolderScanner& Scanner();
     void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
     bool IsKeptTreeTrusted(const std::string& strFolder);
+    void CheckDescriptorRoom() const;
     void ListKeptFolder(const CKeptFolder& folder, CScanResult& result);
 
-    std::unique_ptr<CFolderListing> m_pOwnListing;
+    std::unique_ptr<CPosixFolderListing> m_pOwnListing;
     CFolderListing* m_pListing;
     std::unique_ptr<CFolderScanner> m_pScanner;
     std::unique_ptr<CKeeping> m_pKeeping;  // after the scanner: it goes first
     bool m_bDiskUsage = true;
+    bool m_bReserve = false;  // the own listing leaves descriptors to the program
 };

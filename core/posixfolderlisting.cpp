@@ -15,16 +15,18 @@
 #include <fstream>
 #include <sstream>
 #include <string_view>
-
-CPosixFolderListing::CPosixFolderListing() {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
+#include <vector>
 
 namespace {
+
+// The soft limit of open files, which no descriptor number reaches.
+int DescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= static_cast<rlim_t>(INT_MAX)) {
+        return INT_MAX;
+    }
+    return static_cast<int>(limit.rlim_cur);
+}
 
 int OpenAt(int nParent, const char* pszName, int nFlags) {
     int nFolder;
@@ -60,6 +62,36 @@ int OpenLongPath(const char* pszPath) {
 
 }  // namespace
 
+CPosixFolderListing::CPosixFolderListing() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    m_nCeiling = DescriptorLimit();
+}
+
+void CPosixFolderListing::SetDescriptorReserve(int nDescriptors) {
+    const int nLimit = DescriptorLimit();
+    m_nCeiling = nLimit == INT_MAX ? nLimit : std::max(0, nLimit - nDescriptors);
+}
+
+bool CPosixFolderListing::HasRoom(int nHandles) const {
+    std::vector<int> probes;
+    bool bRoom = true;
+    for (int i = 0; i < nHandles && bRoom; ++i) {
+        const int nProbe = OpenAt(AT_FDCWD, "/", O_PATH | O_CLOEXEC);
+        if (nProbe >= 0) {
+            probes.push_back(nProbe);
+        }
+        bRoom = nProbe >= 0 && nProbe < m_nCeiling;
+    }
+    for (const int nProbe : probes) {
+        close(nProbe);
+    }
+    return bRoom;
+}
+
 int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
     int nFolder;
     if (nParent != kNoFolder) {
@@ -69,6 +101,10 @@ int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
         if (nFolder < 0 && errno == ENAMETOOLONG && *pszName != '\0') {
             nFolder = OpenLongPath(pszName);
         }
+    }
+    if (nFolder >= m_nCeiling) {
+        close(nFolder);
+        return -EMFILE;
     }
     return nFolder < 0 ? -errno : nFolder;
 }

@@ -17,18 +17,24 @@ void CCommandLineInfo::ParseParam(const std::string& strParam) {
     if (!m_bOptionsEnded && strParam == "--") {
         m_bOptionsEnded = true;
     } else if (!m_bOptionsEnded && strParam.size() > 1 && strParam.front() == '-') {
-        ParseFlag(strParam.substr(strParam.starts_with("--") ? 2 : 1));
+        if (!ParseFlag(strParam.substr(strParam.starts_with("--") ? 2 : 1)) &&
+            m_strUnknownOption.empty()) {
+            m_strUnknownOption = strParam;
+        }
     } else if (m_strFileName.empty()) {
         m_strFileName = strParam;
     }
 }
 
-void CCommandLineInfo::ParseFlag(std::string strFlag) {
+bool CCommandLineInfo::ParseFlag(std::string strFlag) {
     std::transform(strFlag.begin(), strFlag.end(), strFlag.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (strFlag == "register" || strFlag == "regserver") {
         m_nShellCommand = AppRegister;
     } else if (strFlag == "unregister" || strFlag == "unregserver") {
         m_nShellCommand = AppUnregister;
+    } else {
+        return false;
     }
+    return true;
 }

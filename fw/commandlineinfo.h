@@ -5,7 +5,8 @@
 #include <vector>
 
 // What the command line asks for. Only "-" and "--" start a flag ("/" starts a path); the
-// first other argument is the file name.
+// first other argument is the file name. "-" alone is a file name, and so is every argument
+// after "--", so that a path that begins with "-" can still be given.
 class CCommandLineInfo {
 public:
     enum EShellCommand { FileNew, FileOpen, AppRegister, AppUnregister };
@@ -16,8 +17,12 @@ public:
 
     EShellCommand m_nShellCommand = FileNew;
     std::string m_strFileName;
+    // The first argument that starts a flag that is none of the known ones (the letters of
+    // Register, Regserver, Unregister or Unregserver in any case), as given; "" when none.
+    std::string m_strUnknownOption;
 
 private:
-    void ParseFlag(std::string strFlag);
+    // Takes a known flag (without its dashes); false for any other.
+    bool ParseFlag(std::string strFlag);
     bool m_bOptionsEnded = false;
 };

@@ -18,10 +18,14 @@
 #include "framewnd.h"
 #include "resstring.h"
 #include "shellexecute.h"
+#include "usagereport.h"
 
 namespace {
 
 CWinApp* s_pApp = nullptr;
+
+// What a message box takes to build and show (its window, icon, fonts), with room to spare.
+constexpr std::size_t kMessageMemoryBytes = std::size_t{16} << 20;
 
 // Whether a message box can be shown from here: a QApplication, and its thread.
 bool CanShowMessage() {
@@ -67,6 +71,7 @@ void AfxResourceFailure(const std::exception& e) noexcept {
 
 int CWinApp::Run() {
     m_bResourceFailure = false;
+    m_messageMemory.Take(kMessageMemoryBytes);
     int nStatus = 0;
     m_nExitCode = 0;
     AfxGuardResources([this, &nStatus] {
@@ -77,12 +82,17 @@ int CWinApp::Run() {
     // The windows go while the QApplication they need is still there, also when
     // ExitInstance did not get as far.
     m_pDocTemplate.reset();
+    m_messageMemory.Release();
     return m_bResourceFailure ? 1 : nStatus;
 }
 
 void CWinApp::OnResourceFailure(const std::exception& e) noexcept {
     // Only the first failure is news to the user; later ones come on the way out.
-    ReportResourceFailure(e, !m_bResourceFailure.exchange(true));
+    const bool bFirst = !m_bResourceFailure.exchange(true);
+    if (bFirst) {
+        m_messageMemory.Release();
+    }
+    ReportResourceFailure(e, bFirst);
     try {
         QCoreApplication::exit(1);
     } catch (...) {
@@ -169,6 +179,15 @@ void CWinApp::ParseCommandLine(CCommandLineInfo& info, const std::vector<std::st
 
 bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     m_bWriteRecentList = true;  // unless this command line says otherwise
+    if (!info.m_strUnknownOption.empty()) {
+        // Refused as the report's options are: before any window, on standard error.
+        m_bWriteRecentList = false;
+        std::fprintf(stderr,
+                     "brask: unrecognized option '%s'\nTry 'brask --help' for more information.\n",
+                     CUsageReport::TerminalText(info.m_strUnknownOption).c_str());
+        m_nExitCode = 2;
+        return false;
+    }
     switch (info.m_nShellCommand) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;

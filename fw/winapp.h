@@ -14,6 +14,7 @@
 
 #include "cmdtarget.h"
 #include "commandlineinfo.h"
+#include "memoryreserve.h"
 #include "recentfilelist.h"
 
 class CDocument;
@@ -40,9 +41,9 @@ public:
     int Run();
 
     // Called when an exception for want of memory or of a system resource (std::bad_alloc,
-    // std::system_error) reached the top of the window: reports it (ReportResourceFailure,
-    // the message box only for the first) and ends the event loop with status 1. Never
-    // throws.
+    // std::system_error) reached the top of the window: gives up the memory that Run held
+    // back for this, reports it (ReportResourceFailure, the message box only for the first)
+    // and ends the event loop with status 1. Never throws.
     void OnResourceFailure(const std::exception& e) noexcept;
     // Writes "brask: " and the message about e to standard error and, when bShowMessage and a
     // QApplication can still show it, puts the message in the message box. Should building
@@ -69,7 +70,8 @@ public:
 
     void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
     // Carries out the command line; false ends the program. A result file that cannot be
-    // opened is named in the message on a line of its own, and ends it with status 1.
+    // opened is named in the message on a line of its own, and ends it with status 1; an
+    // unknown option is named on standard error, and ends it with status 2.
     virtual bool ProcessShellCommand(CCommandLineInfo& info);
 
     // New: a new document in the one template.
@@ -104,6 +106,7 @@ private:
 
     std::vector<std::string> m_helpFiles;
     std::atomic<bool> m_bResourceFailure = false;  // since Run began
+    CMemoryReserve m_messageMemory;                // room for the message about it
     QString m_strCompany;
     std::unique_ptr<QSettings> m_pSettings;
     std::unique_ptr<QTranslator> m_pQtTranslator;

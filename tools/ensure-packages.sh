@@ -11,6 +11,60 @@ as_root() {
     fi
 }
 
+# The locks that apt and dpkg hold while they work; apt-get fails at once on a held one, as
+# on a fresh machine doing its first updates.
+BRASK_PACKAGE_LOCKS=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+# How long to wait for another package manager, in seconds.
+BRASK_LOCK_TIMEOUT=${BRASK_LOCK_TIMEOUT:-1800}
+
+# Whether another process holds one of the package manager's locks. apt and dpkg take fcntl
+# locks, which flock(1) does not see: lslocks lists them, fuser names who has the file open.
+package_lock_held() {
+    local held lock
+    held=$(as_root lslocks --noheadings --raw --output PATH 2>/dev/null)
+    for lock in "${BRASK_PACKAGE_LOCKS[@]}"; do
+        if grep -qxF "$lock" <<<"$held" ||
+            { command -v fuser >/dev/null && as_root fuser -s "$lock" 2>/dev/null; }; then
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Waits until no other package manager holds a lock, saying so once; false when it still does
+# after BRASK_LOCK_TIMEOUT seconds.
+wait_for_package_manager() {
+    local waited=0
+    while package_lock_held; do
+        if ((waited == 0)); then
+            echo "waiting for another package manager (apt/dpkg) to finish..." >&2
+        fi
+        if ((waited >= BRASK_LOCK_TIMEOUT)); then
+            echo "another package manager still holds its lock after ${BRASK_LOCK_TIMEOUT} s" >&2
+            return 1
+        fi
+        sleep 2
+        waited=$((waited + 2))
+    done
+}
+
+# apt-get with its arguments, once no other package manager works. dpkg's lock is waited for
+# by apt itself (DPkg::Lock::Timeout); apt-get update takes the lists lock without waiting, so
+# a lock taken meanwhile by another means one more wait and try.
+apt_get() {
+    local try
+    for try in 1 2 3; do
+        wait_for_package_manager || return 1
+        if as_root env DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$BRASK_LOCK_TIMEOUT" "$@"; then
+            return 0
+        fi
+        package_lock_held || return 1  # it failed for another reason
+    done
+    return 1
+}
+
 ensure_packages() {
     local missing=() package
     for package in "$@"; do
@@ -22,8 +76,8 @@ ensure_packages() {
         return 0
     fi
     echo "Installing ${missing[*]}..." >&2
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+    apt_get update -qq || return 1
+    apt_get install -y -qq "${missing[@]}" >&2
 }
 
 # Generates each locale ("de_DE.UTF-8") that `locale -a` does not list, the Debian way:
