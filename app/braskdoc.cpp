@@ -78,7 +78,7 @@ void CBraskDoc::TakeScan(CScanResult&& fresh) {
 void CBraskDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         ar.Write(CResultFile::Store(*this));
-        m_strFileFolder = m_strFolder;
+        m_fileFolder = KeyOf(m_strFolder);
         return;
     }
     m_comparison.End();
@@ -86,15 +86,15 @@ void CBraskDoc::Serialize(CArchive& ar) {
         ar.ReportFailure(nPrompt);
         return;
     }
-    m_strFileFolder = m_strFolder;
+    m_fileFolder = KeyOf(m_strFolder);
     m_comparison.Start(m_strFolder, m_entries);
 }
 
 // An empty file holds no folder: it is read without Serialize.
 bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
-    std::string strFileFolder = std::exchange(m_strFileFolder, std::string());
+    const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
     if (!CDocument::OnOpenDocument(strPathName)) {
-        m_strFileFolder = std::move(strFileFolder);
+        m_fileFolder = fileFolder;
         return false;
     }
     struct stat st;
@@ -107,7 +107,11 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
 }
 
 bool CBraskDoc::CanSaveInPlace() const {
-    return m_strFileFolder.empty() || m_strFileFolder == m_strFolder;
+    return !m_fileFolder || *m_fileFolder == KeyOf(m_strFolder);
+}
+
+CBraskDoc::CFolderKey CBraskDoc::KeyOf(const std::string& strFolder) {
+    return {strFolder.size(), std::hash<std::string>()(strFolder)};
 }
 
 // What is saved is what the window shows now, so there is nothing left to compare it with.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "bytecount.h"
 #include "document.h"
@@ -85,7 +87,11 @@ private:
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh);
 
-    std::string m_strFileFolder;  // the folder that the document's file holds, if any
+    // The folder that the document's file holds, if any, by its length and hash: a folder
+    // path can be megabytes long, and a copy would stay for the document's life.
+    using CFolderKey = std::pair<std::size_t, std::size_t>;
+    static CFolderKey KeyOf(const std::string& strFolder);
+    std::optional<CFolderKey> m_fileFolder;
     CFolderUsage m_usage;
     CScanWaiter* m_pScanWaiter = nullptr;
     bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree
