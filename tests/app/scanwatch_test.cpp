@@ -22,6 +22,15 @@
 #include "formatbytecount.h"
 #include "scanwatch.h"
 
+// AddressSanitizer ends the program when an allocation fails, instead of failing it.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 const QString kStopped = QStringLiteral("走査を中止しました。表示は途中までの集計です。");
@@ -161,8 +170,8 @@ private slots:
         QTest::newRow("room to spare") << qulonglong(CScanWatch::kPaintingBytes * 4) << false;
     }
     void tooLittleAddressSpaceToPaintStopsTheScan() {
-#if defined(__SANITIZE_ADDRESS__)
-        QSKIP("the sanitizer reserves more address space than the limit would leave");
+#ifdef BRASK_ADDRESS_SANITIZER
+        QSKIP("the sanitizer ends the program when an allocation fails");
 #endif
         QFETCH(qulonglong, room);
         QFETCH(bool, stopped);

@@ -13,6 +13,15 @@
 #include <set>
 #include <thread>
 
+// AddressSanitizer ends the program when an allocation fails, instead of failing it.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // Each task spawns two more until the depth runs out: a binary tree of tasks.
@@ -122,9 +131,9 @@ TEST(TaskPoolTest, RunsEveryTaskWhenThreadsCannotStart) {
 // finds no memory throws, and the pool still comes to rest: Wait hands on the exception
 // instead of waiting for a task that was never queued.
 TEST(TaskPoolTest, ASubmitThatRunsOutOfMemoryIsNotWaitedFor) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer reserves more address space than the limit would leave";
-#else
+#ifdef BRASK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer ends the program when an allocation fails";
+#endif
     const pid_t nChild = fork();
     ASSERT_GE(nChild, 0);
     if (nChild == 0) {
@@ -166,7 +175,6 @@ TEST(TaskPoolTest, ASubmitThatRunsOutOfMemoryIsNotWaitedFor) {
     waitpid(nChild, &nStatus, 0);
     EXPECT_TRUE(WIFEXITED(nStatus)) << "signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
-#endif
 }
 
 TEST(TaskPoolTest, AnExceptionOfATaskReachesTheWaiterAndThePoolGoesOn) {
