@@ -6,10 +6,12 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <cstdio>
+#include <new>
 
 #include "elidemiddle.h"
 #include "folderscanner.h"
 #include "formatbytecount.h"
+#include "memoryreserve.h"
 #include "statusbar.h"
 #include "stringtable.h"
 
@@ -72,7 +74,13 @@ bool CScanWatch::Run() {
     QElapsedTimer elapsed;
     elapsed.start();
     qint64 nNextProgressMs = kProgressDelayMs;
+    bool bShort = false;  // of address space: nothing more is painted
     while (!m_scanner.WaitFor(kPollInterval)) {
+        if (bShort || !CMemoryReserve::IsAvailable(kPaintingBytes)) {
+            m_scanner.GetProgress().RequestAbort();
+            bShort = true;
+            continue;
+        }
         QCoreApplication::processEvents(QEventLoop::AllEvents,
                                         static_cast<int>(kPollInterval.count()));
         if (elapsed.elapsed() >= nNextProgressMs) {
@@ -81,6 +89,9 @@ bool CScanWatch::Run() {
         }
     }
     qApp->removeEventFilter(this);
+    if (bShort) {
+        throw std::bad_alloc();
+    }
 
     const bool bStopped = m_scanner.GetProgress().IsAbortRequested();
     if (m_pStatusBar != nullptr) {

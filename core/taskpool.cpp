@@ -49,9 +49,12 @@ void CTaskPool::Submit(Task task) {
     const std::size_t nQueue =
         bFromWorker ? t_nWorker
                     : m_nNextQueue.fetch_add(1, std::memory_order_relaxed) % m_workers.size();
-    {
+    try {
         std::lock_guard lock(m_workers[nQueue]->m_mutex);
         m_workers[nQueue]->m_tasks.push_back(std::move(task));
+    } catch (...) {
+        FinishTask();  // it will never run: Wait must not wait for it
+        throw;
     }
     m_nQueued.fetch_add(1);
     // Every task wakes a sleeper, even one that its own worker would run next: that worker

@@ -28,6 +28,7 @@ public:
     CTaskPool(const CTaskPool&) = delete;
     CTaskPool& operator=(const CTaskPool&) = delete;
 
+    // Queues task; throws std::bad_alloc, leaving the pool as it was, when memory runs out.
     void Submit(Task task);
     // Blocks until every submitted task, and every task they submitted, has finished. When
     // a task threw, the first exception is thrown here (once the pool is idle).

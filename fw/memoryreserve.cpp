@@ -22,3 +22,7 @@ void CMemoryReserve::Release() noexcept {
         m_nBytes = 0;
     }
 }
+
+bool CMemoryReserve::IsAvailable(std::size_t nBytes) noexcept {
+    return CMemoryReserve().Take(nBytes);
+}

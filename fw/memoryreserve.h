@@ -19,6 +19,8 @@ public:
     // Gives the reserve back, if one is held.
     void Release() noexcept;
     bool IsHeld() const { return m_pSpace != nullptr; }
+    // Whether nBytes more of address space could be had now (under ulimit -v, say).
+    static bool IsAvailable(std::size_t nBytes) noexcept;
 
 private:
     void* m_pSpace = nullptr;

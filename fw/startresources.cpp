@@ -64,7 +64,7 @@ std::string CStartResources::FindAddressSpaceShortage() {
     if (nLimit == RLIM_INFINITY) {
         return {};
     }
-    if (CMemoryReserve().Take(kToolkitBytes)) {
+    if (CMemoryReserve::IsAvailable(kToolkitBytes)) {
         return {};
     }
     return "too little address space for the window (ulimit -v " + std::to_string(nLimit / 1024) +

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A scan made slow on purpose: the window shows its progress, Esc stops it, and everything
 // goes on working with the partial result.
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -8,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
 #include <atomic>
+#include <cstdio>
+#include <new>
 #include <thread>
 
 #include "appharness.h"
@@ -17,6 +22,15 @@
 #include "folderscanner.h"
 #include "formatbytecount.h"
 #include "scanwatch.h"
+
+// AddressSanitizer ends the program when an allocation fails, instead of failing it.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRASK_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -50,6 +64,34 @@ int BarLines(const QImage& image) {
     }
     return nLines;
 }
+
+// Lowers the soft limit of address space to what is mapped now and nBytes more while it
+// lives; the limit before comes back however the test ends.
+class CAddressSpaceLimit {
+public:
+    explicit CAddressSpaceLimit(std::size_t nBytes) {
+        getrlimit(RLIMIT_AS, &m_before);
+        long nPages = 0;
+        std::FILE* pStatm = std::fopen("/proc/self/statm", "r");
+        if (pStatm != nullptr && std::fscanf(pStatm, "%ld", &nPages) == 1) {
+            const rlimit limit{static_cast<rlim_t>(nPages * sysconf(_SC_PAGESIZE)) + nBytes,
+                               m_before.rlim_max};
+            m_bSet = setrlimit(RLIMIT_AS, &limit) == 0;
+        }
+        if (pStatm != nullptr) {
+            std::fclose(pStatm);
+        }
+    }
+    ~CAddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
+    CAddressSpaceLimit(const CAddressSpaceLimit&) = delete;
+    CAddressSpaceLimit& operator=(const CAddressSpaceLimit&) = delete;
+
+    bool IsSet() const { return m_bSet; }
+
+private:
+    rlimit m_before{};
+    bool m_bSet = false;
+};
 
 }  // namespace
 
@@ -145,6 +187,39 @@ private slots:
             QVERIFY(strText.contains(QStringLiteral("xxx/end を走査中: ")));
             QVERIFY(strText.toUtf8().size() < 2048);
         }
+    }
+
+    // A scan that leaves the window too little address space to paint in is stopped, and
+    // the want of memory is thrown for the application to report; with room it runs on.
+    void tooLittleAddressSpaceToPaintStopsTheScan_data() {
+        QTest::addColumn<qulonglong>("room");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("half of what painting takes")
+            << qulonglong(CScanWatch::kPaintingBytes / 2) << true;
+        QTest::newRow("room to spare") << qulonglong(CScanWatch::kPaintingBytes * 4) << false;
+    }
+    void tooLittleAddressSpaceToPaintStopsTheScan() {
+#ifdef BRASK_ADDRESS_SANITIZER
+        QSKIP("the sanitizer ends the program when an allocation fails");
+#endif
+        QFETCH(qulonglong, room);
+        QFETCH(bool, stopped);
+        CFolderScanner scanner(m_listing);
+        CUsageEntryList entries;
+        QVERIFY(scanner.BeginScanChildren("/slow", entries));
+        bool bThrown = false;
+        {
+            const CAddressSpaceLimit limit(room);
+            QVERIFY(limit.IsSet());
+            try {
+                CScanWatch(scanner, "/slow", &Frame()->GetStatusBar()).Run();
+            } catch (const std::bad_alloc&) {
+                bThrown = true;
+            }
+        }
+        QCOMPARE(bThrown, stopped);
+        QCOMPARE(scanner.GetProgress().IsAbortRequested(), stopped);
+        QCOMPARE(scanner.GetProgress().GetBytes() < 40 * 25 * 1000, stopped);
     }
 
     void escStopsTheScanAndThePartialResultIsShown() {

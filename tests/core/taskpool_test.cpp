@@ -13,6 +13,15 @@
 #include <set>
 #include <thread>
 
+// AddressSanitizer ends the program when an allocation fails, instead of failing it.
+#if defined(__SANITIZE_ADDRESS__)
+#define BRASK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRASK_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // Each task spawns two more until the depth runs out: a binary tree of tasks.
@@ -116,6 +125,56 @@ TEST(TaskPoolTest, RunsEveryTaskWhenThreadsCannotStart) {
         EXPECT_EQ(WEXITSTATUS(nStatus), 0) << nRoomMiB << " MiB";
     }
 #endif
+}
+
+// In a child process whose address space runs out while a task queues more, the Submit that
+// finds no memory throws, and the pool still comes to rest: Wait hands on the exception
+// instead of waiting for a task that was never queued.
+TEST(TaskPoolTest, ASubmitThatRunsOutOfMemoryIsNotWaitedFor) {
+#ifdef BRASK_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizer ends the program when an allocation fails";
+#endif
+    const pid_t nChild = fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        alarm(120);  // a pool that never comes to rest fails the test instead of hanging it
+        CTaskPool pool(2);
+        long nPages = 0;
+        std::FILE* pStatm = std::fopen("/proc/self/statm", "r");
+        if (pStatm == nullptr || std::fscanf(pStatm, "%ld", &nPages) != 1) {
+            _exit(3);
+        }
+        std::fclose(pStatm);
+        const rlim_t nLimit =
+            static_cast<rlim_t>(nPages * sysconf(_SC_PAGESIZE)) + rlim_t{20} * 1024 * 1024;
+        const rlimit limit{nLimit, nLimit};
+        setrlimit(RLIMIT_AS, &limit);
+        std::atomic<bool> bGo{false};
+        pool.Submit([&] {
+            try {
+                for (;;) {  // the queued tasks wait, so the queue only grows
+                    pool.Submit([&] {
+                        while (!bGo.load()) {
+                            std::this_thread::yield();
+                        }
+                    });
+                }
+            } catch (const std::bad_alloc&) {
+                bGo = true;
+                throw;
+            }
+        });
+        try {
+            pool.Wait();
+        } catch (const std::bad_alloc&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    EXPECT_TRUE(WIFEXITED(nStatus)) << "signal " << (WIFSIGNALED(nStatus) ? WTERMSIG(nStatus) : 0);
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
 }
 
 TEST(TaskPoolTest, AnExceptionOfATaskReachesTheWaiterAndThePoolGoesOn) {
