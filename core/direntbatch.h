@@ -3,7 +3,9 @@
 
 #include <dirent.h>
 
-// Calls visit(name, d_type, d_ino) for every record of a getdents64 batch but "." and "..".
+// Calls visit(name, d_type, d_ino) for every record of a getdents64 batch but "." and "..",
+// whatever type the batch gives them (file systems without types give DT_UNKNOWN): no
+// other entry can have those names.
 template <typename Visit>
 void ForEachDirEntry(const char* pBuffer, long nSize, Visit visit) {
     for (long nOffset = 0; nOffset < nSize;) {
@@ -12,7 +14,7 @@ void ForEachDirEntry(const char* pBuffer, long nSize, Visit visit) {
         const char* pszName = pRecord->d_name;
         const bool bDots =
             pszName[0] == '.' && (pszName[1] == '\0' || (pszName[1] == '.' && pszName[2] == '\0'));
-        if (!(pRecord->d_type == DT_DIR && bDots)) {
+        if (!bDots) {
             visit(pszName, pRecord->d_type, pRecord->d_ino);
         }
     }

@@ -20,13 +20,24 @@ struct CFolderIdentityHash {
     }
 };
 
+// What a listed entry is, as lstat sees it.
+enum class EEntryKind : std::uint8_t {
+    kFile,  // a regular file
+    kFolder,
+    kLink,   // a symbolic link, never followed
+    kOther,  // a device, a pipe or a socket
+};
+
 // What the size of one listed entry is, as lstat sees it (links are never followed).
 struct CEntryStat {
     std::uint64_t m_nBytes = 0;      // the logical size, st_size
     std::uint64_t m_nAllocated = 0;  // the space it takes on disk, st_blocks x 512
     std::uint64_t m_nLinks = 1;      // names of the inode, st_nlink
     CFolderIdentity m_identity;
-    bool m_bFolder = false;
+    std::int64_t m_nModified = 0;  // st_mtime, in seconds since the epoch
+    EEntryKind m_eKind = EEntryKind::kFile;
+
+    bool IsFolder() const { return m_eKind == EEntryKind::kFolder; }
 };
 
 // The directory listing that the scan walks. The scan calls it from several threads at

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "direntbatch.h"
+#include "folderreader.h"
 #include "mountinfo.h"
 
 namespace {
@@ -55,12 +56,6 @@ char* BatchBuffer(int nIndex) {
     return pBatches->m_batches[nIndex];
 }
 
-// A folder or file that vanished, or turned into something else, between its listing and
-// its opening is a change on disk, not a folder that could not be read.
-bool IsGone(int nError) {
-    return nError == ENOENT || nError == ENOTDIR || nError == ELOOP || nError == ECANCELED;
-}
-
 bool IsExcluded(const CMountTree::CNode* pMounts) {
     return pMounts != nullptr && pMounts->m_bExcluded;
 }
@@ -84,6 +79,7 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_progress.Reset();
     m_tallies.clear();
     m_children.clear();
+    m_goneChildren.clear();
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
@@ -118,6 +114,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
         pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
     }
     m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
+    m_pEntries = &entries;
     m_bCollected = false;
     m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });
     return true;
@@ -146,7 +143,25 @@ void CFolderScanner::CollectTallies() {
     m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
         m_children[nChild]->m_nDiskBytes += nAllocated;
     });
+    DropGoneChildren();
     m_bCollected = true;
+}
+
+// Files of the scanned folder that vanished between its listing and their stat are no rows.
+void CFolderScanner::DropGoneChildren() {
+    if (m_goneChildren.empty()) {
+        return;
+    }
+    std::sort(m_goneChildren.begin(), m_goneChildren.end());
+    CUsageEntryList kept;
+    for (std::size_t nChild = 0; nChild < m_children.size(); ++nChild) {
+        if (!std::binary_search(m_goneChildren.begin(), m_goneChildren.end(), nChild)) {
+            kept.AddTail(std::move(*m_children[nChild]));
+        }
+    }
+    m_pEntries->ReplaceWith(std::move(kept));
+    m_children.clear();
+    m_goneChildren.clear();
 }
 
 ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
@@ -183,29 +198,42 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
            (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
         files.clear();
         folders.clear();
-        ForEachDirEntry(pBuffer, nSize, [&](const char* pszName, unsigned char nType, auto) {
-            CEntryStat stat;
-            const bool bKnown =
-                nType == DT_UNKNOWN && m_listing.StatEntry(nHandle, pszName, stat) == 0;
-            const bool bFolder = nType == DT_DIR || (bKnown && stat.m_bFolder);
-            CUsageEntry& entry = entries.GetAt(entries.AddTail(
-                CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
-            m_children.push_back(&entry);
-            if (bFolder) {
-                CChildTally& child = m_tallies.emplace_back();
-                child.m_pEntry = &entry;
-                child.m_tally.m_nChild = m_children.size() - 1;
-                const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
-                if (!IsExcluded(pMounts)) {
-                    folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
+        ForEachDirEntry(
+            pBuffer, nSize, [&](const char* pszName, unsigned char nType, std::uint64_t nInode) {
+                // A file is stat'ed with its batch, maybe by another worker; an entry of unknown
+                // type needs its stat to be placed.
+                CListedEntry listed;
+                listed.m_pszName = pszName;
+                listed.m_nInode = nInode;
+                const bool bStatNow = nType == DT_DIR || nType == DT_UNKNOWN;
+                if (bStatNow) {
+                    listed = CFolderReader::Take(m_listing, nHandle, pszName, nType, nInode);
+                    if (listed.m_eOutcome == CListedEntry::EOutcome::kGone) {
+                        return;
+                    }
                 }
-            } else if (bKnown) {
-                SetRootFile(pRoot, nHandle, entry, m_children.size() - 1, stat);
-                m_progress.Add(1, stat.m_nBytes, stat.m_nAllocated);
-            } else if (nType != DT_UNKNOWN) {
-                files.emplace_back(&entry, m_children.size() - 1);
-            }
-        });
+                const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
+                CUsageEntry& entry = entries.GetAt(entries.AddTail(
+                    CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
+                m_children.push_back(&entry);
+                const std::size_t nChild = m_children.size() - 1;
+                if (bFolder) {
+                    CChildTally& child = m_tallies.emplace_back();
+                    child.m_pEntry = &entry;
+                    child.m_tally.m_nChild = nChild;
+                    const CMountTree::CNode* pMounts =
+                        CMountTree::FindChild(pRoot->m_pMounts, pszName);
+                    if (!IsExcluded(pMounts)) {
+                        folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
+                    }
+                } else if (bStatNow) {
+                    CRootFileSums sums;
+                    TakeRootFile(pRoot, nHandle, entry, nChild, listed, sums);
+                    m_progress.Add(1, sums.m_nBytes, sums.m_nAllocated);
+                } else {
+                    files.emplace_back(&entry, nChild);
+                }
+            });
         SpawnFolders(pRoot, folders, nullptr);
         if (files.empty()) {
             continue;
@@ -239,21 +267,33 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
 }
 
 void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
-    ByteCount nBytes = 0;
-    ByteCount nAllocated = 0;
+    CRootFileSums sums;
     for (const auto& [pEntry, nChild] : files) {
-        CEntryStat stat;
-        const int nResult =
-            m_listing.StatEntry(nHandle, pEntry->m_strName.c_str() + m_strPrefix.size(), stat);
-        if (nResult == 0 && !stat.m_bFolder) {
-            SetRootFile(pRoot, nHandle, *pEntry, nChild, stat);
-            nBytes += stat.m_nBytes;
-            nAllocated += stat.m_nAllocated;
-        } else if (nResult < 0 && !IsGone(-nResult)) {
-            MarkIncomplete(pRoot);
-        }
+        const char* pszName = pEntry->m_strName.c_str() + m_strPrefix.size();
+        CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
+        TakeRootFile(pRoot, nHandle, *pEntry, nChild, listed, sums);
     }
-    m_progress.Add(files.size(), nBytes, nAllocated);
+    m_progress.Add(files.size(), sums.m_nBytes, sums.m_nAllocated);
+}
+
+// A file directly in the scanned folder, child number nChild, whose entry is made already.
+void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
+                                  std::size_t nChild, CListedEntry& listed, CRootFileSums& sums) {
+    switch (listed.m_eOutcome) {
+        case CListedEntry::EOutcome::kStated:
+            SetRootFile(pRoot, nHandle, entry, nChild, listed.m_stat);
+            sums.m_nBytes += listed.m_stat.m_nBytes;
+            sums.m_nAllocated += listed.m_stat.m_nAllocated;
+            break;
+        case CListedEntry::EOutcome::kUnstatable:
+            MarkIncomplete(pRoot);
+            break;
+        case CListedEntry::EOutcome::kGone:
+        case CListedEntry::EOutcome::kFolder:  // a file replaced by a folder since the listing
+            std::lock_guard lock(m_goneMutex);
+            m_goneChildren.push_back(nChild);
+            break;
+    }
 }
 
 // Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
@@ -299,7 +339,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             m_open.Release(pParent, false);  // as Open would have done
         }
         if (nResult < 0) {
-            if (!IsGone(-nResult)) {
+            if (!CFolderReader::IsGone(-nResult)) {
                 CountUnreadable(pFolder->m_pTally);
                 if (pFolder->m_pKept != nullptr) {
                     pFolder->m_pKept->m_bIncomplete = true;
@@ -368,32 +408,27 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     ByteCount nAllocated = 0;
     std::uint64_t nFiles = 0;
     CSubFolders folders;
-    ForEachDirEntry(pBuffer, nSize, [&](const char* pszName, unsigned char nType, auto) {
-        if (m_progress.IsAbortRequested()) {
-            return;
-        }
-        CEntryStat stat;
-        const int nResult = nType == DT_DIR ? 0 : m_listing.StatEntry(nHandle, pszName, stat);
-        if (nResult < 0) {
-            if (!IsGone(-nResult)) {
+    CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, [&](CListedEntry& entry) {
+        switch (entry.m_eOutcome) {
+            case CListedEntry::EOutcome::kGone:
+                break;
+            case CListedEntry::EOutcome::kUnstatable:
                 MarkIncomplete(pFolder);
-            }
-            ++nFiles;  // counted as a file of 0 bytes
-            return;
+                ++nFiles;
+                break;
+            case CListedEntry::EOutcome::kFolder:
+                AddSubFolder(pFolder, entry.m_pszName, folders);
+                break;
+            case CListedEntry::EOutcome::kStated:
+                if (entry.m_stat.m_nLinks > 1) {
+                    WatchLinkedFile(pFolder, nHandle, entry.m_pszName, entry.m_stat);
+                }
+                nBytes += entry.m_stat.m_nBytes;
+                AddFile(pFolder, entry.m_stat, nAllocated);
+                ++nFiles;
+                break;
         }
-        if (nType == DT_DIR || stat.m_bFolder) {
-            const CMountTree::CNode* pMounts = CMountTree::FindChild(pFolder->m_pMounts, pszName);
-            if (!IsExcluded(pMounts)) {
-                folders.push_back({pFolder, pszName, pMounts, pFolder->m_pTally});
-            }
-            return;
-        }
-        if (stat.m_nLinks > 1) {
-            WatchLinkedFile(pFolder, nHandle, pszName, stat);
-        }
-        nBytes += stat.m_nBytes;
-        AddFile(pFolder, stat, nAllocated);
-        ++nFiles;
+        return !m_progress.IsAbortRequested();
     });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
@@ -404,6 +439,13 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         pFolder->m_pKept->m_nOwnFiles += nFiles;
     }
     m_progress.Add(nFiles, nBytes, nAllocated);
+}
+
+void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders) {
+    const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, pszName);
+    if (!IsExcluded(pMounts)) {
+        folders.push_back({pParent, pszName, pMounts, pParent->m_pTally});
+    }
 }
 
 // A file with more than one name takes its space once in the whole scan.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "bytecount.h"
 #include "folderlisting.h"
+#include "folderreader.h"
 #include "folderwatcher.h"
 #include "hardlinks.h"
 #include "kepttree.h"
@@ -99,6 +101,14 @@ private:
     // Files of the scanned folder with their places in the listing.
     using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
+    struct CRootFileSums {
+        ByteCount m_nBytes = 0;
+        ByteCount m_nAllocated = 0;
+    };
+    void TakeRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
+                      CListedEntry& listed, CRootFileSums& sums);
+    void DropGoneChildren();
+    void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
                      CEntryStat& stat);
     void MissBatch(CScanFolder* pFolder, int nError);
@@ -121,8 +131,11 @@ private:
         CScanTally m_tally;
     };
     std::deque<CChildTally> m_tallies;
-    std::vector<CUsageEntry*> m_children;  // the scanned folder's entries in listing order
-    CScanTally m_walkTally;                // where a walk into a kept node adds
+    std::vector<CUsageEntry*> m_children;     // the scanned folder's entries in listing order
+    CUsageEntryList* m_pEntries = nullptr;    // where they are
+    std::vector<std::size_t> m_goneChildren;  // files among them gone before their stat
+    std::mutex m_goneMutex;
+    CScanTally m_walkTally;  // where a walk into a kept node adds
     CHardLinks m_hardLinks;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "folderusage.h"
 
-#include <dirent.h>
-
 #include <cerrno>
 #include <map>
 #include <string_view>
@@ -11,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "direntbatch.h"
+#include "folderreader.h"
 #include "folderscanner.h"
 #include "folderwatcher.h"
 #include "kepttree.h"
@@ -32,7 +30,6 @@ struct CFolderUsage::CKeeping {
 
 namespace {
 
-constexpr std::size_t kBatchBytes = 64 * 1024;
 // Descriptors a scan wants free below the reserve: a parent and a child to open it through,
 // and two more so that the workers need not take turns.
 constexpr int kScanDescriptors = 4;
@@ -233,33 +230,35 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     const std::string strPrefix =
         result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
     CSeenInodes seen;
-    auto pBuffer = std::make_unique<char[]>(kBatchBytes);
-    long nSize;
-    while ((nSize = m_pListing->ReadEntries(nHandle, pBuffer.get(), kBatchBytes)) > 0) {
-        ForEachDirEntry(pBuffer.get(), nSize, [&](const char* pszName, unsigned char nType, auto) {
-            CEntryStat stat;
-            const bool bStat =
-                nType != DT_DIR && m_pListing->StatEntry(nHandle, pszName, stat) == 0;
-            CUsageEntry entry{.m_strName = strPrefix + pszName};
-            if (nType == DT_DIR || (bStat && stat.m_bFolder)) {
+    auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
+    const long nEnd =
+        CFolderReader::ReadAll(*m_pListing, nHandle, pBuffer.get(), [&](CListedEntry& listed) {
+            if (listed.m_eOutcome == CListedEntry::EOutcome::kGone) {
+                return true;
+            }
+            CUsageEntry entry{.m_strName = strPrefix + listed.m_pszName};
+            if (listed.m_eOutcome == CListedEntry::EOutcome::kFolder) {
                 entry.m_bFolder = 1;
-                const auto it = kept.find(std::string_view(pszName));
+                const auto it = kept.find(std::string_view(listed.m_pszName));
                 if (it != kept.end()) {
                     entry.m_nBytes = it->second->m_nBytes;
                     entry.m_nDiskBytes =
                         it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
                     entry.m_nUnreadable = it->second->m_nUnreadable;
                 }
-            } else if (bStat) {
+            } else if (listed.m_eOutcome == CListedEntry::EOutcome::kStated) {
+                const CEntryStat& stat = listed.m_stat;
                 entry.m_nBytes = stat.m_nBytes;
                 const bool bFirst = stat.m_nLinks < 2 || seen.insert(stat.m_identity).second;
                 entry.m_nDiskBytes = bFirst ? stat.m_nAllocated : 0;
+            } else {
+                result.m_nUnreadableFolders = 1;  // an entry it could not stat
             }
             result.m_entries.AddTail(std::move(entry));
+            return true;
         });
-    }
     m_pListing->CloseFolder(nHandle);
-    if (nSize < 0) {
+    if (nEnd < 0) {
         result.m_nUnreadableFolders = 1;
     }
     result.ComputeFigures();

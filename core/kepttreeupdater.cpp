@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "kepttreeupdater.h"
 
-#include <dirent.h>
-
 #include <chrono>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "direntbatch.h"
+#include "folderreader.h"
 #include "scanwaiter.h"
 
 namespace {
-
-constexpr std::size_t kBatchBytes = 64 * 1024;
 
 std::string ChildPath(const std::string& strFolder, const std::string& strName) {
     return (strFolder.ends_with('/') ? strFolder : strFolder + '/') + strName;
@@ -86,6 +82,20 @@ void CKeptTreeUpdater::Walk(CKeptFolder* pFolder, const std::string& strPath,
     }
 }
 
+void CKeptTreeUpdater::AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry) {
+    CEntryStat& stat = entry.m_stat;
+    if (stat.m_nLinks > 1) {
+        m_watcher.WatchLinkedFile(m_listing, nHandle, entry.m_pszName, pFolder, stat);
+    }
+    pFolder->m_ownBytes.Add(stat.m_nBytes);
+    ++pFolder->m_nOwnFiles;
+    if (stat.m_nLinks > 1) {
+        m_tree.AddLinkedFile(pFolder, stat.m_identity, stat.m_nAllocated);
+    } else {
+        pFolder->m_ownDiskBytes.Add(stat.m_nAllocated);
+    }
+}
+
 // One listing of the folder's own entries with a statx of each file; its sub-folders keep
 // their nodes when the same folder (by inode) is still there under the same name.
 bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
@@ -112,42 +122,27 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     }
 
     std::map<std::string, std::uint64_t, std::less<>> folders;  // name and inode
-    auto pBuffer = std::make_unique<char[]>(kBatchBytes);
-    long nSize;
-    while ((nSize = m_listing.ReadEntries(nHandle, pBuffer.get(), kBatchBytes)) > 0) {
-        ForEachDirEntry(pBuffer.get(), nSize,
-                        [&](const char* pszName, unsigned char nType, std::uint64_t nInode) {
-                            CEntryStat entry;
-                            if (nType == DT_DIR) {
-                                folders.emplace(pszName, nInode);
-                                return;
-                            }
-                            const int nResult = m_listing.StatEntry(nHandle, pszName, entry);
-                            if (nResult < 0) {
-                                if (nResult != -ENOENT) {
-                                    pFolder->m_bIncomplete = true;
-                                }
-                                return;
-                            }
-                            if (entry.m_bFolder) {
-                                folders.emplace(pszName, nInode);
-                                return;
-                            }
-                            if (entry.m_nLinks > 1) {
-                                m_watcher.WatchLinkedFile(m_listing, nHandle, pszName, pFolder,
-                                                          entry);
-                            }
-                            pFolder->m_ownBytes.Add(entry.m_nBytes);
-                            ++pFolder->m_nOwnFiles;
-                            if (entry.m_nLinks > 1) {
-                                m_tree.AddLinkedFile(pFolder, entry.m_identity, entry.m_nAllocated);
-                            } else {
-                                pFolder->m_ownDiskBytes.Add(entry.m_nAllocated);
-                            }
-                        });
-    }
+    auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
+    const long nEnd =
+        CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), [&](CListedEntry& entry) {
+            switch (entry.m_eOutcome) {
+                case CListedEntry::EOutcome::kGone:
+                    break;
+                case CListedEntry::EOutcome::kFolder:
+                    folders.emplace(entry.m_pszName, entry.m_nInode);
+                    break;
+                case CListedEntry::EOutcome::kUnstatable:
+                    pFolder->m_bIncomplete = true;
+                    ++pFolder->m_nOwnFiles;
+                    break;
+                case CListedEntry::EOutcome::kStated:
+                    AddFile(pFolder, nHandle, entry);
+                    break;
+            }
+            return true;
+        });
     m_listing.CloseFolder(nHandle);
-    if (nSize < 0) {
+    if (nEnd < 0) {
         pFolder->m_bIncomplete = true;
     }
 

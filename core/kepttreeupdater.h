@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "folderlisting.h"
+#include "folderreader.h"
 #include "folderscanner.h"
 #include "folderwatcher.h"
 #include "kepttree.h"
@@ -30,6 +31,7 @@ private:
     void Walk(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
     void UpdateStale(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
     // False when the folder could not be listed (it is then walked).
+    void AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry);
     bool Relist(CKeptFolder* pFolder, const std::string& strPath, const CMountTree::CNode* pMounts,
                 CScanWaiter* pWaiter);
 

@@ -19,6 +19,16 @@
 
 namespace {
 
+EEntryKind KindOf(unsigned nMode) {
+    if (S_ISREG(nMode)) {
+        return EEntryKind::kFile;
+    }
+    if (S_ISDIR(nMode)) {
+        return EEntryKind::kFolder;
+    }
+    return S_ISLNK(nMode) ? EEntryKind::kLink : EEntryKind::kOther;
+}
+
 // The soft limit of open files, which no descriptor number reaches.
 int DescriptorLimit() {
     rlimit limit{};
@@ -119,9 +129,10 @@ long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nS
 
 int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     struct statx st;
-    // Type, blocks, links and inode come free with the size; DONT_SYNC spares network file
-    // systems a round trip.
-    constexpr unsigned kMask = STATX_TYPE | STATX_SIZE | STATX_BLOCKS | STATX_NLINK | STATX_INO;
+    // Type, blocks, links, inode and time come free with the size; DONT_SYNC spares network
+    // file systems a round trip.
+    constexpr unsigned kMask =
+        STATX_TYPE | STATX_SIZE | STATX_BLOCKS | STATX_NLINK | STATX_INO | STATX_MTIME;
     if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kMask, &st) != 0) {
         return -errno;
     }
@@ -129,7 +140,8 @@ int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat&
     stat.m_nAllocated = st.stx_blocks * 512;
     stat.m_nLinks = st.stx_nlink;
     stat.m_identity = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
-    stat.m_bFolder = S_ISDIR(st.stx_mode);
+    stat.m_nModified = st.stx_mtime.tv_sec;
+    stat.m_eKind = KindOf(st.stx_mode);
     return 0;
 }
 
@@ -146,7 +158,8 @@ bool CPosixFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {
     stat.m_nAllocated = static_cast<std::uint64_t>(st.st_blocks) * 512;
     stat.m_nLinks = st.st_nlink;
     stat.m_identity = {st.st_dev, st.st_ino};
-    stat.m_bFolder = S_ISDIR(st.st_mode);
+    stat.m_nModified = st.st_mtim.tv_sec;
+    stat.m_eKind = KindOf(st.st_mode);
     return true;
 }
 

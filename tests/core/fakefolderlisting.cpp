@@ -145,7 +145,9 @@ std::uint64_t CFakeFolderListing::ExpectedUnreadable(const std::string& strPath)
 
 CEntryStat CFakeFolderListing::StatOf(const CNode& node) const {
     CEntryStat stat;
-    stat.m_bFolder = node.m_bFolder;
+    stat.m_eKind = node.m_bFolder           ? EEntryKind::kFolder
+                   : node.m_nType == DT_LNK ? EEntryKind::kLink
+                                            : EEntryKind::kFile;
     stat.m_nBytes = node.m_bFolder ? 4096 : node.m_nBytes;
     stat.m_nAllocated = node.m_nAllocated;
     stat.m_nLinks = m_links.at(node.m_nInode);

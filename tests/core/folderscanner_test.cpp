@@ -159,6 +159,25 @@ TEST(FolderScannerTest, AFileThatVanishesDuringTheScanIsNotUnreadable) {
     EXPECT_EQ(entries[0].m_nUnreadable, 0u);
 }
 
+TEST(FolderScannerTest, AFileOfTheScannedFolderThatVanishesBeforeItsStatIsNoRow) {
+    CFakeFolderListing listing;
+    listing.AddFile("/r/stays", 3);
+    listing.AddFile("/r/goes", 5);
+    listing.AddFile("/r/closed", 4);
+    listing.SetUnreadable("/r/closed");
+    listing.SetReadHook([&](const std::string&) { listing.RemoveFile("/r/goes"); });
+    CFolderScanner scanner(listing, 2);
+    CUsageEntryList entries;
+    ASSERT_TRUE(scanner.ScanChildren("/r", entries));
+    ASSERT_EQ(entries.GetCount(), 2);
+    POSITION pos = entries.GetHeadPosition();
+    EXPECT_EQ(entries.GetNext(pos).m_strName, "/r/stays");
+    const CUsageEntry& closed = entries.GetNext(pos);
+    EXPECT_EQ(closed.m_strName, "/r/closed");
+    EXPECT_EQ(closed.m_nBytes, 0u);
+    EXPECT_TRUE(scanner.IsRootIncomplete());  // the file it could not examine
+}
+
 // Figures must not depend on the number of threads, on how folders are split into batches
 // or on whether the listing knows the entry types.
 TEST(FolderScannerTest, FiguresMatchAPlainWalkWhateverTheThreadsAndBatches) {
