@@ -78,8 +78,8 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_pool.Wait();  // the scan before may have been given up on after a stop request
     m_progress.Reset();
     m_tallies.clear();
-    m_children.clear();
-    m_goneChildren.clear();
+    m_rootChildren.clear();
+    m_pRootKept = nullptr;
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
@@ -108,6 +108,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
         return false;
     }
     Watch(pRoot);
+    m_pRootKept = pKept;
     CEntryStat stat;
     if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
         pKept->m_identity = stat.m_identity;
@@ -141,27 +142,32 @@ void CFolderScanner::CollectTallies() {
         child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
     }
     m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
-        m_children[nChild]->m_nDiskBytes += nAllocated;
+        m_rootChildren[nChild].m_pEntry->m_nDiskBytes += nAllocated;
     });
+    KeepRootEntries();
     DropGoneChildren();
     m_bCollected = true;
 }
 
-// Files of the scanned folder that vanished between its listing and their stat are no rows.
+// A file of the scanned folder that vanished between its listing and its stat (or became a
+// folder) is no row.
+bool CFolderScanner::IsGoneRootChild(const CRootChild& child) {
+    return child.m_pEntry->m_bFolder == 0 && (child.m_eOutcome == CListedEntry::EOutcome::kGone ||
+                                              child.m_eOutcome == CListedEntry::EOutcome::kFolder);
+}
+
 void CFolderScanner::DropGoneChildren() {
-    if (m_goneChildren.empty()) {
+    if (std::none_of(m_rootChildren.begin(), m_rootChildren.end(), IsGoneRootChild)) {
         return;
     }
-    std::sort(m_goneChildren.begin(), m_goneChildren.end());
     CUsageEntryList kept;
-    for (std::size_t nChild = 0; nChild < m_children.size(); ++nChild) {
-        if (!std::binary_search(m_goneChildren.begin(), m_goneChildren.end(), nChild)) {
-            kept.AddTail(std::move(*m_children[nChild]));
+    for (const CRootChild& child : m_rootChildren) {
+        if (!IsGoneRootChild(child)) {
+            kept.AddTail(std::move(*child.m_pEntry));
         }
     }
     m_pEntries->ReplaceWith(std::move(kept));
-    m_children.clear();
-    m_goneChildren.clear();
+    m_rootChildren.clear();
 }
 
 ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
@@ -215,23 +221,25 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
                 CUsageEntry& entry = entries.GetAt(entries.AddTail(
                     CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
-                m_children.push_back(&entry);
-                const std::size_t nChild = m_children.size() - 1;
+                CRootChild& child = m_rootChildren.emplace_back();
+                child.m_pEntry = &entry;
+                child.m_nChild = m_rootChildren.size() - 1;
                 if (bFolder) {
-                    CChildTally& child = m_tallies.emplace_back();
-                    child.m_pEntry = &entry;
-                    child.m_tally.m_nChild = nChild;
+                    child.m_eOutcome = CListedEntry::EOutcome::kFolder;
+                    CChildTally& tally = m_tallies.emplace_back();
+                    tally.m_pEntry = &entry;
+                    tally.m_tally.m_nChild = child.m_nChild;
                     const CMountTree::CNode* pMounts =
                         CMountTree::FindChild(pRoot->m_pMounts, pszName);
                     if (!IsExcluded(pMounts)) {
-                        folders.push_back({pRoot, pszName, pMounts, &child.m_tally});
+                        folders.push_back({pRoot, pszName, pMounts, &tally.m_tally});
                     }
                 } else if (bStatNow) {
                     CRootFileSums sums;
-                    TakeRootFile(pRoot, nHandle, entry, nChild, listed, sums);
+                    TakeRootFile(pRoot, nHandle, child, listed, sums);
                     m_progress.Add(1, sums.m_nBytes, sums.m_nAllocated);
                 } else {
-                    files.emplace_back(&entry, nChild);
+                    files.push_back(&child);
                 }
             });
         SpawnFolders(pRoot, folders, nullptr);
@@ -268,32 +276,55 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
 
 void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     CRootFileSums sums;
-    for (const auto& [pEntry, nChild] : files) {
-        const char* pszName = pEntry->m_strName.c_str() + m_strPrefix.size();
+    for (CRootChild* pChild : files) {
+        const char* pszName = RootChildName(*pChild);
         CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
-        TakeRootFile(pRoot, nHandle, *pEntry, nChild, listed, sums);
+        TakeRootFile(pRoot, nHandle, *pChild, listed, sums);
     }
     m_progress.Add(files.size(), sums.m_nBytes, sums.m_nAllocated);
 }
 
-// A file directly in the scanned folder, child number nChild, whose entry is made already.
-void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
-                                  std::size_t nChild, CListedEntry& listed, CRootFileSums& sums) {
-    switch (listed.m_eOutcome) {
-        case CListedEntry::EOutcome::kStated:
-            SetRootFile(pRoot, nHandle, entry, nChild, listed.m_stat);
-            sums.m_nBytes += listed.m_stat.m_nBytes;
-            sums.m_nAllocated += listed.m_stat.m_nAllocated;
-            break;
-        case CListedEntry::EOutcome::kUnstatable:
-            MarkIncomplete(pRoot);
-            break;
-        case CListedEntry::EOutcome::kGone:
-        case CListedEntry::EOutcome::kFolder:  // a file replaced by a folder since the listing
-            std::lock_guard lock(m_goneMutex);
-            m_goneChildren.push_back(nChild);
-            break;
+// A file directly in the scanned folder, whose entry is made already.
+void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, CRootChild& child,
+                                  CListedEntry& listed, CRootFileSums& sums) {
+    if (listed.m_eOutcome == CListedEntry::EOutcome::kStated) {
+        SetRootFile(pRoot, nHandle, *child.m_pEntry, child.m_nChild, listed.m_stat);
+        sums.m_nBytes += listed.m_stat.m_nBytes;
+        sums.m_nAllocated += listed.m_stat.m_nAllocated;
+    } else if (listed.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
+        MarkIncomplete(pRoot);
     }
+    // Gone, or replaced by a folder since the listing: no row (see DropGoneChildren).
+    child.m_eOutcome = listed.m_eOutcome;
+    child.m_stat = listed.m_stat;
+}
+
+const char* CFolderScanner::RootChildName(const CRootChild& child) const {
+    return child.m_pEntry->m_strName.c_str() + m_strPrefix.size();
+}
+
+// Once the scanned folder's children are all taken, their records, when it is kept.
+void CFolderScanner::KeepRootEntries() {
+    if (m_pRootKept == nullptr) {
+        return;
+    }
+    std::string strRecords;
+    std::uint32_t nEntries = 0;
+    for (const CRootChild& child : m_rootChildren) {
+        if (IsGoneRootChild(child)) {
+            continue;
+        }
+        const char* pszName = RootChildName(child);
+        if (child.m_pEntry->m_bFolder != 0) {
+            CEntryRecords::AppendFolder(strRecords, pszName);
+        } else if (child.m_eOutcome == CListedEntry::EOutcome::kStated) {
+            CEntryRecords::AppendStated(strRecords, pszName, child.m_stat);
+        } else {
+            CEntryRecords::AppendUnstatable(strRecords, pszName);
+        }
+        ++nEntries;
+    }
+    m_pKeptTree->AddEntries(m_pRootKept, 0, nEntries, strRecords);
 }
 
 // Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
@@ -338,6 +369,9 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         } else if (pParent != nullptr) {
             m_open.Release(pParent, false);  // as Open would have done
         }
+        if (pFolder->m_pKept != nullptr) {
+            pFolder->m_pKept->m_nOpenError = nResult < 0 ? -nResult : 0;
+        }
         if (nResult < 0) {
             if (!CFolderReader::IsGone(-nResult)) {
                 CountUnreadable(pFolder->m_pTally);
@@ -367,7 +401,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
     char* pNextBatch = BatchBuffer(1);
     const int nHandle = pFolder->m_nHandle;  // pinned for this reader
     long nSize = m_listing.ReadEntries(nHandle, pBatch, kBatchBytes);
-    while (nSize > 0 && !m_progress.IsAbortRequested()) {
+    for (std::uint32_t nSequence = 0; nSize > 0 && !m_progress.IsAbortRequested(); ++nSequence) {
         // Reading one batch ahead tells whether this one is the last.
         const long nNextSize = m_listing.ReadEntries(nHandle, pNextBatch, kBatchBytes);
         if (nNextSize > 0 && m_pool.IsHungry()) {
@@ -375,10 +409,10 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
             auto pCopy = std::make_shared<std::vector<char>>(pBatch, pBatch + nSize);
             pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
             m_open.AddUsers(pFolder, 1);
-            m_pool.Submit([this, pFolder, pCopy] {
+            m_pool.Submit([this, pFolder, pCopy, nSequence] {
                 if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
                     SumBatch(pFolder, nBatchHandle, pCopy->data(), static_cast<long>(pCopy->size()),
-                             nullptr);
+                             nSequence, nullptr);
                     m_open.Unpin(pFolder);
                 } else {
                     MissBatch(pFolder, -nBatchHandle);
@@ -387,7 +421,7 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
                 Unref(pFolder);
             });
         } else {
-            SumBatch(pFolder, nHandle, pBatch, nSize, &next);
+            SumBatch(pFolder, nHandle, pBatch, nSize, nSequence, &next);
         }
         std::swap(pBatch, pNextBatch);
         nSize = nNextSize;
@@ -403,21 +437,30 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
 }
 
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
-                              std::optional<CSubFolder>* pNext) {
+                              std::uint32_t nSequence, std::optional<CSubFolder>* pNext) {
     ByteCount nBytes = 0;
     ByteCount nAllocated = 0;
     std::uint64_t nFiles = 0;
     CSubFolders folders;
+    CKeptFolder* pKept = pFolder->m_pKept;
+    std::string strRecords;  // of the entries, when the folder is kept
+    std::uint32_t nEntries = 0;
     CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, [&](CListedEntry& entry) {
         switch (entry.m_eOutcome) {
             case CListedEntry::EOutcome::kGone:
-                break;
+                return !m_progress.IsAbortRequested();
             case CListedEntry::EOutcome::kUnstatable:
                 MarkIncomplete(pFolder);
                 ++nFiles;
+                if (pKept != nullptr) {
+                    CEntryRecords::AppendUnstatable(strRecords, entry.m_pszName);
+                }
                 break;
             case CListedEntry::EOutcome::kFolder:
                 AddSubFolder(pFolder, entry.m_pszName, folders);
+                if (pKept != nullptr) {
+                    CEntryRecords::AppendFolder(strRecords, entry.m_pszName);
+                }
                 break;
             case CListedEntry::EOutcome::kStated:
                 if (entry.m_stat.m_nLinks > 1) {
@@ -426,17 +469,22 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
                 nBytes += entry.m_stat.m_nBytes;
                 AddFile(pFolder, entry.m_stat, nAllocated);
                 ++nFiles;
+                if (pKept != nullptr) {
+                    CEntryRecords::AppendStated(strRecords, entry.m_pszName, entry.m_stat);
+                }
                 break;
         }
+        ++nEntries;
         return !m_progress.IsAbortRequested();
     });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
     pFolder->m_pTally->m_allocated.Add(nAllocated);
-    if (pFolder->m_pKept != nullptr) {
-        pFolder->m_pKept->m_ownBytes.Add(nBytes);
-        pFolder->m_pKept->m_ownDiskBytes.Add(nAllocated);
-        pFolder->m_pKept->m_nOwnFiles += nFiles;
+    if (pKept != nullptr) {
+        pKept->m_ownBytes.Add(nBytes);
+        pKept->m_ownDiskBytes.Add(nAllocated);
+        pKept->m_nOwnFiles += nFiles;
+        m_pKeptTree->AddEntries(pKept, nSequence, nEntries, strRecords);
     }
     m_progress.Add(nFiles, nBytes, nAllocated);
 }

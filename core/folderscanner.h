@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -95,18 +94,28 @@ private:
     void EnterFolder(CSubFolder subFolder);
     void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
     void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
-                  std::optional<CSubFolder>* pNext);
+                  std::uint32_t nSequence, std::optional<CSubFolder>* pNext);
     void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
     void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
-    // Files of the scanned folder with their places in the listing.
-    using CRootFiles = std::vector<std::pair<CUsageEntry*, std::size_t>>;
+    // A child of the scanned folder: its entry, its place in the listing, and how its stat
+    // went (written by the worker that takes it; a file not taken yet has no figures).
+    struct CRootChild {
+        CUsageEntry* m_pEntry = nullptr;
+        std::size_t m_nChild = 0;
+        CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
+        CEntryStat m_stat;
+    };
+    using CRootFiles = std::vector<CRootChild*>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
     struct CRootFileSums {
         ByteCount m_nBytes = 0;
         ByteCount m_nAllocated = 0;
     };
-    void TakeRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
-                      CListedEntry& listed, CRootFileSums& sums);
+    void TakeRootFile(CScanFolder* pRoot, int nHandle, CRootChild& child, CListedEntry& listed,
+                      CRootFileSums& sums);
+    const char* RootChildName(const CRootChild& child) const;
+    static bool IsGoneRootChild(const CRootChild& child);
+    void KeepRootEntries();
     void DropGoneChildren();
     void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
@@ -131,11 +140,10 @@ private:
         CScanTally m_tally;
     };
     std::deque<CChildTally> m_tallies;
-    std::vector<CUsageEntry*> m_children;     // the scanned folder's entries in listing order
-    CUsageEntryList* m_pEntries = nullptr;    // where they are
-    std::vector<std::size_t> m_goneChildren;  // files among them gone before their stat
-    std::mutex m_goneMutex;
-    CScanTally m_walkTally;  // where a walk into a kept node adds
+    std::deque<CRootChild> m_rootChildren;  // in listing order; stable for the workers
+    CUsageEntryList* m_pEntries = nullptr;  // where their entries are
+    CKeptFolder* m_pRootKept = nullptr;     // the scanned folder's node, when it is kept
+    CScanTally m_walkTally;                 // where a walk into a kept node adds
     CHardLinks m_hardLinks;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};

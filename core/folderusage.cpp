@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "folderreader.h"
 #include "folderscanner.h"
 #include "folderwatcher.h"
 #include "kepttree.h"
@@ -162,6 +161,7 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
         return;
     }
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
+    tree.CompactEntries();
     ListKeptFolder(*pFolder, result);
 }
 
@@ -209,20 +209,13 @@ void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
     result.ComputeFigures();
 }
 
-// The kept folder's children as they are listed now: files with the sizes of their stat,
-// sub-folders with their kept figures.
+// The kept folder's children as it was last read, which the update has just brought up to
+// date: files with the figures of their stat, sub-folders with their kept totals.
 void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result) {
     result.m_entries.RemoveAll();
-    result.m_nScanError = 0;
-    result.m_nUnreadableFolders = folder.m_bIncomplete ? 1 : 0;
-    const int nHandle =
-        m_pListing->OpenFolder(CFolderListing::kNoFolder, result.m_strFolder.c_str());
-    if (nHandle < 0) {
-        result.m_nScanError = -nHandle;
-        result.m_nUnreadableFolders = -nHandle != ENOENT ? 1 : 0;
-        result.ComputeFigures();
-        return;
-    }
+    result.m_nScanError = folder.m_nOpenError;
+    result.m_nUnreadableFolders =
+        folder.m_bIncomplete || (folder.m_nOpenError != 0 && folder.m_nOpenError != ENOENT) ? 1 : 0;
     std::map<std::string_view, const CKeptFolder*, std::less<>> kept;
     for (const auto& pChild : folder.m_children) {
         kept.emplace(pChild->m_strName, pChild.get());
@@ -230,37 +223,23 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     const std::string strPrefix =
         result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
     CSeenInodes seen;
-    auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
-    const long nEnd =
-        CFolderReader::ReadAll(*m_pListing, nHandle, pBuffer.get(), [&](CListedEntry& listed) {
-            if (listed.m_eOutcome == CListedEntry::EOutcome::kGone) {
-                return true;
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
+        CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name)};
+        if (record.IsFolder()) {
+            entry.m_bFolder = 1;
+            const auto it = kept.find(record.m_name);
+            if (it != kept.end()) {
+                entry.m_nBytes = it->second->m_nBytes;
+                entry.m_nDiskBytes = it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
+                entry.m_nUnreadable = it->second->m_nUnreadable;
             }
-            CUsageEntry entry{.m_strName = strPrefix + listed.m_pszName};
-            if (listed.m_eOutcome == CListedEntry::EOutcome::kFolder) {
-                entry.m_bFolder = 1;
-                const auto it = kept.find(std::string_view(listed.m_pszName));
-                if (it != kept.end()) {
-                    entry.m_nBytes = it->second->m_nBytes;
-                    entry.m_nDiskBytes =
-                        it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
-                    entry.m_nUnreadable = it->second->m_nUnreadable;
-                }
-            } else if (listed.m_eOutcome == CListedEntry::EOutcome::kStated) {
-                const CEntryStat& stat = listed.m_stat;
-                entry.m_nBytes = stat.m_nBytes;
-                const bool bFirst = stat.m_nLinks < 2 || seen.insert(stat.m_identity).second;
-                entry.m_nDiskBytes = bFirst ? stat.m_nAllocated : 0;
-            } else {
-                result.m_nUnreadableFolders = 1;  // an entry it could not stat
-            }
-            result.m_entries.AddTail(std::move(entry));
-            return true;
-        });
-    m_pListing->CloseFolder(nHandle);
-    if (nEnd < 0) {
-        result.m_nUnreadableFolders = 1;
-    }
+        } else if (!record.m_bUnstatable) {
+            entry.m_nBytes = record.m_nBytes;
+            const bool bFirst = record.m_nLinks < 2 || seen.insert(record.m_identity).second;
+            entry.m_nDiskBytes = bFirst ? record.m_nAllocated : 0;
+        }
+        result.m_entries.AddTail(std::move(entry));
+    });
     result.ComputeFigures();
 }
 
@@ -271,6 +250,10 @@ std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
         return std::nullopt;
     }
     return CContents{pFolder->m_nFilesBelow, pFolder->m_nFoldersBelow};
+}
+
+const CKeptTree* CFolderUsage::GetKeptTree() const {
+    return m_pKeeping ? &m_pKeeping->m_tree : nullptr;
 }
 
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {

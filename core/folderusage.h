@@ -14,6 +14,7 @@
 
 class CFolderScanner;
 struct CKeptFolder;
+class CKeptTree;
 class CPosixFolderListing;
 class CScanWaiter;
 
@@ -68,6 +69,9 @@ public:
     // The contents of the kept folder strFolder, or nothing when it is not kept. Only
     // between scans: while one runs, its workers change the tree.
     std::optional<CContents> KeptContents(const std::string& strFolder) const;
+
+    // What is kept, or nullptr when nothing is. Only between scans, as KeptContents.
+    const CKeptTree* GetKeptTree() const;
 
     // The counts of the scan under way and its stop request; readable from any thread.
     CScanProgress& GetProgress();

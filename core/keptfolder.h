@@ -12,11 +12,11 @@
 
 #include "bytecount.h"
 #include "bytesum.h"
+#include "entryarena.h"
 #include "folderlisting.h"
 
 // One folder of a kept tree (see CKeptTree): what a later update needs to give the figures
-// of a full walk without walking. Files are not kept one by one, so memory grows with
-// folders, not files.
+// of a full walk without walking, and every entry in it as it was last read.
 struct CKeptFolder {
     CKeptFolder(CKeptFolder* pParent, std::string strName)
         : m_pParent(pParent), m_strName(std::move(strName)) {}
@@ -40,6 +40,9 @@ struct CKeptFolder {
     CKeptFolder* m_pParent;      // nullptr for the tree's root
     std::string m_strName;       // within the parent; the full path for the root
     CFolderIdentity m_identity;  // set when the folder was opened
+    int m_nOpenError = 0;        // the errno of its last opening, 0 when it opened
+    // Its entries, in listing order (see CEntryRecords); the runs live in the tree's arena.
+    CEntryRun* m_pRuns = nullptr;
 
     // The files directly inside: their apparent bytes, and the disk bytes of the folder
     // itself and of the files with one name. Added to by the scan's workers.

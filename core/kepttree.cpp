@@ -33,6 +33,7 @@ void Forget(const std::vector<CKeptFolder*>& folders, CFolderWatcher* pWatcher) 
 
 CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
     m_pRoot = std::make_unique<CKeptFolder>(nullptr, strPath);
+    m_pArena = std::make_unique<CEntryArena>();  // after the nodes that used it
     m_nFolders = 1;
     return m_pRoot.get();
 }
@@ -50,9 +51,53 @@ void CKeptTree::AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& ident
     pFolder->m_linkedFiles.emplace_back(identity, nAllocated);
 }
 
+void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::uint32_t nEntries,
+                           std::string_view records) {
+    CEntryRun* pRun = m_pArena->AddRun(nSequence, nEntries, records);
+    std::lock_guard lock(m_mutex);
+    CEntryRun** ppNext = &pFolder->m_pRuns;
+    while (*ppNext != nullptr && (*ppNext)->m_nSequence < nSequence) {
+        ppNext = &(*ppNext)->m_pNext;
+    }
+    pRun->m_pNext = *ppNext;
+    *ppNext = pRun;
+}
+
+void CKeptTree::DropEntries(CKeptFolder* pFolder) {
+    m_pArena->Drop(pFolder->m_pRuns);
+    pFolder->m_pRuns = nullptr;
+}
+
+void CKeptTree::DropSubtreeEntries(const std::vector<CKeptFolder*>& folders) {
+    for (CKeptFolder* pFolder : folders) {
+        DropEntries(pFolder);
+    }
+}
+
+void CKeptTree::CompactEntries() {
+    constexpr std::size_t kWorthIt = 4 << 20;
+    if (!m_pRoot || m_pArena->GetDroppedBytes() < std::max(kWorthIt, m_pArena->GetUsedBytes())) {
+        return;
+    }
+    auto pFresh = std::make_unique<CEntryArena>();
+    std::string strRecords;
+    for (CKeptFolder* pFolder : Subtree(m_pRoot.get())) {
+        strRecords.clear();
+        std::uint32_t nEntries = 0;
+        for (const CEntryRun* pRun = pFolder->m_pRuns; pRun != nullptr; pRun = pRun->m_pNext) {
+            strRecords.append(pRun->GetRecords(), pRun->m_nBytes);
+            nEntries += pRun->m_nEntries;
+        }
+        pFolder->m_pRuns =
+            pFolder->m_pRuns != nullptr ? pFresh->AddRun(0, nEntries, strRecords) : nullptr;
+    }
+    m_pArena = std::move(pFresh);
+}
+
 void CKeptTree::Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher) {
     const std::vector<CKeptFolder*> folders = Subtree(pFolder);
     Forget(folders, pWatcher);
+    DropSubtreeEntries(folders);
     m_nFolders -= folders.size() - 1;
     pFolder->m_children.clear();
     pFolder->m_linkedFiles.clear();
@@ -75,7 +120,9 @@ bool CKeptTree::GraftUnder(const std::string& strPath) {
     }
     std::unique_ptr<CKeptFolder> pOld = std::move(m_pRoot);
     const std::size_t nFolders = m_nFolders;
-    CKeptFolder* pParent = Reset(strPath);
+    m_pRoot = std::make_unique<CKeptFolder>(nullptr, strPath);
+    m_nFolders = 1;
+    CKeptFolder* pParent = m_pRoot.get();
     pParent->m_bUnread = true;
     std::string_view rest = std::string_view(strRoot).substr(strPrefix.size());
     for (std::size_t nSlash; (nSlash = rest.find('/')) != std::string_view::npos;
@@ -94,6 +141,7 @@ bool CKeptTree::GraftUnder(const std::string& strPath) {
 void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher) {
     const std::vector<CKeptFolder*> folders = Subtree(pChild);
     Forget(folders, pWatcher);
+    DropSubtreeEntries(folders);
     m_nFolders -= folders.size();
     std::erase_if(pParent->m_children, [pChild](const auto& p) { return p.get() == pChild; });
 }

@@ -5,14 +5,19 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "entryarena.h"
+#include "entryrecords.h"
 #include "keptfolder.h"
 
 class CFolderWatcher;
 
-// Every folder of the last scanned subtree, kept in memory with its own sums, so that the
-// figures of any folder in it can be given without walking it again. The scan fills it;
-// its workers add to it from several threads through the calls marked thread-safe.
+// Every folder of the last scanned subtree, kept in memory with its own sums and the
+// records of its entries, so that the figures of any folder in it, and any entry below it,
+// can be given without walking it again. The scan fills it; its workers add to it from
+// several threads through the calls marked thread-safe.
 class CKeptTree {
 public:
     // Drops what was kept and starts again at the folder strPath; returns its node.
@@ -24,6 +29,23 @@ public:
     // A file of pFolder with more than one name. Thread-safe.
     void AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& identity,
                        std::uint64_t nAllocated);
+    // Records of nEntries entries of pFolder (see CEntryRecords), the part nSequence of its
+    // listing: the parts of one folder may come in any order. Thread-safe.
+    void AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::uint32_t nEntries,
+                    std::string_view records);
+    // Forgets the entries of pFolder, to be read again.
+    void DropEntries(CKeptFolder* pFolder);
+    // Calls visit(const CKeptEntry&) for each entry of folder, in listing order.
+    template <typename Visit>
+    static void ForEachEntry(const CKeptFolder& folder, Visit visit) {
+        for (const CEntryRun* pRun = folder.m_pRuns; pRun != nullptr; pRun = pRun->m_pNext) {
+            CEntryRecords::ForEach(pRun->GetRecords(), pRun->m_nBytes, visit);
+        }
+    }
+    // Gives back the room of entries that were read again or dropped, once it is more than
+    // what is in use: each folder's records are copied together into a fresh arena.
+    void CompactEntries();
+    const CEntryArena& GetArena() const { return *m_pArena; }
 
     // Empties pFolder to be read again: its sub-folders go, its own figures and marks are
     // cleared, and pWatcher (if any) stops following it and everything below it.
@@ -48,7 +70,10 @@ public:
     std::size_t GetFolderCount() const { return m_nFolders; }
 
 private:
+    void DropSubtreeEntries(const std::vector<CKeptFolder*>& folders);
+
     std::unique_ptr<CKeptFolder> m_pRoot;
+    std::unique_ptr<CEntryArena> m_pArena = std::make_unique<CEntryArena>();
     std::size_t m_nFolders = 0;
     std::mutex m_mutex;  // guards the children and linked files while the scan runs
 };

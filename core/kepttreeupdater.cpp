@@ -103,9 +103,11 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     pFolder->m_bDirty = false;  // before the read: a change from now on marks it again
     pFolder->m_bIncomplete = false;
     const int nHandle = m_listing.OpenFolder(CFolderListing::kNoFolder, strPath.c_str());
+    pFolder->m_nOpenError = nHandle < 0 ? -nHandle : 0;
     if (nHandle < 0) {
         return false;
     }
+    m_tree.DropEntries(pFolder);
     // Its own watch stays where it is in place: only its linked files change.
     m_watcher.ForgetLinkedFiles(pFolder);
     if (pFolder->m_nWatch < 0) {
@@ -122,26 +124,33 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     }
 
     std::map<std::string, std::uint64_t, std::less<>> folders;  // name and inode
+    std::string strRecords;
+    std::uint32_t nEntries = 0;
     auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
     const long nEnd =
         CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), [&](CListedEntry& entry) {
             switch (entry.m_eOutcome) {
                 case CListedEntry::EOutcome::kGone:
-                    break;
+                    return true;
                 case CListedEntry::EOutcome::kFolder:
                     folders.emplace(entry.m_pszName, entry.m_nInode);
+                    CEntryRecords::AppendFolder(strRecords, entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kUnstatable:
                     pFolder->m_bIncomplete = true;
                     ++pFolder->m_nOwnFiles;
+                    CEntryRecords::AppendUnstatable(strRecords, entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kStated:
                     AddFile(pFolder, nHandle, entry);
+                    CEntryRecords::AppendStated(strRecords, entry.m_pszName, entry.m_stat);
                     break;
             }
+            ++nEntries;
             return true;
         });
     m_listing.CloseFolder(nHandle);
+    m_tree.AddEntries(pFolder, 0, nEntries, strRecords);
     if (nEnd < 0) {
         pFolder->m_bIncomplete = true;
     }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -51,6 +52,53 @@ std::pair<std::uint64_t, std::uint64_t> CountBelow(const fs::path& folder) {
         ++(entry.is_directory() && !entry.is_symlink() ? counts.second : counts.first);
     }
     return counts;
+}
+
+// Every entry below a folder by its path: its kind, size, space on disk and time.
+using CEntryFigure = std::tuple<int, std::uint64_t, std::uint64_t, std::int64_t>;
+using CEntryFigures = std::map<std::string, CEntryFigure>;
+const CEntryFigure kFolderFigure{1, 0, 0, 0};  // its own figures are not an entry's
+
+CEntryFigures WalkedEntries(const fs::path& folder) {
+    CEntryFigures entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st {};
+        if (lstat(entry.path().c_str(), &st) != 0) {
+            continue;
+        }
+        const int nKind = S_ISDIR(st.st_mode) ? 1 : S_ISLNK(st.st_mode) ? 2 : 0;
+        entries[entry.path().string()] =
+            nKind == 1 ? kFolderFigure
+                       : CEntryFigure(nKind, st.st_size,
+                                      static_cast<std::uint64_t>(st.st_blocks) * 512, st.st_mtime);
+    }
+    return entries;
+}
+
+// The same as the kept tree holds them, every folder of it without reading it again.
+CEntryFigures KeptEntries(const CKeptTree& tree) {
+    CEntryFigures entries;
+    std::vector<std::pair<const CKeptFolder*, std::string>> pending{
+        {tree.GetRoot(), tree.GetRoot()->m_strName}};
+    while (!pending.empty()) {
+        const auto [pFolder, strPath] = pending.back();
+        pending.pop_back();
+        CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
+            const std::string strChild = strPath + "/" + std::string(entry.m_name);
+            if (entry.IsFolder()) {
+                entries[strChild] = kFolderFigure;
+                for (const auto& pChild : pFolder->m_children) {
+                    if (pChild->m_strName == entry.m_name) {
+                        pending.emplace_back(pChild.get(), strChild);
+                    }
+                }
+                return;
+            }
+            entries[strChild] = CEntryFigure(entry.m_eKind == EEntryKind::kLink ? 2 : 0,
+                                             entry.m_nBytes, entry.m_nAllocated, entry.m_nModified);
+        });
+    }
+    return entries;
 }
 
 class KeptUsageTest : public ::testing::Test {
@@ -206,6 +254,11 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
             CScanResult fromKept;
             fromKept.m_strFolder = folder.string();
             kept.Scan(fromKept);
+            if (folder == m_root) {
+                // Brought up to date as a whole: every entry kept anywhere below is exact.
+                ASSERT_EQ(KeptEntries(*kept.GetKeptTree()), WalkedEntries(m_root))
+                    << "batch " << nBatch;
+            }
             CScanResult fresh;
             fresh.m_strFolder = folder.string();
             CFolderUsage().Scan(fresh);
@@ -217,6 +270,41 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
                 << "batch " << nBatch << " " << folder;
         }
     }
+}
+
+// An unpacked archive or a build: thousands of new folders at once, and whole subtrees moved
+// inside the tree, out of it and into it.
+TEST_F(KeptUsageTest, ABurstOfNewFoldersAndMovedSubtreesIsKeptExactly) {
+    for (int i = 0; i < 20; ++i) {
+        fs::create_directories(m_root / "old" / std::to_string(i) / "inner");
+        std::ofstream(m_root / "old" / std::to_string(i) / "inner" / "f") << std::string(i, 'o');
+    }
+    fs::create_directories(m_outside / "in" / "deep");
+    std::ofstream(m_outside / "in" / "deep" / "f") << "from outside";
+    CFolderUsage kept;
+    kept.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    kept.Scan(result);
+
+    for (int i = 0; i < 2000; ++i) {
+        const fs::path folder = m_root / "burst" / std::to_string(i % 40) / std::to_string(i);
+        fs::create_directories(folder);
+        std::ofstream(folder / "file") << std::string(i % 97, 'b');
+    }
+    fs::create_directories(m_root / "new");
+    fs::rename(m_root / "old" / "3", m_root / "new" / "moved");  // inside the tree
+    fs::rename(m_root / "old" / "4", m_outside / "left");        // out of it
+    fs::rename(m_outside / "in", m_root / "old" / "came");       // into it
+    fs::rename(m_root / "old", m_root / "new" / "old");          // a subtree, deeper
+    kept.Scan(result);
+
+    ASSERT_EQ(KeptEntries(*kept.GetKeptTree()), WalkedEntries(m_root));
+    CScanResult fresh;
+    fresh.m_strFolder = m_root.string();
+    CFolderUsage().Scan(fresh);
+    EXPECT_EQ(Figures(result), Figures(fresh));
+    EXPECT_EQ(kept.KeptContents(m_root.string())->m_nFolders, CountBelow(m_root).second);
 }
 
 TEST_F(KeptUsageTest, ContentsAreKnownForKeptFoldersOnly) {

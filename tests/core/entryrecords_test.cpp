@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "entryrecords.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kepttree.h"
+
+namespace {
+
+std::vector<CKeptEntry> Decode(const std::string& strRecords) {
+    std::vector<CKeptEntry> entries;
+    CEntryRecords::ForEach(strRecords.data(), strRecords.size(),
+                           [&](const CKeptEntry& entry) { entries.push_back(entry); });
+    return entries;
+}
+
+CEntryStat Stat(EEntryKind eKind, std::uint64_t nBytes, std::uint64_t nAllocated,
+                std::int64_t nModified, std::uint64_t nLinks = 1, CFolderIdentity identity = {}) {
+    CEntryStat stat;
+    stat.m_eKind = eKind;
+    stat.m_nBytes = nBytes;
+    stat.m_nAllocated = nAllocated;
+    stat.m_nModified = nModified;
+    stat.m_nLinks = nLinks;
+    stat.m_identity = identity;
+    return stat;
+}
+
+TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const std::string strLongest(NAME_MAX, 'n');
+    const struct {
+        std::string strName;
+        CEntryStat stat;
+    } cases[] = {
+        {"empty", Stat(EEntryKind::kFile, 0, 0, 0)},
+        {"sparse", Stat(EEntryKind::kFile, 1ull << 63, 4096, 1'766'000'000)},
+        {"huge",
+         Stat(EEntryKind::kFile, kMax, kMax / 512 * 512, std::numeric_limits<std::int64_t>::max())},
+        {"before 1970", Stat(EEntryKind::kFile, 1, 512, -86'400)},
+        {"earliest", Stat(EEntryKind::kOther, 0, 0, std::numeric_limits<std::int64_t>::min())},
+        {"link", Stat(EEntryKind::kLink, 11, 0, 1'700'000'000)},
+        {strLongest, Stat(EEntryKind::kFile, 12345, 16384, 1'700'000'001)},
+        {"named twice", Stat(EEntryKind::kFile, 7, 4096, 5, 3, {kMax, kMax - 1})},
+        {"caf\xe9", Stat(EEntryKind::kFile, 1, 0, 2)},
+    };
+    std::string strRecords;
+    for (const auto& c : cases) {
+        CEntryRecords::AppendStated(strRecords, c.strName, c.stat);
+    }
+    CEntryRecords::AppendFolder(strRecords, "sub");
+    CEntryRecords::AppendUnstatable(strRecords, "closed");
+
+    const std::vector<CKeptEntry> entries = Decode(strRecords);
+    ASSERT_EQ(entries.size(), std::size(cases) + 2);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const CEntryStat& stat = cases[i].stat;
+        const CKeptEntry& entry = entries[i];
+        SCOPED_TRACE(cases[i].strName);
+        EXPECT_EQ(entry.m_name, cases[i].strName);
+        EXPECT_EQ(entry.m_eKind, stat.m_eKind);
+        EXPECT_FALSE(entry.m_bUnstatable);
+        EXPECT_EQ(entry.m_nBytes, stat.m_nBytes);
+        EXPECT_EQ(entry.m_nAllocated, stat.m_nAllocated);
+        EXPECT_EQ(entry.m_nModified, stat.m_nModified);
+        EXPECT_EQ(entry.m_nLinks, stat.m_nLinks);
+        EXPECT_EQ(entry.m_identity, stat.m_identity);
+    }
+    EXPECT_EQ(entries[std::size(cases)].m_name, "sub");
+    EXPECT_TRUE(entries[std::size(cases)].IsFolder());
+    EXPECT_EQ(entries.back().m_name, "closed");
+    EXPECT_TRUE(entries.back().m_bUnstatable);
+    EXPECT_EQ(entries.back().m_nBytes, 0u);
+}
+
+TEST(EntryRecordsTest, ACommonFileTakesLittleMoreThanItsName) {
+    std::string strRecords;
+    CEntryRecords::AppendStated(strRecords, "report.txt",
+                                Stat(EEntryKind::kFile, 20'000, 20'480, 1'766'000'000));
+    EXPECT_LE(strRecords.size(), 2 + 10 + 3 + 2 + 4u);
+}
+
+// Parts of one folder's listing come from several workers in any order; what is read again
+// leaves its old records behind until a compaction gives their room back.
+TEST(KeptTreeEntriesTest, PartsKeepListingOrderAndCompactionKeepsWhatIsUsed) {
+    auto records = [](int nFirst, int nCount) {
+        std::string strRecords;
+        for (int i = nFirst; i < nFirst + nCount; ++i) {
+            CEntryRecords::AppendStated(strRecords, "file" + std::to_string(i),
+                                        Stat(EEntryKind::kFile, i, 0, 0));
+        }
+        return strRecords;
+    };
+    auto names = [](const CKeptFolder& folder) {
+        std::vector<std::uint64_t> sizes;
+        CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+            EXPECT_EQ(entry.m_name, "file" + std::to_string(entry.m_nBytes));
+            sizes.push_back(entry.m_nBytes);
+        });
+        return sizes;
+    };
+    CKeptTree tree;
+    CKeptFolder* pRoot = tree.Reset("/r");
+    CKeptFolder* pChurn = tree.AddChild(pRoot, "churn");
+    tree.AddEntries(pRoot, 2, 1, records(2, 1));
+    tree.AddEntries(pRoot, 0, 1, records(0, 1));
+    tree.AddEntries(pRoot, 1, 1, records(1, 1));
+    constexpr int kMany = 40'000;  // over a megabyte: a chunk of its own
+    for (int nRead = 0; nRead < 8; ++nRead) {
+        tree.DropEntries(pChurn);
+        tree.AddEntries(pChurn, 0, kMany, records(nRead, kMany));
+    }
+    const std::size_t nUsed = tree.GetArena().GetUsedBytes();
+    EXPECT_GT(tree.GetArena().GetDroppedBytes(), 7 * nUsed / 2);
+
+    tree.CompactEntries();
+    EXPECT_EQ(tree.GetArena().GetDroppedBytes(), 0u);
+    EXPECT_EQ(tree.GetArena().GetUsedBytes(), nUsed - 2 * sizeof(CEntryRun));  // runs merged
+    EXPECT_EQ(names(*pRoot), (std::vector<std::uint64_t>{0, 1, 2}));
+    const std::vector<std::uint64_t> churned = names(*pChurn);
+    ASSERT_EQ(churned.size(), std::size_t{kMany});
+    EXPECT_EQ(churned.front(), 7u);
+    EXPECT_EQ(churned.back(), 7u + kMany - 1);
+}
+
+}  // namespace
