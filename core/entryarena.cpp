@@ -14,40 +14,52 @@ constexpr std::size_t RunBytes(std::size_t nRecordBytes) {
 
 }  // namespace
 
-CEntryRun* CEntryArena::AddRun(std::uint32_t nSequence, std::uint32_t nEntries,
-                               std::string_view records) {
-    const std::size_t nBytes = RunBytes(records.size());
-    char* pRoom = nullptr;
-    {
-        std::lock_guard lock(m_mutex);
-        if (nBytes > m_nFree) {
-            // A run larger than a chunk (a folder of many thousand entries read as one) gets
-            // one of its own; the last chunk's room stays for the next.
-            const bool bOwnChunk = nBytes > kChunkBytes / 4;
-            // Not zeroed: a chunk's pages are touched only as runs fill them.
-            auto pChunk = std::make_unique_for_overwrite<char[]>(bOwnChunk ? nBytes : kChunkBytes);
-            pRoom = pChunk.get();
-            if (!bOwnChunk) {
-                m_pFree = pRoom + nBytes;
-                m_nFree = kChunkBytes - nBytes;
-            }
-            m_chunks.push_back(std::move(pChunk));
-        } else {
-            pRoom = m_pFree;
-            m_pFree += nBytes;
-            m_nFree -= nBytes;
+char* CEntryArena::Allocate(std::size_t nBytes, std::size_t nAlign) {
+    std::lock_guard lock(m_mutex);
+    const std::size_t nPadding =
+        (nAlign - reinterpret_cast<std::uintptr_t>(m_pFree) % nAlign) % nAlign;
+    if (nBytes + nPadding > m_nFree) {
+        // A run larger than a quarter chunk (a folder of many thousand entries read as one)
+        // gets a chunk of its own; the last chunk's room stays for the next. Not zeroed: a
+        // chunk's pages are touched only as runs fill them.
+        const bool bOwnChunk = nBytes > kChunkBytes / 4;
+        auto pChunk = std::make_unique_for_overwrite<char[]>(bOwnChunk ? nBytes : kChunkBytes);
+        char* pRoom = pChunk.get();
+        if (!bOwnChunk) {
+            m_pFree = pRoom + nBytes;
+            m_nFree = kChunkBytes - nBytes;
         }
+        m_chunks.push_back(std::move(pChunk));
         m_nUsed += nBytes;
+        return pRoom;
     }
-    auto* pRun = new (pRoom) CEntryRun{.m_nSequence = nSequence,
-                                       .m_nEntries = nEntries,
-                                       .m_nBytes = static_cast<std::uint32_t>(records.size())};
+    char* pRoom = m_pFree + nPadding;
+    m_pFree = pRoom + nBytes;
+    m_nFree -= nBytes + nPadding;
+    m_nUsed += nBytes;
+    return pRoom;
+}
+
+CEntryRun* CEntryArena::AddRun(std::uint32_t nSequence, std::string_view records) {
+    char* pRoom = Allocate(RunBytes(records.size()), alignof(CEntryRun));
+    auto* pRun = new (pRoom)
+        CEntryRun{.m_nSequence = nSequence, .m_nBytes = static_cast<std::uint32_t>(records.size())};
     std::memcpy(pRoom + sizeof(CEntryRun), records.data(), records.size());
     return pRun;
 }
 
-void CEntryArena::Drop(const CEntryRun* pRun) {
+const char* CEntryArena::AddName(std::string_view name) {
+    char* pRoom = Allocate(name.size(), 1);
+    std::memcpy(pRoom, name.data(), name.size());
+    return pRoom;
+}
+
+void CEntryArena::DropRuns(const CEntryRun* pRun) {
     for (; pRun != nullptr; pRun = pRun->m_pNext) {
         m_nDropped += RunBytes(pRun->m_nBytes);
     }
+}
+
+void CEntryArena::DropName(std::size_t nLength) {
+    m_nDropped += nLength;
 }

@@ -22,31 +22,43 @@ struct CKeptEntry {
     bool IsFolder() const { return m_eKind == EEntryKind::kFolder; }
 };
 
-// The packed form in which a kept tree holds the entries of its folders, in listing order:
-// a byte for the kind and marks, a byte for the name's length, the name, then the figures as
-// variable-length numbers (a 20 KiB file takes three bytes of size). A folder's record is
-// its name alone: its figures are in its own node. Only a file with several names carries
-// its identity and link count. A few dozen bytes an entry, most of them its name.
+// The records of a part of a folder's listing, in the packed form in which a kept tree
+// holds them: a byte for the kind and marks, a byte for the name's length, the name, then
+// the figures as variable-length numbers. The space on disk is left out where it is none
+// or the size rounded up to the usual 4 KiB block, and a time is written as its distance
+// from the time before it, which files made together share. A folder's record is its name
+// alone: its figures are in its own node. Only a file with several names carries its
+// identity and link count. A few dozen bytes an entry, most of them its name.
 class CEntryRecords {
 public:
-    // Appends the record of an entry that is there (a folder, a stated or an unstatable
-    // entry) to strRecords.
-    static void AppendFolder(std::string& strRecords, std::string_view name);
-    static void AppendStated(std::string& strRecords, std::string_view name,
-                             const CEntryStat& stat);
-    static void AppendUnstatable(std::string& strRecords, std::string_view name);
+    void AddFolder(std::string_view name);
+    void AddStated(std::string_view name, const CEntryStat& stat);
+    void AddUnstatable(std::string_view name);
+    // Another record as it was read.
+    void Add(const CKeptEntry& entry);
 
-    // Calls visit(const CKeptEntry&) for each of the records in the nBytes at pRecords.
+    std::string_view Get() const { return m_strRecords; }
+
+    // Calls visit(const CKeptEntry&) for each record of the nBytes at pRecords, which one
+    // CEntryRecords wrote.
     template <typename Visit>
     static void ForEach(const char* pRecords, std::size_t nBytes, Visit visit) {
         const char* pEnd = pRecords + nBytes;
+        CKeptEntry entry;
+        std::int64_t nLastModified = kFirstTime;
         while (pRecords < pEnd) {
-            CKeptEntry entry;
-            pRecords = Decode(pRecords, entry);
+            pRecords = Decode(pRecords, entry, nLastModified);
             visit(static_cast<const CKeptEntry&>(entry));
         }
     }
 
 private:
-    static const char* Decode(const char* pRecord, CKeptEntry& entry);
+    // Where the first time of a part is measured from.
+    static constexpr std::int64_t kFirstTime = 1'700'000'000;
+
+    void AddHead(unsigned nFirst, std::string_view name);
+    static const char* Decode(const char* pRecord, CKeptEntry& entry, std::int64_t& nLastModified);
+
+    std::string m_strRecords;
+    std::int64_t m_nLastModified = kFirstTime;
 };

@@ -112,7 +112,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
     CEntryStat stat;
     if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
         pKept->m_identity = stat.m_identity;
-        pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+        pKept->m_nOwnDiskBytes += stat.m_nAllocated;
     }
     m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
     m_pEntries = &entries;
@@ -308,23 +308,21 @@ void CFolderScanner::KeepRootEntries() {
     if (m_pRootKept == nullptr) {
         return;
     }
-    std::string strRecords;
-    std::uint32_t nEntries = 0;
+    CEntryRecords records;
     for (const CRootChild& child : m_rootChildren) {
         if (IsGoneRootChild(child)) {
             continue;
         }
         const char* pszName = RootChildName(child);
         if (child.m_pEntry->m_bFolder != 0) {
-            CEntryRecords::AppendFolder(strRecords, pszName);
+            records.AddFolder(pszName);
         } else if (child.m_eOutcome == CListedEntry::EOutcome::kStated) {
-            CEntryRecords::AppendStated(strRecords, pszName, child.m_stat);
+            records.AddStated(pszName, child.m_stat);
         } else {
-            CEntryRecords::AppendUnstatable(strRecords, pszName);
+            records.AddUnstatable(pszName);
         }
-        ++nEntries;
     }
-    m_pKeptTree->AddEntries(m_pRootKept, 0, nEntries, strRecords);
+    m_pKeptTree->AddEntries(m_pRootKept, 0, records.Get());
 }
 
 // Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
@@ -389,7 +387,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
             if (pFolder->m_pKept != nullptr) {
                 pFolder->m_pKept->m_identity = stat.m_identity;
-                pFolder->m_pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+                pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
             }
         }
         ReadFolder(pFolder, next);
@@ -443,23 +441,22 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     std::uint64_t nFiles = 0;
     CSubFolders folders;
     CKeptFolder* pKept = pFolder->m_pKept;
-    std::string strRecords;  // of the entries, when the folder is kept
-    std::uint32_t nEntries = 0;
+    CEntryRecords records;  // of the entries, when the folder is kept
     CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, [&](CListedEntry& entry) {
         switch (entry.m_eOutcome) {
             case CListedEntry::EOutcome::kGone:
-                return !m_progress.IsAbortRequested();
+                break;
             case CListedEntry::EOutcome::kUnstatable:
                 MarkIncomplete(pFolder);
                 ++nFiles;
                 if (pKept != nullptr) {
-                    CEntryRecords::AppendUnstatable(strRecords, entry.m_pszName);
+                    records.AddUnstatable(entry.m_pszName);
                 }
                 break;
             case CListedEntry::EOutcome::kFolder:
                 AddSubFolder(pFolder, entry.m_pszName, folders);
                 if (pKept != nullptr) {
-                    CEntryRecords::AppendFolder(strRecords, entry.m_pszName);
+                    records.AddFolder(entry.m_pszName);
                 }
                 break;
             case CListedEntry::EOutcome::kStated:
@@ -470,11 +467,10 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
                 AddFile(pFolder, entry.m_stat, nAllocated);
                 ++nFiles;
                 if (pKept != nullptr) {
-                    CEntryRecords::AppendStated(strRecords, entry.m_pszName, entry.m_stat);
+                    records.AddStated(entry.m_pszName, entry.m_stat);
                 }
                 break;
         }
-        ++nEntries;
         return !m_progress.IsAbortRequested();
     });
     SpawnFolders(pFolder, folders, pNext);
@@ -482,9 +478,9 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     pFolder->m_pTally->m_allocated.Add(nAllocated);
     if (pKept != nullptr) {
         pKept->m_ownBytes.Add(nBytes);
-        pKept->m_ownDiskBytes.Add(nAllocated);
-        pKept->m_nOwnFiles += nFiles;
-        m_pKeptTree->AddEntries(pKept, nSequence, nEntries, strRecords);
+        pKept->m_nOwnDiskBytes += SaturatedUInt64(nAllocated);
+        pKept->m_nOwnFiles += static_cast<std::uint32_t>(nFiles);
+        m_pKeptTree->AddEntries(pKept, nSequence, records.Get());
     }
     m_progress.Add(nFiles, nBytes, nAllocated);
 }
@@ -503,7 +499,7 @@ void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteC
             m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
         }
         if (pFolder->m_pKept != nullptr) {
-            m_pKeptTree->AddLinkedFile(pFolder->m_pKept, stat.m_identity, stat.m_nAllocated);
+            ++pFolder->m_pKept->m_nOwnLinkedFiles;
         }
     } else {
         nAllocated += stat.m_nAllocated;
@@ -527,12 +523,12 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
             m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
         }
         if (pKept != nullptr) {
-            m_pKeptTree->AddLinkedFile(pKept, stat.m_identity, stat.m_nAllocated);
+            ++pKept->m_nOwnLinkedFiles;
         }
     } else {
         entry.m_nDiskBytes = stat.m_nAllocated;
         if (pKept != nullptr) {
-            pKept->m_ownDiskBytes.Add(stat.m_nAllocated);
+            pKept->m_nOwnDiskBytes += stat.m_nAllocated;
         }
     }
 }

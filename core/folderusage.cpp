@@ -19,7 +19,9 @@
 
 struct CFolderUsage::CKeeping {
     CKeeping(CFolderListing& listing, CFolderScanner& scanner, std::size_t nMaxWatches)
-        : m_watcher(nMaxWatches), m_updater(listing, scanner, m_tree, m_watcher) {}
+        : m_watcher(nMaxWatches), m_updater(listing, scanner, m_tree, m_watcher) {
+        m_tree.SetWatcher(&m_watcher);
+    }
 
     CKeptTree m_tree;
     CFolderWatcher m_watcher;
@@ -44,7 +46,7 @@ std::string MountsConcerning(std::string_view table, const std::vector<std::stri
 
 using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
 
-// The disk bytes of the files with several names below pFolder that no earlier child
+// The disk bytes of the files with several names below folder that no earlier child
 // holds: each inode counts once, for the first child in listing order.
 ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
     ByteCount nBytes = 0;
@@ -52,14 +54,16 @@ ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
     while (!pending.empty()) {
         const CKeptFolder* pNext = pending.back();
         pending.pop_back();
-        for (const auto& [identity, nAllocated] : pNext->m_linkedFiles) {
-            if (seen.insert(identity).second) {
-                nBytes += nAllocated;
-            }
+        if (pNext->m_nOwnLinkedFiles != 0) {
+            CKeptTree::ForEachEntry(*pNext, [&](const CKeptEntry& entry) {
+                if (entry.m_nLinks > 1 && seen.insert(entry.m_identity).second) {
+                    nBytes += entry.m_nAllocated;
+                }
+            });
         }
-        for (const auto& pChild : pNext->m_children) {
+        for (const CKeptFolder* pChild : pNext->Children()) {
             if (pChild->m_nLinkedFilesBelow != 0) {
-                pending.push_back(pChild.get());
+                pending.push_back(pChild);
             }
         }
     }
@@ -156,7 +160,6 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     }
     if (!bTrusted || pFolder == nullptr) {
         // Not to be trusted, or the folder is not kept: walk it in full into a new tree.
-        watcher.ForgetAll();
         ScanInFull(result, pWaiter);
         return;
     }
@@ -172,7 +175,7 @@ bool CFolderUsage::IsKeptTreeTrusted(const std::string& strFolder) {
     const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
     const std::vector<std::string> paths = {
         m_pListing->GetRealPath(strFolder),
-        pRoot != nullptr ? m_pListing->GetRealPath(pRoot->m_strName) : std::string()};
+        pRoot != nullptr ? m_pListing->GetRealPath(std::string(pRoot->GetName())) : std::string()};
     std::string strMounts = m_pListing->ReadMountInfo();
     const bool bSameMounts =
         MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);
@@ -183,7 +186,7 @@ bool CFolderUsage::IsKeptTreeTrusted(const std::string& strFolder) {
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {
     if (m_pKeeping) {
         if (CKeptFolder* pFolder = m_pKeeping->m_tree.Find(result.m_strFolder)) {
-            m_pKeeping->m_tree.Empty(pFolder, &m_pKeeping->m_watcher);  // now unwatched
+            m_pKeeping->m_tree.Empty(pFolder);  // now unwatched
             pFolder->MarkStale();
         }
     }
@@ -217,8 +220,8 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     result.m_nUnreadableFolders =
         folder.m_bIncomplete || (folder.m_nOpenError != 0 && folder.m_nOpenError != ENOENT) ? 1 : 0;
     std::map<std::string_view, const CKeptFolder*, std::less<>> kept;
-    for (const auto& pChild : folder.m_children) {
-        kept.emplace(pChild->m_strName, pChild.get());
+    for (const CKeptFolder* pChild : folder.Children()) {
+        kept.emplace(pChild->GetName(), pChild);
     }
     const std::string strPrefix =
         result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -93,16 +94,40 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         return false;
     }
     std::lock_guard lock(m_mutex);
-    if (!m_watchers.contains(nWatch)) {
-        ++m_nWatches;
-    }
-    m_watchers.emplace(nWatch, CWatcher{pFolder, bOwnWatch});
+    AddWatcher({nWatch, bOwnWatch, pFolder});
     if (bOwnWatch) {
         pFolder->m_nWatch = nWatch;
     } else {
-        pFolder->m_linkedWatches.push_back(nWatch);
+        m_linkedWatches.emplace(pFolder, nWatch);
     }
     return true;
+}
+
+CFolderWatcher::CWatcher* CFolderWatcher::FindFirst(int nWatch) {
+    const auto it = std::lower_bound(
+        m_watchers.begin(), m_watchers.end(), nWatch,
+        [](const CWatcher& watcher, int nValue) { return watcher.m_nWatch < nValue; });
+    return it != m_watchers.end() && it->m_nWatch == nWatch ? &*it : nullptr;
+}
+
+void CFolderWatcher::AddWatcher(const CWatcher& watcher) {
+    CWatcher* pFirst = FindFirst(watcher.m_nWatch);
+    if (pFirst != nullptr && pFirst->m_pFolder != nullptr) {
+        m_moreWatchers.emplace(watcher.m_nWatch, watcher);
+        return;
+    }
+    ++m_nWatches;
+    if (pFirst != nullptr) {  // a slot left by the same number
+        *pFirst = watcher;
+        --m_nFreeSlots;
+        return;
+    }
+    // Workers add their watches in about the order the kernel numbered them.
+    auto it = m_watchers.end();
+    while (it != m_watchers.begin() && std::prev(it)->m_nWatch > watcher.m_nWatch) {
+        --it;
+    }
+    m_watchers.insert(it, watcher);
 }
 
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
@@ -110,49 +135,67 @@ void CFolderWatcher::Forget(CKeptFolder* pFolder) {
     if (const int nWatch = pFolder->m_nWatch.exchange(-1); nWatch >= 0) {
         Drop(nWatch, pFolder, true);
     }
-    for (const int nWatch : pFolder->m_linkedWatches) {
-        Drop(nWatch, pFolder, false);
-    }
-    pFolder->m_linkedWatches.clear();
+    DropLinkedWatches(pFolder);
 }
 
 void CFolderWatcher::ForgetLinkedFiles(CKeptFolder* pFolder) {
     std::lock_guard lock(m_mutex);
-    for (const int nWatch : pFolder->m_linkedWatches) {
+    DropLinkedWatches(pFolder);
+}
+
+void CFolderWatcher::DropLinkedWatches(CKeptFolder* pFolder) {
+    const auto [itBegin, itEnd] = m_linkedWatches.equal_range(pFolder);
+    std::vector<int> watches;
+    for (auto it = itBegin; it != itEnd; ++it) {
+        watches.push_back(it->second);
+    }
+    m_linkedWatches.erase(itBegin, itEnd);
+    for (const int nWatch : watches) {
         Drop(nWatch, pFolder, false);
     }
-    pFolder->m_linkedWatches.clear();
 }
 
 void CFolderWatcher::Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch) {
-    auto [it, itEnd] = m_watchers.equal_range(nWatch);
-    if (it == itEnd) {
+    CWatcher* pFirst = FindFirst(nWatch);
+    if (pFirst == nullptr || pFirst->m_pFolder == nullptr) {
         return;  // ended already
     }
-    bool bLeft = false;
-    while (it != itEnd) {
+    auto [it, itEnd] = m_moreWatchers.equal_range(nWatch);
+    for (; it != itEnd; ++it) {
         if (it->second.m_pFolder == pFolder && it->second.m_bOwnWatch == bOwnWatch) {
-            it = m_watchers.erase(it);
-        } else {
-            bLeft = true;
-            ++it;
+            m_moreWatchers.erase(it);
+            return;
         }
     }
-    if (!bLeft) {
-        inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
-        --m_nWatches;
+    if (pFirst->m_pFolder != pFolder || pFirst->m_bOwnWatch != bOwnWatch) {
+        return;
+    }
+    if (const auto itNext = m_moreWatchers.find(nWatch); itNext != m_moreWatchers.end()) {
+        *pFirst = itNext->second;  // the watch stays for the others
+        m_moreWatchers.erase(itNext);
+        return;
+    }
+    inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
+    EndWatch(*pFirst);
+}
+
+void CFolderWatcher::EndWatch(CWatcher& first) {
+    m_moreWatchers.erase(first.m_nWatch);
+    first.m_pFolder = nullptr;
+    --m_nWatches;
+    if (++m_nFreeSlots > m_watchers.size() / 2) {
+        std::erase_if(m_watchers,
+                      [](const CWatcher& watcher) { return watcher.m_pFolder == nullptr; });
+        m_nFreeSlots = 0;
     }
 }
 
 void CFolderWatcher::ForgetAll() {
     std::lock_guard lock(m_mutex);
     if (m_nInotify >= 0 && !ReplaceInstance()) {
-        // Equal descriptors come one after another.
-        int nRemoved = -1;
-        for (const auto& [nWatch, watcher] : m_watchers) {
-            if (nWatch != nRemoved) {
-                inotify_rm_watch(m_nInotify, nWatch);
-                nRemoved = nWatch;
+        for (const CWatcher& watcher : m_watchers) {
+            if (watcher.m_pFolder != nullptr) {
+                inotify_rm_watch(m_nInotify, watcher.m_nWatch);
             }
         }
         // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left
@@ -161,7 +204,20 @@ void CFolderWatcher::ForgetAll() {
         while (read(m_nInotify, buffer, sizeof buffer) > 0) {
         }
     }
+    for (const CWatcher& watcher : m_watchers) {
+        if (watcher.m_pFolder != nullptr && watcher.m_bOwnWatch) {
+            watcher.m_pFolder->m_nWatch = -1;
+        }
+    }
+    for (const auto& [nWatch, watcher] : m_moreWatchers) {
+        if (watcher.m_bOwnWatch) {
+            watcher.m_pFolder->m_nWatch = -1;
+        }
+    }
     m_watchers.clear();
+    m_moreWatchers.clear();
+    m_linkedWatches.clear();
+    m_nFreeSlots = 0;
     m_nWatches = 0;
     m_bOverflowed = false;
 }
@@ -206,30 +262,40 @@ bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {
 
 void CFolderWatcher::Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked) {
     std::lock_guard lock(m_mutex);
-    const auto [itBegin, itEnd] = m_watchers.equal_range(nWatch);
-    if (itBegin == itEnd) {
+    CWatcher* pFirst = FindFirst(nWatch);
+    if (pFirst == nullptr || pFirst->m_pFolder == nullptr) {
         return;
     }
     const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted
-    for (auto it = itBegin; it != itEnd; ++it) {
-        CKeptFolder* pFolder = it->second.m_pFolder;
+    auto mark = [&](const CWatcher& watcher) {
+        CKeptFolder* pFolder = watcher.m_pFolder;
         pFolder->m_bDirty = true;
         pFolder->MarkStale();
         if (pMarked != nullptr) {
             pMarked->push_back(pFolder);
         }
         if (!bEnded) {
-            continue;
+            return;
         }
-        if (it->second.m_bOwnWatch) {
+        if (watcher.m_bOwnWatch) {
             pFolder->m_nWatch = -1;
         } else {
-            std::erase(pFolder->m_linkedWatches, nWatch);
+            auto [it, itEnd] = m_linkedWatches.equal_range(pFolder);
+            for (; it != itEnd; ++it) {
+                if (it->second == nWatch) {
+                    m_linkedWatches.erase(it);
+                    break;
+                }
+            }
         }
+    };
+    mark(*pFirst);
+    const auto [itBegin, itEnd] = m_moreWatchers.equal_range(nWatch);
+    for (auto it = itBegin; it != itEnd; ++it) {
+        mark(it->second);
     }
     // The descriptor may be handed out again after IN_IGNORED, never before.
     if (bEnded) {
-        m_watchers.erase(itBegin, itEnd);
-        --m_nWatches;
+        EndWatch(*pFirst);
     }
 }

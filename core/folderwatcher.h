@@ -55,25 +55,40 @@ public:
     void ClearOverflow() { m_bOverflowed = false; }
 
 private:
+    // A kept folder that hears of a watch: the folder's own watch, or that of one of its
+    // files with several names.
     struct CWatcher {
-        CKeptFolder* m_pFolder;
-        bool m_bOwnWatch;  // the folder's own watch, not that of one of its files
+        int m_nWatch = -1;
+        bool m_bOwnWatch = false;
+        CKeptFolder* m_pFolder = nullptr;  // nullptr: the slot is free (see m_watchers)
     };
 
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
+    // With the lock held: the first watcher of nWatch, or nullptr.
+    CWatcher* FindFirst(int nWatch);
+    void AddWatcher(const CWatcher& watcher);
     // With the lock held: ends pFolder's part in the watch nWatch.
     void Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
+    // With the lock held: nWatch ended; its watchers go.
+    void EndWatch(CWatcher& first);
+    void DropLinkedWatches(CKeptFolder* pFolder);
     bool ReplaceInstance();
 
     int m_nInotify = -1;
     const std::size_t m_nMaxWatches;
     const std::string m_strDescriptorFolder;  // "/proc/PID/fd/"
-    std::mutex m_mutex;  // guards the watchers, the count and the folders' watch lists
-    // A watch descriptor names one inode; several nodes may share it (two names of a
-    // folder through bind mounts, or a file's names in several folders), but most watches
-    // have one watcher. Each folder knows its own watches the other way round.
-    std::unordered_multimap<int, CWatcher> m_watchers;
-    std::size_t m_nWatches = 0;  // distinct descriptors among m_watchers
+    std::mutex m_mutex;                       // guards the watchers and the count
+    // A watch descriptor names one inode, and most have one watcher: that one is kept in a
+    // vector sorted by descriptor, which the kernel hands out in rising order, so that a
+    // watch costs a few bytes more than its node; a slot whose watch ended stays until there
+    // are many such. Further watchers of a descriptor (two names of a folder through bind
+    // mounts, or a file's names in several folders) are kept beside it.
+    std::vector<CWatcher> m_watchers;
+    std::size_t m_nFreeSlots = 0;
+    std::unordered_multimap<int, CWatcher> m_moreWatchers;
+    // The watches of each folder's files with several names.
+    std::unordered_multimap<const CKeptFolder*, int> m_linkedWatches;
+    std::size_t m_nWatches = 0;  // distinct descriptors watched
     std::atomic<bool> m_bOverflowed{false};
 };

@@ -1,14 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <iterator>
-#include <memory>
-#include <string>
-#include <utility>
-#include <vector>
+#include <string_view>
 
 #include "bytecount.h"
 #include "bytesum.h"
@@ -16,43 +12,69 @@
 #include "folderlisting.h"
 
 // One folder of a kept tree (see CKeptTree): what a later update needs to give the figures
-// of a full walk without walking, and every entry in it as it was last read.
+// of a full walk without walking, and every entry in it as it was last read. Nodes live in
+// the tree's pool and hold no allocation of their own: the name and the entries are in the
+// tree's arena, the sub-folders a chain through m_pFirstChild and m_pNextSibling.
 struct CKeptFolder {
-    CKeptFolder(CKeptFolder* pParent, std::string strName)
-        : m_pParent(pParent), m_strName(std::move(strName)) {}
-    // Frees what is below a level at a time: a frame per level would run out of stack on a
-    // tree some hundred thousand folders deep.
-    ~CKeptFolder() {
-        std::vector<std::unique_ptr<CKeptFolder>> below = std::move(m_children);
-        while (!below.empty()) {
-            const std::unique_ptr<CKeptFolder> pFolder = std::move(below.back());
-            below.pop_back();
-            std::move(pFolder->m_children.begin(), pFolder->m_children.end(),
-                      std::back_inserter(below));
-            pFolder->m_children.clear();
-        }
-    }
-    CKeptFolder(const CKeptFolder&) = delete;
-    CKeptFolder& operator=(const CKeptFolder&) = delete;
+    // The sub-folders, as a range for loops.
+    class CChildren {
+    public:
+        class iterator {
+        public:
+            using value_type = CKeptFolder*;
+            using difference_type = std::ptrdiff_t;
+            explicit iterator(CKeptFolder* pFolder = nullptr) : m_pFolder(pFolder) {}
+            CKeptFolder* operator*() const { return m_pFolder; }
+            iterator& operator++() {
+                m_pFolder = m_pFolder->m_pNextSibling;
+                return *this;
+            }
+            iterator operator++(int) {
+                iterator old = *this;
+                ++*this;
+                return old;
+            }
+            bool operator==(const iterator&) const = default;
 
-    // Set once, but for a tree's old root that becomes a sub-folder of a new one (see
-    // CKeptTree::Graft).
-    CKeptFolder* m_pParent;      // nullptr for the tree's root
-    std::string m_strName;       // within the parent; the full path for the root
+        private:
+            CKeptFolder* m_pFolder;
+        };
+        explicit CChildren(CKeptFolder* pFirst) : m_pFirst(pFirst) {}
+        iterator begin() const { return iterator(m_pFirst); }
+        iterator end() const { return iterator(); }
+        bool empty() const { return m_pFirst == nullptr; }
+
+    private:
+        CKeptFolder* m_pFirst;
+    };
+
+    CChildren Children() const { return CChildren(m_pFirstChild); }
+    // Within the parent; the full path for the tree's root.
+    std::string_view GetName() const { return {m_pName, m_nNameLength}; }
+
+    // Set by the tree; the parent changes when a root goes below a new one (see
+    // CKeptTree::GraftUnder).
+    CKeptFolder* m_pParent = nullptr;  // nullptr for the tree's root
+    CKeptFolder* m_pFirstChild = nullptr;
+    CKeptFolder* m_pNextSibling = nullptr;
+    const char* m_pName = nullptr;
+    std::uint32_t m_nNameLength = 0;
+    // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
+    std::atomic<int> m_nWatch{-1};
     CFolderIdentity m_identity;  // set when the folder was opened
-    int m_nOpenError = 0;        // the errno of its last opening, 0 when it opened
-    // Its entries, in listing order (see CEntryRecords); the runs live in the tree's arena.
+    // Its entries, in listing order (see CEntryRecords).
     CEntryRun* m_pRuns = nullptr;
 
     // The files directly inside: their apparent bytes, and the disk bytes of the folder
     // itself and of the files with one name. Added to by the scan's workers.
     CByteSum m_ownBytes;
-    CByteSum m_ownDiskBytes;
-    // The entries directly inside that are not folders, counted as m_ownBytes is.
-    std::atomic<std::uint64_t> m_nOwnFiles{0};
-    // The files directly inside with more than one name and their allocated bytes: by disk
-    // usage an inode counts once, for the first child of the shown folder that holds it.
-    std::vector<std::pair<CFolderIdentity, std::uint64_t>> m_linkedFiles;
+    std::atomic<std::uint64_t> m_nOwnDiskBytes{0};
+    // The entries directly inside that are not folders, and those among them with more than
+    // one name (by disk usage such an inode counts once, for the first child of the shown
+    // folder that holds it: see their records).
+    std::atomic<std::uint32_t> m_nOwnFiles{0};
+    std::atomic<std::uint32_t> m_nOwnLinkedFiles{0};
+    std::uint16_t m_nOpenError = 0;  // the errno of its last opening, 0 when it opened
     // Its own listing, or a file in it, could not be read in full.
     std::atomic<bool> m_bIncomplete{false};
     // Something in it changed since it was read: its own entries must be read again.
@@ -60,24 +82,18 @@ struct CKeptFolder {
     // Made to hold a kept sub-folder and never read: its own entries are to be read and
     // watched, and its other sub-folders walked.
     bool m_bUnread = false;
-    // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
-    std::atomic<int> m_nWatch{-1};
-    // The watches of its files with several names; kept by CFolderWatcher, under its lock.
-    std::vector<int> m_linkedWatches;
-
-    std::vector<std::unique_ptr<CKeptFolder>> m_children;
-
-    // Set by CKeptTree from the above, over this folder and all below it:
-    ByteCount m_nBytes = 0;
-    ByteCount m_nDiskBytes = 0;  // but for the files with more than one name
-    std::uint64_t m_nUnreadable = 0;
-    std::size_t m_nLinkedFilesBelow = 0;
-    std::uint64_t m_nFilesBelow = 0;    // not counting folders
-    std::uint64_t m_nFoldersBelow = 0;  // not counting this one
     // This folder or one below it needs reading before its figures are used; so are all its
     // parents then, which lets an update pass by every folder that is up to date. Touched
     // only between scans, on the thread that runs them.
     bool m_bStaleBelow = false;
+
+    // Set by CKeptTree from the above, over this folder and all below it:
+    ByteCount m_nBytes = 0;
+    std::uint64_t m_nDiskBytes = 0;     // but for the files with more than one name
+    std::uint64_t m_nFilesBelow = 0;    // not counting folders
+    std::uint32_t m_nFoldersBelow = 0;  // not counting this one
+    std::uint32_t m_nUnreadable = 0;
+    std::uint32_t m_nLinkedFilesBelow = 0;
 
     // Its own entries must be read again, or it must be walked.
     bool NeedsReading() const { return m_nWatch < 0 || m_bIncomplete || m_bDirty || m_bUnread; }

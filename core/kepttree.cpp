@@ -2,6 +2,7 @@
 #include "kepttree.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,8 @@ namespace {
 std::vector<CKeptFolder*> Subtree(CKeptFolder* pFolder) {
     std::vector<CKeptFolder*> folders{pFolder};
     for (std::size_t i = 0; i < folders.size(); ++i) {
-        for (const auto& pChild : folders[i]->m_children) {
-            folders.push_back(pChild.get());
+        for (CKeptFolder* pChild : folders[i]->Children()) {
+            folders.push_back(pChild);
         }
     }
     return folders;
@@ -29,31 +30,71 @@ void Forget(const std::vector<CKeptFolder*>& folders, CFolderWatcher* pWatcher) 
     }
 }
 
+std::uint64_t SaturatingAdd(std::uint64_t nSum, std::uint64_t nAdded) {
+    return SaturatedUInt64(static_cast<ByteCount>(nSum) + nAdded);
+}
+
 }  // namespace
 
+CKeptTree::CKeptTree() : m_pArena(std::make_unique<CEntryArena>()) {}
+
+CKeptTree::~CKeptTree() = default;
+
 CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
-    m_pRoot = std::make_unique<CKeptFolder>(nullptr, strPath);
-    m_pArena = std::make_unique<CEntryArena>();  // after the nodes that used it
+    if (m_pWatcher != nullptr) {
+        m_pWatcher->ForgetAll();
+    }
+    m_nodeBlocks.clear();
+    m_nUsedInLastBlock = kNodesPerBlock;
+    m_pFreeNodes = nullptr;
+    m_pArena = std::make_unique<CEntryArena>();
     m_nFolders = 1;
-    return m_pRoot.get();
+    m_pRoot = NewNode(strPath);
+    return m_pRoot;
 }
 
-CKeptFolder* CKeptTree::AddChild(CKeptFolder* pParent, std::string strName) {
-    auto pChild = std::make_unique<CKeptFolder>(pParent, std::move(strName));
+CKeptFolder* CKeptTree::NewNode(std::string_view name) {
+    CKeptFolder* pNode = m_pFreeNodes;
+    if (pNode != nullptr) {
+        m_pFreeNodes = pNode->m_pNextSibling;
+        pNode->~CKeptFolder();
+        new (pNode) CKeptFolder();
+    } else {
+        if (m_nUsedInLastBlock == kNodesPerBlock) {
+            m_nodeBlocks.push_back(std::make_unique<CKeptFolder[]>(kNodesPerBlock));
+            m_nUsedInLastBlock = 0;
+        }
+        pNode = &m_nodeBlocks.back()[m_nUsedInLastBlock++];
+    }
+    pNode->m_pName = m_pArena->AddName(name);
+    pNode->m_nNameLength = static_cast<std::uint32_t>(name.size());
+    return pNode;
+}
+
+void CKeptTree::FreeNodes(const std::vector<CKeptFolder*>& folders) {
+    for (CKeptFolder* pFolder : folders) {
+        DropEntries(pFolder);
+        m_pArena->DropName(pFolder->m_nNameLength);
+        pFolder->m_pFirstChild = nullptr;
+        pFolder->m_pNextSibling = m_pFreeNodes;
+        m_pFreeNodes = pFolder;
+    }
+    m_nFolders -= folders.size();
+}
+
+CKeptFolder* CKeptTree::AddChild(CKeptFolder* pParent, std::string_view name) {
     std::lock_guard lock(m_mutex);
+    CKeptFolder* pChild = NewNode(name);
+    pChild->m_pParent = pParent;
+    pChild->m_pNextSibling = pParent->m_pFirstChild;
+    pParent->m_pFirstChild = pChild;
     ++m_nFolders;
-    return pParent->m_children.emplace_back(std::move(pChild)).get();
+    return pChild;
 }
 
-void CKeptTree::AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& identity,
-                              std::uint64_t nAllocated) {
-    std::lock_guard lock(m_mutex);
-    pFolder->m_linkedFiles.emplace_back(identity, nAllocated);
-}
-
-void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::uint32_t nEntries,
+void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence,
                            std::string_view records) {
-    CEntryRun* pRun = m_pArena->AddRun(nSequence, nEntries, records);
+    CEntryRun* pRun = m_pArena->AddRun(nSequence, records);
     std::lock_guard lock(m_mutex);
     CEntryRun** ppNext = &pFolder->m_pRuns;
     while (*ppNext != nullptr && (*ppNext)->m_nSequence < nSequence) {
@@ -64,86 +105,86 @@ void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::u
 }
 
 void CKeptTree::DropEntries(CKeptFolder* pFolder) {
-    m_pArena->Drop(pFolder->m_pRuns);
+    m_pArena->DropRuns(pFolder->m_pRuns);
     pFolder->m_pRuns = nullptr;
-}
-
-void CKeptTree::DropSubtreeEntries(const std::vector<CKeptFolder*>& folders) {
-    for (CKeptFolder* pFolder : folders) {
-        DropEntries(pFolder);
-    }
 }
 
 void CKeptTree::CompactEntries() {
     constexpr std::size_t kWorthIt = 4 << 20;
-    if (!m_pRoot || m_pArena->GetDroppedBytes() < std::max(kWorthIt, m_pArena->GetUsedBytes())) {
+    if (m_pRoot == nullptr ||
+        m_pArena->GetDroppedBytes() < std::max(kWorthIt, m_pArena->GetUsedBytes())) {
         return;
     }
     auto pFresh = std::make_unique<CEntryArena>();
-    std::string strRecords;
-    for (CKeptFolder* pFolder : Subtree(m_pRoot.get())) {
-        strRecords.clear();
-        std::uint32_t nEntries = 0;
-        for (const CEntryRun* pRun = pFolder->m_pRuns; pRun != nullptr; pRun = pRun->m_pNext) {
-            strRecords.append(pRun->GetRecords(), pRun->m_nBytes);
-            nEntries += pRun->m_nEntries;
+    for (CKeptFolder* pFolder : Subtree(m_pRoot)) {
+        pFolder->m_pName = pFresh->AddName(pFolder->GetName());
+        if (pFolder->m_pRuns != nullptr) {
+            CEntryRecords records;
+            ForEachEntry(*pFolder, [&](const CKeptEntry& entry) { records.Add(entry); });
+            pFolder->m_pRuns = pFresh->AddRun(0, records.Get());
         }
-        pFolder->m_pRuns =
-            pFolder->m_pRuns != nullptr ? pFresh->AddRun(0, nEntries, strRecords) : nullptr;
     }
     m_pArena = std::move(pFresh);
 }
 
-void CKeptTree::Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher) {
-    const std::vector<CKeptFolder*> folders = Subtree(pFolder);
-    Forget(folders, pWatcher);
-    DropSubtreeEntries(folders);
-    m_nFolders -= folders.size() - 1;
-    pFolder->m_children.clear();
-    pFolder->m_linkedFiles.clear();
+void CKeptTree::Empty(CKeptFolder* pFolder) {
+    std::vector<CKeptFolder*> folders = Subtree(pFolder);
+    Forget(folders, m_pWatcher);
+    DropEntries(pFolder);
+    folders.erase(folders.begin());  // pFolder itself stays
+    FreeNodes(folders);
+    pFolder->m_pFirstChild = nullptr;
     pFolder->m_ownBytes.Reset();
-    pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_nOwnDiskBytes = 0;
     pFolder->m_nOwnFiles = 0;
+    pFolder->m_nOwnLinkedFiles = 0;
     pFolder->m_bIncomplete = false;
     pFolder->m_bDirty = false;
     pFolder->m_bUnread = false;
 }
 
 bool CKeptTree::GraftUnder(const std::string& strPath) {
-    if (!m_pRoot) {
+    if (m_pRoot == nullptr) {
         return false;
     }
     const std::string strPrefix = strPath == "/" ? strPath : strPath + '/';
-    const std::string strRoot = m_pRoot->m_strName;
+    const std::string strRoot(m_pRoot->GetName());
     if (!strRoot.starts_with(strPrefix) || strRoot.size() == strPrefix.size()) {
         return false;
     }
-    std::unique_ptr<CKeptFolder> pOld = std::move(m_pRoot);
-    const std::size_t nFolders = m_nFolders;
-    m_pRoot = std::make_unique<CKeptFolder>(nullptr, strPath);
-    m_nFolders = 1;
-    CKeptFolder* pParent = m_pRoot.get();
-    pParent->m_bUnread = true;
+    CKeptFolder* pOld = m_pRoot;
+    m_pRoot = NewNode(strPath);
+    m_pRoot->m_bUnread = true;
+    ++m_nFolders;
+    CKeptFolder* pParent = m_pRoot;
     std::string_view rest = std::string_view(strRoot).substr(strPrefix.size());
     for (std::size_t nSlash; (nSlash = rest.find('/')) != std::string_view::npos;
          rest.remove_prefix(nSlash + 1)) {
-        pParent = AddChild(pParent, std::string(rest.substr(0, nSlash)));
+        pParent = AddChild(pParent, rest.substr(0, nSlash));
         pParent->m_bUnread = true;
     }
+    m_pArena->DropName(pOld->m_nNameLength);
+    pOld->m_pName = m_pArena->AddName(rest);
+    pOld->m_nNameLength = static_cast<std::uint32_t>(rest.size());
     pOld->m_pParent = pParent;
-    pOld->m_strName = std::string(rest);
-    pParent->m_children.push_back(std::move(pOld));
-    m_nFolders += nFolders;
+    pOld->m_pNextSibling = pParent->m_pFirstChild;
+    pParent->m_pFirstChild = pOld;
     pParent->MarkStale();
     return true;
 }
 
-void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher) {
+void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild) {
+    CKeptFolder** ppNext = &pParent->m_pFirstChild;
+    while (*ppNext != nullptr && *ppNext != pChild) {
+        ppNext = &(*ppNext)->m_pNextSibling;
+    }
+    if (*ppNext == nullptr) {
+        return;
+    }
+    *ppNext = pChild->m_pNextSibling;
     const std::vector<CKeptFolder*> folders = Subtree(pChild);
-    Forget(folders, pWatcher);
-    DropSubtreeEntries(folders);
-    m_nFolders -= folders.size();
-    std::erase_if(pParent->m_children, [pChild](const auto& p) { return p.get() == pChild; });
+    Forget(folders, m_pWatcher);
+    FreeNodes(folders);
 }
 
 // Children before parents, without recursion: trees can be deep.
@@ -159,19 +200,19 @@ void CKeptTree::ComputeTotals(CKeptFolder* pFolder) {
 
 void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
     folder.m_nBytes = folder.m_ownBytes.Get();
-    folder.m_nDiskBytes = folder.m_ownDiskBytes.Get();
+    folder.m_nDiskBytes = folder.m_nOwnDiskBytes;
     folder.m_nUnreadable = folder.m_bIncomplete ? 1 : 0;
-    folder.m_nLinkedFilesBelow = folder.m_linkedFiles.size();
+    folder.m_nLinkedFilesBelow = folder.m_nOwnLinkedFiles;
     folder.m_nFilesBelow = folder.m_nOwnFiles;
-    folder.m_nFoldersBelow = folder.m_children.size();
+    folder.m_nFoldersBelow = 0;
     folder.m_bStaleBelow = folder.NeedsReading();
-    for (const auto& pChild : folder.m_children) {
+    for (const CKeptFolder* pChild : folder.Children()) {
         folder.m_nBytes += pChild->m_nBytes;
-        folder.m_nDiskBytes += pChild->m_nDiskBytes;
+        folder.m_nDiskBytes = SaturatingAdd(folder.m_nDiskBytes, pChild->m_nDiskBytes);
         folder.m_nUnreadable += pChild->m_nUnreadable;
         folder.m_nLinkedFilesBelow += pChild->m_nLinkedFilesBelow;
         folder.m_nFilesBelow += pChild->m_nFilesBelow;
-        folder.m_nFoldersBelow += pChild->m_nFoldersBelow;
+        folder.m_nFoldersBelow += pChild->m_nFoldersBelow + 1;
         folder.m_bStaleBelow = folder.m_bStaleBelow || pChild->m_bStaleBelow;
     }
 }
@@ -183,31 +224,32 @@ void CKeptTree::ComputeParentTotals(CKeptFolder* pFolder) {
     }
 }
 
+CKeptFolder* CKeptTree::FindChild(const CKeptFolder& folder, std::string_view name) {
+    for (CKeptFolder* pChild : folder.Children()) {
+        if (pChild->GetName() == name) {
+            return pChild;
+        }
+    }
+    return nullptr;
+}
+
 CKeptFolder* CKeptTree::Find(const std::string& strPath) const {
-    if (!m_pRoot) {
+    if (m_pRoot == nullptr) {
         return nullptr;
     }
-    const std::string& strRoot = m_pRoot->m_strName;
-    if (strPath == strRoot) {
-        return m_pRoot.get();
+    const std::string_view root = m_pRoot->GetName();
+    if (strPath == root) {
+        return m_pRoot;
     }
-    const std::string strPrefix = strRoot == "/" ? strRoot : strRoot + '/';
+    const std::string strPrefix = root == "/" ? std::string(root) : std::string(root) + '/';
     if (!strPath.starts_with(strPrefix)) {
         return nullptr;
     }
     std::string_view rest = std::string_view(strPath).substr(strPrefix.size());
-    CKeptFolder* pFolder = m_pRoot.get();
+    CKeptFolder* pFolder = m_pRoot;
     while (pFolder != nullptr && !rest.empty()) {
         const std::size_t nSlash = rest.find('/');
-        const std::string_view name = rest.substr(0, nSlash);
-        CKeptFolder* pNext = nullptr;
-        for (const auto& pChild : pFolder->m_children) {
-            if (pChild->m_strName == name) {
-                pNext = pChild.get();
-                break;
-            }
-        }
-        pFolder = pNext;
+        pFolder = FindChild(*pFolder, rest.substr(0, nSlash));
         rest = nSlash == std::string_view::npos ? std::string_view() : rest.substr(nSlash + 1);
     }
     return pFolder;

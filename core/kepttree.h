@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,22 +18,28 @@ class CFolderWatcher;
 // Every folder of the last scanned subtree, kept in memory with its own sums and the
 // records of its entries, so that the figures of any folder in it, and any entry below it,
 // can be given without walking it again. The scan fills it; its workers add to it from
-// several threads through the calls marked thread-safe.
+// several threads through the calls marked thread-safe. The nodes come from a pool of its
+// own and their names and entries from its arena: a kept tree costs a few dozen bytes an
+// entry, and dropping it frees a few large blocks.
 class CKeptTree {
 public:
+    CKeptTree();
+    ~CKeptTree();
+    CKeptTree(const CKeptTree&) = delete;
+    CKeptTree& operator=(const CKeptTree&) = delete;
+
+    // The watcher that follows the tree's folders (or none): whatever leaves the tree stops
+    // being followed, so that no watch outlives its node.
+    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
     // Drops what was kept and starts again at the folder strPath; returns its node.
     CKeptFolder* Reset(const std::string& strPath);
-    CKeptFolder* GetRoot() const { return m_pRoot.get(); }
+    CKeptFolder* GetRoot() const { return m_pRoot; }
 
-    // A new node for the sub-folder strName of pParent. Thread-safe.
-    CKeptFolder* AddChild(CKeptFolder* pParent, std::string strName);
-    // A file of pFolder with more than one name. Thread-safe.
-    void AddLinkedFile(CKeptFolder* pFolder, const CFolderIdentity& identity,
-                       std::uint64_t nAllocated);
-    // Records of nEntries entries of pFolder (see CEntryRecords), the part nSequence of its
-    // listing: the parts of one folder may come in any order. Thread-safe.
-    void AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::uint32_t nEntries,
-                    std::string_view records);
+    // A new node for the sub-folder name of pParent. Thread-safe.
+    CKeptFolder* AddChild(CKeptFolder* pParent, std::string_view name);
+    // Records of entries of pFolder (see CEntryRecords), the part nSequence of its listing:
+    // the parts of one folder may come in any order. Thread-safe.
+    void AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::string_view records);
     // Forgets the entries of pFolder, to be read again.
     void DropEntries(CKeptFolder* pFolder);
     // Calls visit(const CKeptEntry&) for each entry of folder, in listing order.
@@ -42,20 +49,21 @@ public:
             CEntryRecords::ForEach(pRun->GetRecords(), pRun->m_nBytes, visit);
         }
     }
-    // Gives back the room of entries that were read again or dropped, once it is more than
-    // what is in use: each folder's records are copied together into a fresh arena.
+    // Gives back the room of entries and names that were read again or dropped, once it is
+    // more than what is in use: each folder's records are written again together into a
+    // fresh arena.
     void CompactEntries();
     const CEntryArena& GetArena() const { return *m_pArena; }
 
     // Empties pFolder to be read again: its sub-folders go, its own figures and marks are
-    // cleared, and pWatcher (if any) stops following it and everything below it.
-    void Empty(CKeptFolder* pFolder, CFolderWatcher* pWatcher);
+    // cleared, and nothing of it is followed any more.
+    void Empty(CKeptFolder* pFolder);
     // Makes the tree's root a folder above it, at strPath: the kept root, under its own last
     // name, goes below a chain of new folders marked unread (m_bUnread), the new root first.
     // False, changing nothing, when strPath is not above the root.
     bool GraftUnder(const std::string& strPath);
     // Drops pChild, a sub-folder of pParent, with everything below it.
-    void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild, CFolderWatcher* pWatcher);
+    void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild);
 
     // Sets the totals, counts and stale marks of pFolder and every folder below it from their
     // own figures, once a scan of it is over.
@@ -67,13 +75,23 @@ public:
     // The node of the folder at strPath (absolute, as the root's path is), or nullptr when
     // it is not in the tree.
     CKeptFolder* Find(const std::string& strPath) const;
+    // The sub-folder name of folder, or nullptr.
+    static CKeptFolder* FindChild(const CKeptFolder& folder, std::string_view name);
     std::size_t GetFolderCount() const { return m_nFolders; }
 
 private:
-    void DropSubtreeEntries(const std::vector<CKeptFolder*>& folders);
+    // With the lock held: a fresh node, from the free list or the pool.
+    CKeptFolder* NewNode(std::string_view name);
+    // Gives the nodes of a subtree back, their names and entries included.
+    void FreeNodes(const std::vector<CKeptFolder*>& folders);
 
-    std::unique_ptr<CKeptFolder> m_pRoot;
-    std::unique_ptr<CEntryArena> m_pArena = std::make_unique<CEntryArena>();
+    static constexpr std::size_t kNodesPerBlock = 4096;
+    std::vector<std::unique_ptr<CKeptFolder[]>> m_nodeBlocks;
+    std::size_t m_nUsedInLastBlock = kNodesPerBlock;
+    CKeptFolder* m_pFreeNodes = nullptr;  // chained through m_pNextSibling
+    CKeptFolder* m_pRoot = nullptr;
+    std::unique_ptr<CEntryArena> m_pArena;
+    CFolderWatcher* m_pWatcher = nullptr;
     std::size_t m_nFolders = 0;
-    std::mutex m_mutex;  // guards the children and linked files while the scan runs
+    std::mutex m_mutex;  // guards the pool and the chains of children while the scan runs
 };

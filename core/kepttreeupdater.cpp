@@ -61,10 +61,11 @@ void CKeptTreeUpdater::UpdateStale(CKeptFolder* pFolder, const std::string& strP
         }
         const std::string strFolderPath = next.m_strPath;
         const CMountTree::CNode* pFolderMounts = next.m_pMounts;
-        for (const auto& pChild : pNext->m_children) {
-            if (pChild->m_bStaleBelow && !m_walkedNow.contains(pChild.get())) {
-                pending.push_back({pChild.get(), ChildPath(strFolderPath, pChild->m_strName),
-                                   CMountTree::FindChild(pFolderMounts, pChild->m_strName)});
+        for (CKeptFolder* pChild : pNext->Children()) {
+            if (pChild->m_bStaleBelow && !m_walkedNow.contains(pChild)) {
+                const std::string strName(pChild->GetName());
+                pending.push_back({pChild, ChildPath(strFolderPath, strName),
+                                   CMountTree::FindChild(pFolderMounts, strName)});
             }
         }
     }
@@ -72,7 +73,7 @@ void CKeptTreeUpdater::UpdateStale(CKeptFolder* pFolder, const std::string& strP
 
 void CKeptTreeUpdater::Walk(CKeptFolder* pFolder, const std::string& strPath,
                             CScanWaiter* pWaiter) {
-    m_tree.Empty(pFolder, &m_watcher);
+    m_tree.Empty(pFolder);
     m_walkedNow.insert(pFolder);
     m_scanner.BeginWalkInto(pFolder, strPath);
     if (pWaiter != nullptr) {
@@ -90,9 +91,9 @@ void CKeptTreeUpdater::AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& 
     pFolder->m_ownBytes.Add(stat.m_nBytes);
     ++pFolder->m_nOwnFiles;
     if (stat.m_nLinks > 1) {
-        m_tree.AddLinkedFile(pFolder, stat.m_identity, stat.m_nAllocated);
+        ++pFolder->m_nOwnLinkedFiles;
     } else {
-        pFolder->m_ownDiskBytes.Add(stat.m_nAllocated);
+        pFolder->m_nOwnDiskBytes += stat.m_nAllocated;
     }
 }
 
@@ -115,60 +116,58 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
     }
     pFolder->m_bUnread = false;
     pFolder->m_ownBytes.Reset();
-    pFolder->m_ownDiskBytes.Reset();
+    pFolder->m_nOwnDiskBytes = 0;
     pFolder->m_nOwnFiles = 0;
-    pFolder->m_linkedFiles.clear();
+    pFolder->m_nOwnLinkedFiles = 0;
     CEntryStat stat;
     if (m_listing.StatOpenFolder(nHandle, stat)) {
-        pFolder->m_ownDiskBytes.Add(stat.m_nAllocated);
+        pFolder->m_nOwnDiskBytes += stat.m_nAllocated;
     }
 
     std::map<std::string, std::uint64_t, std::less<>> folders;  // name and inode
-    std::string strRecords;
-    std::uint32_t nEntries = 0;
+    CEntryRecords records;
     auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
     const long nEnd =
         CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), [&](CListedEntry& entry) {
             switch (entry.m_eOutcome) {
                 case CListedEntry::EOutcome::kGone:
-                    return true;
+                    break;
                 case CListedEntry::EOutcome::kFolder:
                     folders.emplace(entry.m_pszName, entry.m_nInode);
-                    CEntryRecords::AppendFolder(strRecords, entry.m_pszName);
+                    records.AddFolder(entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kUnstatable:
                     pFolder->m_bIncomplete = true;
                     ++pFolder->m_nOwnFiles;
-                    CEntryRecords::AppendUnstatable(strRecords, entry.m_pszName);
+                    records.AddUnstatable(entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kStated:
                     AddFile(pFolder, nHandle, entry);
-                    CEntryRecords::AppendStated(strRecords, entry.m_pszName, entry.m_stat);
+                    records.AddStated(entry.m_pszName, entry.m_stat);
                     break;
             }
-            ++nEntries;
             return true;
         });
     m_listing.CloseFolder(nHandle);
-    m_tree.AddEntries(pFolder, 0, nEntries, strRecords);
+    m_tree.AddEntries(pFolder, 0, records.Get());
     if (nEnd < 0) {
         pFolder->m_bIncomplete = true;
     }
 
     // Sub-folders gone (or replaced) leave with what is below them; new ones are walked.
     std::vector<CKeptFolder*> gone;
-    for (const auto& pChild : pFolder->m_children) {
-        const auto it = folders.find(pChild->m_strName);
+    for (CKeptFolder* pChild : pFolder->Children()) {
+        const auto it = folders.find(pChild->GetName());
         const bool bSame = it != folders.end() && (pChild->m_identity.m_nInode == 0 ||
                                                    pChild->m_identity.m_nInode == it->second);
         if (bSame) {
             folders.erase(it);
         } else {
-            gone.push_back(pChild.get());
+            gone.push_back(pChild);
         }
     }
     for (CKeptFolder* pChild : gone) {
-        m_tree.RemoveChild(pFolder, pChild, &m_watcher);
+        m_tree.RemoveChild(pFolder, pChild);
     }
     for (const auto& [strName, nInode] : folders) {
         const CMountTree::CNode* pChildMounts = CMountTree::FindChild(pMounts, strName);

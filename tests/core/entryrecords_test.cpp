@@ -13,9 +13,9 @@
 
 namespace {
 
-std::vector<CKeptEntry> Decode(const std::string& strRecords) {
+std::vector<CKeptEntry> Decode(std::string_view records) {
     std::vector<CKeptEntry> entries;
-    CEntryRecords::ForEach(strRecords.data(), strRecords.size(),
+    CEntryRecords::ForEach(records.data(), records.size(),
                            [&](const CKeptEntry& entry) { entries.push_back(entry); });
     return entries;
 }
@@ -49,15 +49,19 @@ TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
         {strLongest, Stat(EEntryKind::kFile, 12345, 16384, 1'700'000'001)},
         {"named twice", Stat(EEntryKind::kFile, 7, 4096, 5, 3, {kMax, kMax - 1})},
         {"caf\xe9", Stat(EEntryKind::kFile, 1, 0, 2)},
+        {"rounded", Stat(EEntryKind::kFile, 20'000, 20'480, 2)},
+        {"rounded at the top", Stat(EEntryKind::kFile, kMax - 8190, kMax - 4095, 2)},
+        {"a block short", Stat(EEntryKind::kFile, 8192, 4096, 3)},
+        {"empty, a block taken", Stat(EEntryKind::kFile, 0, 4096, 3)},
     };
-    std::string strRecords;
+    CEntryRecords records;
     for (const auto& c : cases) {
-        CEntryRecords::AppendStated(strRecords, c.strName, c.stat);
+        records.AddStated(c.strName, c.stat);
     }
-    CEntryRecords::AppendFolder(strRecords, "sub");
-    CEntryRecords::AppendUnstatable(strRecords, "closed");
+    records.AddFolder("sub");
+    records.AddUnstatable("closed");
 
-    const std::vector<CKeptEntry> entries = Decode(strRecords);
+    const std::vector<CKeptEntry> entries = Decode(records.Get());
     ASSERT_EQ(entries.size(), std::size(cases) + 2);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const CEntryStat& stat = cases[i].stat;
@@ -79,28 +83,31 @@ TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
     EXPECT_EQ(entries.back().m_nBytes, 0u);
 }
 
-TEST(EntryRecordsTest, ACommonFileTakesLittleMoreThanItsName) {
-    std::string strRecords;
-    CEntryRecords::AppendStated(strRecords, "report.txt",
-                                Stat(EEntryKind::kFile, 20'000, 20'480, 1'766'000'000));
-    EXPECT_LE(strRecords.size(), 2 + 10 + 3 + 2 + 4u);
+// Files made together, each in its blocks: a name and a handful of bytes each.
+TEST(EntryRecordsTest, CommonFilesTakeLittleMoreThanTheirNames) {
+    CEntryRecords records;
+    for (int i = 0; i < 10; ++i) {
+        records.AddStated("report" + std::to_string(i) + ".txt",
+                          Stat(EEntryKind::kFile, 20'000 + i, 20'480, 1'766'000'000));
+    }
+    EXPECT_LE(records.Get().size(), 10 * (2 + 11 + 3 + 1) + 3u);
 }
 
 // Parts of one folder's listing come from several workers in any order; what is read again
 // leaves its old records behind until a compaction gives their room back.
 TEST(KeptTreeEntriesTest, PartsKeepListingOrderAndCompactionKeepsWhatIsUsed) {
     auto records = [](int nFirst, int nCount) {
-        std::string strRecords;
+        CEntryRecords records;
         for (int i = nFirst; i < nFirst + nCount; ++i) {
-            CEntryRecords::AppendStated(strRecords, "file" + std::to_string(i),
-                                        Stat(EEntryKind::kFile, i, 0, 0));
+            records.AddStated("file" + std::to_string(i), Stat(EEntryKind::kFile, i, 0, i));
         }
-        return strRecords;
+        return std::string(records.Get());
     };
     auto names = [](const CKeptFolder& folder) {
         std::vector<std::uint64_t> sizes;
         CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
             EXPECT_EQ(entry.m_name, "file" + std::to_string(entry.m_nBytes));
+            EXPECT_EQ(entry.m_nModified, static_cast<std::int64_t>(entry.m_nBytes));
             sizes.push_back(entry.m_nBytes);
         });
         return sizes;
@@ -108,25 +115,27 @@ TEST(KeptTreeEntriesTest, PartsKeepListingOrderAndCompactionKeepsWhatIsUsed) {
     CKeptTree tree;
     CKeptFolder* pRoot = tree.Reset("/r");
     CKeptFolder* pChurn = tree.AddChild(pRoot, "churn");
-    tree.AddEntries(pRoot, 2, 1, records(2, 1));
-    tree.AddEntries(pRoot, 0, 1, records(0, 1));
-    tree.AddEntries(pRoot, 1, 1, records(1, 1));
+    tree.AddEntries(pRoot, 2, records(2, 1));
+    tree.AddEntries(pRoot, 0, records(0, 1));
+    tree.AddEntries(pRoot, 1, records(1, 1));
     constexpr int kMany = 40'000;  // over a megabyte: a chunk of its own
-    for (int nRead = 0; nRead < 8; ++nRead) {
+    for (int nRead = 0; nRead < 16; ++nRead) {
         tree.DropEntries(pChurn);
-        tree.AddEntries(pChurn, 0, kMany, records(nRead, kMany));
+        tree.AddEntries(pChurn, 0, records(nRead, kMany));
     }
     const std::size_t nUsed = tree.GetArena().GetUsedBytes();
-    EXPECT_GT(tree.GetArena().GetDroppedBytes(), 7 * nUsed / 2);
+    EXPECT_GT(tree.GetArena().GetDroppedBytes(), 15 * nUsed / 2);
 
     tree.CompactEntries();
     EXPECT_EQ(tree.GetArena().GetDroppedBytes(), 0u);
-    EXPECT_EQ(tree.GetArena().GetUsedBytes(), nUsed - 2 * sizeof(CEntryRun));  // runs merged
+    // The root's three runs are one now: two headers less.
+    EXPECT_LE(tree.GetArena().GetUsedBytes(), nUsed - 2 * sizeof(CEntryRun));
+    EXPECT_GE(tree.GetArena().GetUsedBytes(), nUsed - 64);
     EXPECT_EQ(names(*pRoot), (std::vector<std::uint64_t>{0, 1, 2}));
     const std::vector<std::uint64_t> churned = names(*pChurn);
     ASSERT_EQ(churned.size(), std::size_t{kMany});
-    EXPECT_EQ(churned.front(), 7u);
-    EXPECT_EQ(churned.back(), 7u + kMany - 1);
+    EXPECT_EQ(churned.front(), 15u);
+    EXPECT_EQ(churned.back(), 15u + kMany - 1);
 }
 
 }  // namespace

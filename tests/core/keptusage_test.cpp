@@ -79,7 +79,7 @@ CEntryFigures WalkedEntries(const fs::path& folder) {
 CEntryFigures KeptEntries(const CKeptTree& tree) {
     CEntryFigures entries;
     std::vector<std::pair<const CKeptFolder*, std::string>> pending{
-        {tree.GetRoot(), tree.GetRoot()->m_strName}};
+        {tree.GetRoot(), std::string(tree.GetRoot()->GetName())}};
     while (!pending.empty()) {
         const auto [pFolder, strPath] = pending.back();
         pending.pop_back();
@@ -87,10 +87,8 @@ CEntryFigures KeptEntries(const CKeptTree& tree) {
             const std::string strChild = strPath + "/" + std::string(entry.m_name);
             if (entry.IsFolder()) {
                 entries[strChild] = kFolderFigure;
-                for (const auto& pChild : pFolder->m_children) {
-                    if (pChild->m_strName == entry.m_name) {
-                        pending.emplace_back(pChild.get(), strChild);
-                    }
+                if (const CKeptFolder* pChild = CKeptTree::FindChild(*pFolder, entry.m_name)) {
+                    pending.emplace_back(pChild, strChild);
                 }
                 return;
             }
