@@ -81,7 +81,8 @@ CEntryFigures KeptEntries(const CKeptTree& tree) {
     std::vector<std::pair<const CKeptFolder*, std::string>> pending{
         {tree.GetRoot(), std::string(tree.GetRoot()->GetName())}};
     while (!pending.empty()) {
-        const auto [pFolder, strPath] = pending.back();
+        const CKeptFolder* pFolder = pending.back().first;
+        const std::string strPath = std::move(pending.back().second);
         pending.pop_back();
         CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
             const std::string strChild = strPath + "/" + std::string(entry.m_name);
