@@ -98,7 +98,7 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
     Begin(strFolder);
     CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
-    m_pWalkedKept = pKept;
+    m_walkedKept.assign(1, pKept);
     auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
                                   m_pMounts->IsRootUnwatched());
     const int nResult = m_open.Open(pRoot);
@@ -125,8 +125,8 @@ bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
     if (!m_pool.WaitFor(timeout)) {
         return false;
     }
-    if (m_pWalkedKept != nullptr) {
-        CKeptTree::ComputeTotals(std::exchange(m_pWalkedKept, nullptr));
+    for (CKeptFolder* pWalked : std::exchange(m_walkedKept, {})) {
+        CKeptTree::ComputeTotals(pWalked);
     }
     CollectTallies();
     return true;
@@ -180,16 +180,19 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
     return tally.m_bytes.Get();
 }
 
-void CFolderScanner::BeginWalkInto(CKeptFolder* pFolder, const std::string& strFolder) {
-    Begin(strFolder);
-    m_pWalkedKept = pFolder;
+void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots,
+                                    const std::string& strAbove) {
+    Begin(strAbove);
     m_walkTally.m_bytes.Reset();
     m_walkTally.m_allocated.Reset();
     m_walkTally.m_nUnreadable = 0;
-    m_pool.Submit([this, pFolder, strFolder] {
-        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &m_walkTally, pFolder,
-                     m_pMounts->IsRootUnwatched()});
-    });
+    for (const CWalkRoot& root : roots) {
+        m_walkedKept.push_back(root.m_pFolder);
+        m_pool.Submit([this, root] {
+            EnterFolder({nullptr, root.m_strPath, root.m_pMounts, &m_walkTally, root.m_pFolder,
+                         root.m_bUnwatched});
+        });
+    }
 }
 
 // The scanned folder itself is read by one task, so that its entries keep the listing's

@@ -52,9 +52,19 @@ public:
     bool WaitFor(std::chrono::milliseconds timeout);
     // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
     ByteCount FolderBytes(const std::string& strFolder);
-    // Walks strFolder in full into pFolder, an empty node of the kept tree, without waiting
-    // (see WaitFor); pFolder's totals are the caller's to compute.
-    void BeginWalkInto(CKeptFolder* pFolder, const std::string& strFolder);
+    // A folder to walk in full into its node of the kept tree, emptied first: its path, the
+    // mount points below it (nodes of a tree that outlives the walk) and whether it lies on
+    // a file system whose changes inotify may miss.
+    struct CWalkRoot {
+        CKeptFolder* m_pFolder = nullptr;
+        std::string m_strPath;
+        const CMountTree::CNode* m_pMounts = nullptr;
+        bool m_bUnwatched = false;
+    };
+    // Walks every root in one job, without waiting (see WaitFor); strAbove is a folder above
+    // them all, for the mount table. Each root's totals are computed, its parents' are the
+    // caller's.
+    void BeginWalksInto(const std::vector<CWalkRoot>& roots, const std::string& strAbove);
 
     // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
     // whether its own listing broke off (its sub-folders' troubles are their entries').
@@ -150,7 +160,7 @@ private:
     bool m_bCollected = true;
     bool m_bDiskUsage = true;
     CKeptTree* m_pKeptTree = nullptr;
-    CKeptFolder* m_pWalkedKept = nullptr;  // the kept node the walk under way fills
+    std::vector<CKeptFolder*> m_walkedKept;  // the kept nodes the walk under way fills
     CFolderWatcher* m_pWatcher = nullptr;
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

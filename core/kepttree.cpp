@@ -174,15 +174,35 @@ bool CKeptTree::GraftUnder(const std::string& strPath) {
 }
 
 void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild) {
+    Detach(pParent, pChild);
+    Drop(pChild);
+}
+
+void CKeptTree::Detach(CKeptFolder* pParent, CKeptFolder* pChild) {
     CKeptFolder** ppNext = &pParent->m_pFirstChild;
     while (*ppNext != nullptr && *ppNext != pChild) {
         ppNext = &(*ppNext)->m_pNextSibling;
     }
-    if (*ppNext == nullptr) {
-        return;
+    if (*ppNext != nullptr) {
+        *ppNext = pChild->m_pNextSibling;
     }
-    *ppNext = pChild->m_pNextSibling;
-    const std::vector<CKeptFolder*> folders = Subtree(pChild);
+    pChild->m_pParent = nullptr;
+    pChild->m_pNextSibling = nullptr;
+}
+
+void CKeptTree::Attach(CKeptFolder* pParent, CKeptFolder* pChild, std::string_view name) {
+    if (pChild->GetName() != name) {
+        m_pArena->DropName(pChild->m_nNameLength);
+        pChild->m_pName = m_pArena->AddName(name);
+        pChild->m_nNameLength = static_cast<std::uint32_t>(name.size());
+    }
+    pChild->m_pParent = pParent;
+    pChild->m_pNextSibling = pParent->m_pFirstChild;
+    pParent->m_pFirstChild = pChild;
+}
+
+void CKeptTree::Drop(CKeptFolder* pDetached) {
+    const std::vector<CKeptFolder*> folders = Subtree(pDetached);
     Forget(folders, m_pWatcher);
     FreeNodes(folders);
 }

@@ -64,6 +64,14 @@ public:
     bool GraftUnder(const std::string& strPath);
     // Drops pChild, a sub-folder of pParent, with everything below it.
     void RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild);
+    // Takes pChild, a sub-folder of pParent, out of the tree with everything below it, still
+    // watched: it may come back elsewhere (Attach) or go (Drop).
+    void Detach(CKeptFolder* pParent, CKeptFolder* pChild);
+    // Makes a detached folder the sub-folder name of pParent: moved, its nodes and watches
+    // go with it.
+    void Attach(CKeptFolder* pParent, CKeptFolder* pChild, std::string_view name);
+    // Drops a detached folder with everything below it.
+    void Drop(CKeptFolder* pDetached);
 
     // Sets the totals, counts and stale marks of pFolder and every folder below it from their
     // own figures, once a scan of it is over.

@@ -1,21 +1,26 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "folderlisting.h"
 #include "folderreader.h"
 #include "folderscanner.h"
 #include "folderwatcher.h"
 #include "kepttree.h"
+#include "mounttree.h"
 
 class CScanWaiter;
 
 // Brings a subtree of a kept tree up to date with the disk before its figures are used. A
-// folder marked dirty is listed again (its own entries; its sub-folders keep their nodes,
-// and new ones are walked in full); a folder without a watch (never watched, or its watch
-// lost) or one that could not be read in full is walked in full. Afterwards every kept
+// folder marked dirty is listed again (its own entries; its sub-folders keep their nodes);
+// a folder without a watch (never watched, or its watch lost) or one that could not be read
+// in full is walked in full. A sub-folder that left one listed folder and appears in another
+// (the same device and inode under a new name) is moved there with its nodes and watches;
+// the other new ones are walked, all in one job of the scanner. Afterwards every kept
 // figure of the subtree equals a full walk's at the moment its folder was read.
 class CKeptTreeUpdater {
 public:
@@ -26,23 +31,51 @@ public:
     // pFolder is the node of the folder strPath; pWaiter (or nobody) waits for the walks.
     void Update(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
 
+    // What the last update did: folders listed again, walked in full (each with all below
+    // it) and moved without a walk.
+    struct CCounts {
+        std::size_t m_nListed = 0;
+        std::size_t m_nWalked = 0;
+        std::size_t m_nMoved = 0;
+    };
+    const CCounts& GetCounts() const { return m_counts; }
+
 private:
-    // Walks strPath in full into pFolder, emptied first.
-    void Walk(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
-    void UpdateStale(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
+    // A folder found in a listing that its folder's node does not hold.
+    struct CNewFolder {
+        CKeptFolder* m_pParent;
+        std::string m_strName;
+        std::string m_strPath;
+        const CMountTree::CNode* m_pMounts;
+        bool m_bUnwatched;
+        std::uint64_t m_nInode;
+    };
+
+    void VisitStale(CKeptFolder* pFolder, const std::string& strPath,
+                    const CMountTree::CNode* pMounts, bool bUnwatched);
     // False when the folder could not be listed (it is then walked).
-    void AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry);
     bool Relist(CKeptFolder* pFolder, const std::string& strPath, const CMountTree::CNode* pMounts,
-                CScanWaiter* pWaiter);
+                bool bUnwatched);
+    void AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry);
+    void QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
+                   const CMountTree::CNode* pMounts, bool bUnwatched);
+    void PlaceNewFolders();
+    void RunWalks(CScanWaiter* pWaiter);
+    void ComputeTouchedTotals();
 
     CFolderListing& m_listing;
     CFolderScanner& m_scanner;
     CKeptTree& m_tree;
     CFolderWatcher& m_watcher;
-    // The folder the update was asked for: the one the waiter names, whatever part of it is
-    // walked.
+    // Of the update under way: the folder asked for (the one the waiter names, whatever
+    // part of it is walked), its mount points, which make no events, read once;
     std::string m_strUpdating;
-    // The folders walked by this update: a sub-folder new to its parent is not visited
-    // again, even when it could not be read or watched.
-    std::unordered_set<const CKeptFolder*> m_walkedNow;
+    std::unique_ptr<CMountTree> m_pMounts;
+    // the sub-folders that left their listing, by identity, and those new to theirs;
+    std::unordered_map<CFolderIdentity, CKeptFolder*, CFolderIdentityHash> m_detached;
+    std::vector<CNewFolder> m_newFolders;
+    // what is to be walked, and the folders whose totals changed after they were summed.
+    std::vector<CFolderScanner::CWalkRoot> m_walks;
+    std::vector<CKeptFolder*> m_touched;
+    CCounts m_counts;
 };

@@ -368,8 +368,48 @@ public:
         ++m_nStats;
         return CPosixFolderListing::StatEntry(nFolder, pszName, stat);
     }
+    int OpenFolder(int nParent, const char* pszName) override {
+        ++m_nOpens;
+        return CPosixFolderListing::OpenFolder(nParent, pszName);
+    }
     std::atomic<int> m_nStats{0};
+    std::atomic<int> m_nOpens{0};
 };
+
+// A folder renamed or moved elsewhere in the kept tree keeps its nodes and watches: only
+// the folders it left and entered are read, and it is still followed where it is now.
+TEST_F(KeptUsageTest, AFolderMovedInsideTheTreeIsNotWalkedAgain) {
+    for (int i = 0; i < 300; ++i) {
+        const fs::path folder = m_root / "a/sub" / std::to_string(i % 10) / std::to_string(i);
+        fs::create_directories(folder);
+        std::ofstream(folder / "f") << std::string(i, 'm');
+    }
+    fs::create_directories(m_root / "b");
+    fs::create_directories(m_root / "c/inner");
+    std::ofstream(m_root / "c/inner/g") << "renamed";
+    CCountingListing listing;
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    usage.Scan(result);
+
+    fs::rename(m_root / "a/sub", m_root / "b/moved");
+    fs::rename(m_root / "c", m_root / "c2");
+    listing.m_nOpens = 0;
+    usage.Scan(result);
+    EXPECT_LE(listing.m_nOpens, 8) << "the root, a, b, and the moved folders themselves";
+    ASSERT_EQ(KeptEntries(*usage.GetKeptTree()), WalkedEntries(m_root));
+
+    std::ofstream(m_root / "b/moved/3/13/f", std::ios::app) << std::string(1000, 'n');
+    std::ofstream(m_root / "c2/inner/g", std::ios::app) << "!";
+    usage.Scan(result);
+    CScanResult fresh;
+    fresh.m_strFolder = m_root.string();
+    CFolderUsage().Scan(fresh);
+    EXPECT_EQ(Figures(result), Figures(fresh));
+    ASSERT_EQ(KeptEntries(*usage.GetKeptTree()), WalkedEntries(m_root));
+}
 
 // A mount elsewhere (a USB stick, a container's) says nothing about the kept tree: it is not
 // walked again for it.
