@@ -15,3 +15,18 @@ constexpr std::uint64_t SaturatedUInt64(ByteCount nBytes) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     return nBytes > kMax ? kMax : static_cast<std::uint64_t>(nBytes);
 }
+
+// A ByteCount kept as two 64-bit halves, for packed structures that a 16-byte alignment
+// would pad.
+class CPackedByteCount {
+public:
+    ByteCount Get() const { return (static_cast<ByteCount>(m_nHigh) << 64) | m_nLow; }
+    void Set(ByteCount nBytes) {
+        m_nLow = static_cast<std::uint64_t>(nBytes);
+        m_nHigh = static_cast<std::uint64_t>(nBytes >> 64);
+    }
+
+private:
+    std::uint64_t m_nLow = 0;
+    std::uint64_t m_nHigh = 0;
+};

@@ -11,11 +11,16 @@
 // A run of entry records (see CEntryRecords) of one kept folder, as one read of a part of
 // its listing gave them. A folder's runs are chained in listing order.
 struct CEntryRun {
+    // Sequences from here on hold the files with several names (see
+    // CEntryRecords::AddLinkedFile), after the entries.
+    static constexpr std::uint32_t kLinkedFiles = 1u << 31;
+
     CEntryRun* m_pNext = nullptr;
     std::uint32_t m_nSequence = 0;  // the place of its part in the folder's listing
     std::uint32_t m_nBytes = 0;     // of the records that follow this header
 
     const char* GetRecords() const { return reinterpret_cast<const char*>(this + 1); }
+    bool HoldsLinkedFiles() const { return m_nSequence >= kLinkedFiles; }
 };
 
 // Where the runs and folder names of a kept tree live: large chunks that are only ever

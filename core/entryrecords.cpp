@@ -45,17 +45,6 @@ void AppendNumber(std::string& strRecords, std::uint64_t nValue) {
     strRecords += static_cast<char>(nValue);
 }
 
-const char* ReadNumber(const char* pNext, std::uint64_t& nValue) {
-    nValue = 0;
-    for (unsigned nShift = 0;; nShift += 7) {
-        const auto nByte = static_cast<unsigned char>(*pNext++);
-        nValue |= static_cast<std::uint64_t>(nByte & 0x7f) << nShift;
-        if ((nByte & 0x80) == 0) {
-            return pNext;
-        }
-    }
-}
-
 // A time as its distance from the one before, folded so that either side is small; the
 // arithmetic wraps, so every pair of times comes back exactly.
 std::uint64_t FoldTime(std::int64_t nTime, std::int64_t nBefore) {
@@ -70,6 +59,17 @@ std::int64_t UnfoldTime(std::uint64_t nFolded, std::int64_t nBefore) {
 }
 
 }  // namespace
+
+const char* CEntryRecords::ReadNumber(const char* pNext, std::uint64_t& nValue) {
+    nValue = 0;
+    for (unsigned nShift = 0;; nShift += 7) {
+        const auto nByte = static_cast<unsigned char>(*pNext++);
+        nValue |= static_cast<std::uint64_t>(nByte & 0x7f) << nShift;
+        if ((nByte & 0x80) == 0) {
+            return pNext;
+        }
+    }
+}
 
 void CEntryRecords::AddHead(unsigned nFirst, std::string_view name) {
     // A file name is at most NAME_MAX bytes, which one byte holds.
@@ -101,6 +101,9 @@ void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
         AppendNumber(m_strRecords, stat.m_nLinks);
         AppendNumber(m_strRecords, stat.m_identity.m_nDevice);
         AppendNumber(m_strRecords, stat.m_identity.m_nInode);
+        AppendNumber(m_strLinkedFiles, stat.m_identity.m_nDevice);
+        AppendNumber(m_strLinkedFiles, stat.m_identity.m_nInode);
+        AppendNumber(m_strLinkedFiles, stat.m_nAllocated / 512);
     }
 }
 

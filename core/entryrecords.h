@@ -38,6 +38,10 @@ public:
     void Add(const CKeptEntry& entry);
 
     std::string_view Get() const { return m_strRecords; }
+    // Apart from them, so that the disk usage of a folder's rows need not read every entry
+    // below: each file with several names by its identity and space.
+    std::string_view GetLinkedFiles() const { return m_strLinkedFiles; }
+    void Reserve(std::size_t nBytes) { m_strRecords.reserve(nBytes); }
 
     // Calls visit(const CKeptEntry&) for each record of the nBytes at pRecords, which one
     // CEntryRecords wrote.
@@ -52,7 +56,21 @@ public:
         }
     }
 
+    // Calls visit(identity, nAllocated) for each record of GetLinkedFiles.
+    template <typename Visit>
+    static void ForEachLinkedFile(const char* pRecords, std::size_t nBytes, Visit visit) {
+        const char* pEnd = pRecords + nBytes;
+        while (pRecords < pEnd) {
+            CFolderIdentity identity;
+            std::uint64_t nBlocks = 0;
+            pRecords = ReadNumber(
+                ReadNumber(ReadNumber(pRecords, identity.m_nDevice), identity.m_nInode), nBlocks);
+            visit(static_cast<const CFolderIdentity&>(identity), nBlocks * 512);
+        }
+    }
+
 private:
+    static const char* ReadNumber(const char* pNext, std::uint64_t& nValue);
     // Where the first time of a part is measured from.
     static constexpr std::int64_t kFirstTime = 1'700'000'000;
 
@@ -60,5 +78,6 @@ private:
     static const char* Decode(const char* pRecord, CKeptEntry& entry, std::int64_t& nLastModified);
 
     std::string m_strRecords;
+    std::string m_strLinkedFiles;
     std::int64_t m_nLastModified = kFirstTime;
 };

@@ -325,7 +325,7 @@ void CFolderScanner::KeepRootEntries() {
             records.AddUnstatable(pszName);
         }
     }
-    m_pKeptTree->AddEntries(m_pRootKept, 0, records.Get());
+    m_pKeptTree->AddEntries(m_pRootKept, 0, records);
 }
 
 // Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
@@ -445,6 +445,9 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     CSubFolders folders;
     CKeptFolder* pKept = pFolder->m_pKept;
     CEntryRecords records;  // of the entries, when the folder is kept
+    if (pKept != nullptr) {
+        records.Reserve(static_cast<std::size_t>(nSize));  // records are smaller than dirents
+    }
     CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, [&](CListedEntry& entry) {
         switch (entry.m_eOutcome) {
             case CListedEntry::EOutcome::kGone:
@@ -483,7 +486,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         pKept->m_ownBytes.Add(nBytes);
         pKept->m_nOwnDiskBytes += SaturatedUInt64(nAllocated);
         pKept->m_nOwnFiles += static_cast<std::uint32_t>(nFiles);
-        m_pKeptTree->AddEntries(pKept, nSequence, records.Get());
+        m_pKeptTree->AddEntries(pKept, nSequence, records);
     }
     m_progress.Add(nFiles, nBytes, nAllocated);
 }

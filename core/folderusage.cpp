@@ -27,6 +27,11 @@ struct CFolderUsage::CKeeping {
     CFolderWatcher m_watcher;
     CKeptTreeUpdater m_updater;
     std::string m_strMounts;  // the mount table when the tree was walked
+    // The disk bytes of each row of the folder last listed, while the tree stands as it was:
+    // they cost a pass over every file with several names below it.
+    const CKeptFolder* m_pListed = nullptr;
+    std::uint64_t m_nListedGeneration = 0;
+    std::vector<ByteCount> m_listedDiskBytes;
 };
 
 namespace {
@@ -54,13 +59,12 @@ ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
     while (!pending.empty()) {
         const CKeptFolder* pNext = pending.back();
         pending.pop_back();
-        if (pNext->m_nOwnLinkedFiles != 0) {
-            CKeptTree::ForEachEntry(*pNext, [&](const CKeptEntry& entry) {
-                if (entry.m_nLinks > 1 && seen.insert(entry.m_identity).second) {
-                    nBytes += entry.m_nAllocated;
+        CKeptTree::ForEachLinkedFile(
+            *pNext, [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
+                if (seen.insert(identity).second) {
+                    nBytes += nAllocated;
                 }
             });
-        }
         for (const CKeptFolder* pChild : pNext->Children()) {
             if (pChild->m_nLinkedFilesBelow != 0) {
                 pending.push_back(pChild);
@@ -225,24 +229,41 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     }
     const std::string strPrefix =
         result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
+    const std::uint64_t nGeneration = m_pKeeping->m_tree.GetGeneration();
+    std::vector<ByteCount>& diskBytes = m_pKeeping->m_listedDiskBytes;
+    const bool bKnown =
+        m_pKeeping->m_pListed == &folder && m_pKeeping->m_nListedGeneration == nGeneration;
+    if (!bKnown) {
+        diskBytes.clear();
+    }
     CSeenInodes seen;
+    std::size_t nRow = 0;
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
         CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name)};
         if (record.IsFolder()) {
             entry.m_bFolder = 1;
             const auto it = kept.find(record.m_name);
             if (it != kept.end()) {
-                entry.m_nBytes = it->second->m_nBytes;
-                entry.m_nDiskBytes = it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
+                entry.m_nBytes = it->second->m_bytes.Get();
+                entry.m_nDiskBytes =
+                    bKnown ? diskBytes[nRow]
+                           : it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
                 entry.m_nUnreadable = it->second->m_nUnreadable;
             }
         } else if (!record.m_bUnstatable) {
             entry.m_nBytes = record.m_nBytes;
-            const bool bFirst = record.m_nLinks < 2 || seen.insert(record.m_identity).second;
-            entry.m_nDiskBytes = bFirst ? record.m_nAllocated : 0;
+            const bool bFirst =
+                bKnown || record.m_nLinks < 2 || seen.insert(record.m_identity).second;
+            entry.m_nDiskBytes = bKnown ? diskBytes[nRow] : bFirst ? record.m_nAllocated : 0;
         }
+        if (!bKnown) {
+            diskBytes.push_back(entry.m_nDiskBytes);
+        }
+        ++nRow;
         result.m_entries.AddTail(std::move(entry));
     });
+    m_pKeeping->m_pListed = &folder;
+    m_pKeeping->m_nListedGeneration = nGeneration;
     result.ComputeFigures();
 }
 

@@ -62,7 +62,8 @@ struct CKeptFolder {
     // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
     std::atomic<int> m_nWatch{-1};
     CFolderIdentity m_identity;  // set when the folder was opened
-    // Its entries, in listing order (see CEntryRecords).
+    // Its entries, in listing order (see CEntryRecords), then the identities and space of
+    // the files among them with several names, in runs of their own.
     CEntryRun* m_pRuns = nullptr;
 
     // The files directly inside: their apparent bytes, and the disk bytes of the folder
@@ -88,9 +89,9 @@ struct CKeptFolder {
     bool m_bStaleBelow = false;
 
     // Set by CKeptTree from the above, over this folder and all below it:
-    ByteCount m_nBytes = 0;
+    CPackedByteCount m_bytes;
     std::uint64_t m_nDiskBytes = 0;     // but for the files with more than one name
-    std::uint64_t m_nFilesBelow = 0;    // not counting folders
+    std::uint32_t m_nFilesBelow = 0;    // not counting folders
     std::uint32_t m_nFoldersBelow = 0;  // not counting this one
     std::uint32_t m_nUnreadable = 0;
     std::uint32_t m_nLinkedFilesBelow = 0;

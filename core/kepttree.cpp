@@ -34,6 +34,10 @@ std::uint64_t SaturatingAdd(std::uint64_t nSum, std::uint64_t nAdded) {
     return SaturatedUInt64(static_cast<ByteCount>(nSum) + nAdded);
 }
 
+std::uint32_t SaturatingAdd32(std::uint32_t nSum, std::uint32_t nAdded) {
+    return nSum + nAdded < nSum ? ~0u : nSum + nAdded;
+}
+
 }  // namespace
 
 CKeptTree::CKeptTree() : m_pArena(std::make_unique<CEntryArena>()) {}
@@ -41,6 +45,7 @@ CKeptTree::CKeptTree() : m_pArena(std::make_unique<CEntryArena>()) {}
 CKeptTree::~CKeptTree() = default;
 
 CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
+    ++m_nGeneration;
     if (m_pWatcher != nullptr) {
         m_pWatcher->ForgetAll();
     }
@@ -72,6 +77,7 @@ CKeptFolder* CKeptTree::NewNode(std::string_view name) {
 }
 
 void CKeptTree::FreeNodes(const std::vector<CKeptFolder*>& folders) {
+    ++m_nGeneration;
     for (CKeptFolder* pFolder : folders) {
         DropEntries(pFolder);
         m_pArena->DropName(pFolder->m_nNameLength);
@@ -83,6 +89,7 @@ void CKeptTree::FreeNodes(const std::vector<CKeptFolder*>& folders) {
 }
 
 CKeptFolder* CKeptTree::AddChild(CKeptFolder* pParent, std::string_view name) {
+    ++m_nGeneration;
     std::lock_guard lock(m_mutex);
     CKeptFolder* pChild = NewNode(name);
     pChild->m_pParent = pParent;
@@ -93,11 +100,23 @@ CKeptFolder* CKeptTree::AddChild(CKeptFolder* pParent, std::string_view name) {
 }
 
 void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence,
-                           std::string_view records) {
-    CEntryRun* pRun = m_pArena->AddRun(nSequence, records);
+                           const CEntryRecords& records) {
+    ++m_nGeneration;
+    CEntryRun* pRun = m_pArena->AddRun(nSequence, records.Get());
+    CEntryRun* pLinked =
+        records.GetLinkedFiles().empty()
+            ? nullptr
+            : m_pArena->AddRun(CEntryRun::kLinkedFiles + nSequence, records.GetLinkedFiles());
     std::lock_guard lock(m_mutex);
+    InsertRun(pFolder, pRun);
+    if (pLinked != nullptr) {
+        InsertRun(pFolder, pLinked);
+    }
+}
+
+void CKeptTree::InsertRun(CKeptFolder* pFolder, CEntryRun* pRun) {
     CEntryRun** ppNext = &pFolder->m_pRuns;
-    while (*ppNext != nullptr && (*ppNext)->m_nSequence < nSequence) {
+    while (*ppNext != nullptr && (*ppNext)->m_nSequence < pRun->m_nSequence) {
         ppNext = &(*ppNext)->m_pNext;
     }
     pRun->m_pNext = *ppNext;
@@ -105,6 +124,7 @@ void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence,
 }
 
 void CKeptTree::DropEntries(CKeptFolder* pFolder) {
+    ++m_nGeneration;
     m_pArena->DropRuns(pFolder->m_pRuns);
     pFolder->m_pRuns = nullptr;
 }
@@ -122,6 +142,10 @@ void CKeptTree::CompactEntries() {
             CEntryRecords records;
             ForEachEntry(*pFolder, [&](const CKeptEntry& entry) { records.Add(entry); });
             pFolder->m_pRuns = pFresh->AddRun(0, records.Get());
+            if (!records.GetLinkedFiles().empty()) {
+                pFolder->m_pRuns->m_pNext =
+                    pFresh->AddRun(CEntryRun::kLinkedFiles, records.GetLinkedFiles());
+            }
         }
     }
     m_pArena = std::move(pFresh);
@@ -179,6 +203,7 @@ void CKeptTree::RemoveChild(CKeptFolder* pParent, CKeptFolder* pChild) {
 }
 
 void CKeptTree::Detach(CKeptFolder* pParent, CKeptFolder* pChild) {
+    ++m_nGeneration;
     CKeptFolder** ppNext = &pParent->m_pFirstChild;
     while (*ppNext != nullptr && *ppNext != pChild) {
         ppNext = &(*ppNext)->m_pNextSibling;
@@ -191,6 +216,7 @@ void CKeptTree::Detach(CKeptFolder* pParent, CKeptFolder* pChild) {
 }
 
 void CKeptTree::Attach(CKeptFolder* pParent, CKeptFolder* pChild, std::string_view name) {
+    ++m_nGeneration;
     if (pChild->GetName() != name) {
         m_pArena->DropName(pChild->m_nNameLength);
         pChild->m_pName = m_pArena->AddName(name);
@@ -219,7 +245,7 @@ void CKeptTree::ComputeTotals(CKeptFolder* pFolder) {
 }
 
 void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
-    folder.m_nBytes = folder.m_ownBytes.Get();
+    ByteCount nBytes = folder.m_ownBytes.Get();
     folder.m_nDiskBytes = folder.m_nOwnDiskBytes;
     folder.m_nUnreadable = folder.m_bIncomplete ? 1 : 0;
     folder.m_nLinkedFilesBelow = folder.m_nOwnLinkedFiles;
@@ -227,14 +253,15 @@ void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
     folder.m_nFoldersBelow = 0;
     folder.m_bStaleBelow = folder.NeedsReading();
     for (const CKeptFolder* pChild : folder.Children()) {
-        folder.m_nBytes += pChild->m_nBytes;
+        nBytes += pChild->m_bytes.Get();
         folder.m_nDiskBytes = SaturatingAdd(folder.m_nDiskBytes, pChild->m_nDiskBytes);
         folder.m_nUnreadable += pChild->m_nUnreadable;
         folder.m_nLinkedFilesBelow += pChild->m_nLinkedFilesBelow;
-        folder.m_nFilesBelow += pChild->m_nFilesBelow;
+        folder.m_nFilesBelow = SaturatingAdd32(folder.m_nFilesBelow, pChild->m_nFilesBelow);
         folder.m_nFoldersBelow += pChild->m_nFoldersBelow + 1;
         folder.m_bStaleBelow = folder.m_bStaleBelow || pChild->m_bStaleBelow;
     }
+    folder.m_bytes.Set(nBytes);
 }
 
 void CKeptTree::ComputeParentTotals(CKeptFolder* pFolder) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,14 +40,24 @@ public:
     CKeptFolder* AddChild(CKeptFolder* pParent, std::string_view name);
     // Records of entries of pFolder (see CEntryRecords), the part nSequence of its listing:
     // the parts of one folder may come in any order. Thread-safe.
-    void AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, std::string_view records);
+    void AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence, const CEntryRecords& records);
     // Forgets the entries of pFolder, to be read again.
     void DropEntries(CKeptFolder* pFolder);
     // Calls visit(const CKeptEntry&) for each entry of folder, in listing order.
     template <typename Visit>
     static void ForEachEntry(const CKeptFolder& folder, Visit visit) {
-        for (const CEntryRun* pRun = folder.m_pRuns; pRun != nullptr; pRun = pRun->m_pNext) {
+        for (const CEntryRun* pRun = folder.m_pRuns; pRun != nullptr && !pRun->HoldsLinkedFiles();
+             pRun = pRun->m_pNext) {
             CEntryRecords::ForEach(pRun->GetRecords(), pRun->m_nBytes, visit);
+        }
+    }
+    // Calls visit(identity, nAllocated) for each file of folder with several names.
+    template <typename Visit>
+    static void ForEachLinkedFile(const CKeptFolder& folder, Visit visit) {
+        for (const CEntryRun* pRun = folder.m_pRuns; pRun != nullptr; pRun = pRun->m_pNext) {
+            if (pRun->HoldsLinkedFiles()) {
+                CEntryRecords::ForEachLinkedFile(pRun->GetRecords(), pRun->m_nBytes, visit);
+            }
         }
     }
     // Gives back the room of entries and names that were read again or dropped, once it is
@@ -86,8 +97,13 @@ public:
     // The sub-folder name of folder, or nullptr.
     static CKeptFolder* FindChild(const CKeptFolder& folder, std::string_view name);
     std::size_t GetFolderCount() const { return m_nFolders; }
+    // Changes whenever anything kept does, so that what was worked out from the tree can be
+    // kept while it stands.
+    std::uint64_t GetGeneration() const { return m_nGeneration.load(); }
 
 private:
+    // With the lock held: chains a run into pFolder's in the order of their sequences.
+    static void InsertRun(CKeptFolder* pFolder, CEntryRun* pRun);
     // With the lock held: a fresh node, from the free list or the pool.
     CKeptFolder* NewNode(std::string_view name);
     // Gives the nodes of a subtree back, their names and entries included.
@@ -101,5 +117,6 @@ private:
     std::unique_ptr<CEntryArena> m_pArena;
     CFolderWatcher* m_pWatcher = nullptr;
     std::size_t m_nFolders = 0;
+    std::atomic<std::uint64_t> m_nGeneration{0};
     std::mutex m_mutex;  // guards the pool and the chains of children while the scan runs
 };

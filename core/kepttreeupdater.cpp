@@ -237,7 +237,7 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
             return true;
         });
     m_listing.CloseFolder(nHandle);
-    m_tree.AddEntries(pFolder, 0, records.Get());
+    m_tree.AddEntries(pFolder, 0, records);
     if (nEnd < 0) {
         pFolder->m_bIncomplete = true;
     }

@@ -101,7 +101,7 @@ TEST(KeptTreeEntriesTest, PartsKeepListingOrderAndCompactionKeepsWhatIsUsed) {
         for (int i = nFirst; i < nFirst + nCount; ++i) {
             records.AddStated("file" + std::to_string(i), Stat(EEntryKind::kFile, i, 0, i));
         }
-        return std::string(records.Get());
+        return records;
     };
     auto names = [](const CKeptFolder& folder) {
         std::vector<std::uint64_t> sizes;

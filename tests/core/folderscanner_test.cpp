@@ -360,7 +360,7 @@ TEST(FolderScannerTest, AKeptTreeHoldsEveryFolderWithTheFiguresOfAFullWalk) {
         for (const std::string& strFolder : folders) {
             const CKeptFolder* pFolder = tree.Find(strFolder);
             ASSERT_NE(pFolder, nullptr) << strFolder;
-            EXPECT_EQ(pFolder->m_nBytes, listing.ExpectedBytes(strFolder)) << strFolder;
+            EXPECT_EQ(pFolder->m_bytes.Get(), listing.ExpectedBytes(strFolder)) << strFolder;
             EXPECT_EQ(pFolder->m_nUnreadable, listing.ExpectedUnreadable(strFolder)) << strFolder;
         }
         EXPECT_EQ(tree.Find("/k/nowhere"), nullptr);
