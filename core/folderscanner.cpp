@@ -121,6 +121,20 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
     return true;
 }
 
+void CFolderScanner::RunOnWorkers(std::size_t nTasks,
+                                  const std::function<void(std::size_t)>& task) {
+    m_pool.Wait();  // a scan given up on after a stop request
+    try {
+        for (std::size_t i = 0; i < nTasks; ++i) {
+            m_pool.Submit([&task, i] { task(i); });
+        }
+    } catch (...) {
+        m_pool.Wait();  // the tasks queued use task
+        throw;
+    }
+    m_pool.Wait();
+}
+
 bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
     if (!m_pool.WaitFor(timeout)) {
         return false;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,6 +81,10 @@ public:
     // With a kept tree, every folder is watched through pWatcher (which must outlive the
     // scanner) before it is read, and so is every file with several names.
     void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+
+    // Runs task(0) to task(nTasks - 1) on the workers and waits for them all: work of the
+    // same kind as a scan's, outside one.
+    void RunOnWorkers(std::size_t nTasks, const std::function<void(std::size_t)>& task);
 
     // Counts of the scan under way or last run, and its stop request.
     CScanProgress& GetProgress() { return m_progress; }

@@ -87,6 +87,8 @@ struct CKeptFolder {
     // parents then, which lets an update pass by every folder that is up to date. Touched
     // only between scans, on the thread that runs them.
     bool m_bStaleBelow = false;
+    // Given back to the tree's pool: whoever still holds it must let it be.
+    bool m_bFree = false;
 
     // Set by CKeptTree from the above, over this folder and all below it:
     CPackedByteCount m_bytes;

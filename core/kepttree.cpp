@@ -82,6 +82,7 @@ void CKeptTree::FreeNodes(const std::vector<CKeptFolder*>& folders) {
         DropEntries(pFolder);
         m_pArena->DropName(pFolder->m_nNameLength);
         pFolder->m_pFirstChild = nullptr;
+        pFolder->m_bFree = true;
         pFolder->m_pNextSibling = m_pFreeNodes;
         m_pFreeNodes = pFolder;
     }

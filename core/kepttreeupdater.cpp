@@ -2,6 +2,7 @@
 #include "kepttreeupdater.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <memory>
@@ -20,6 +21,17 @@ std::string ChildPath(const std::string& strFolder, std::string_view name) {
 bool IsUnwatchedBelow(const CMountTree::CNode* pMounts, bool bParentUnwatched) {
     return bParentUnwatched || (pMounts != nullptr && pMounts->m_bUnwatched);
 }
+
+}  // namespace
+
+bool CKeptTreeUpdater::IsInTree(const CKeptFolder* pFolder) const {
+    while (pFolder->m_pParent != nullptr) {
+        pFolder = pFolder->m_pParent;
+    }
+    return pFolder == m_tree.GetRoot();
+}
+
+namespace {
 
 std::size_t DepthOf(const CKeptFolder* pFolder) {
     std::size_t nDepth = 0;
@@ -55,6 +67,9 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
     CKeptTree::ComputeParentTotals(pFolder);
 }
 
+// The stale folders are gathered parents first; those to list again are read on the
+// scanner's workers, then their listings are taken in the same order (a folder emptied or
+// dropped by its parent's takes nothing), and the totals summed in the reverse one.
 void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPath,
                                   const CMountTree::CNode* pMounts, bool bUnwatched) {
     struct CPending {
@@ -62,36 +77,48 @@ void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPa
         std::string m_strPath;
         const CMountTree::CNode* m_pMounts;
         bool m_bUnwatched;
-        bool m_bRead = false;  // its own part is done; its totals wait for its sub-folders
     };
     std::vector<CPending> pending{{pFolder, strPath, pMounts, bUnwatched}};
-    while (!pending.empty()) {
-        CPending& next = pending.back();
-        if (next.m_bRead || m_scanner.GetProgress().IsAbortRequested()) {
-            // Stopped: what was not reached keeps its marks, for the next update.
-            CKeptTree::ComputeFolderTotals(*next.m_pFolder);
-            pending.pop_back();
-            continue;
-        }
-        next.m_bRead = true;
+    std::vector<CKeptFolder*> visited;
+    std::vector<CRelist> relists;
+    while (!pending.empty() && !m_scanner.GetProgress().IsAbortRequested()) {
+        CPending next = std::move(pending.back());
+        pending.pop_back();
         CKeptFolder* pNext = next.m_pFolder;
-        const bool bWalk = (pNext->m_nWatch < 0 && !pNext->m_bUnread) || pNext->m_bIncomplete;
-        if (bWalk || ((pNext->m_bDirty || pNext->m_bUnread) &&
-                      !Relist(pNext, next.m_strPath, next.m_pMounts, next.m_bUnwatched))) {
+        visited.push_back(pNext);
+        if ((pNext->m_nWatch < 0 && !pNext->m_bUnread) || pNext->m_bIncomplete) {
             QueueWalk(pNext, next.m_strPath, next.m_pMounts, next.m_bUnwatched);
-            pending.pop_back();
             continue;
         }
-        const std::string strFolderPath = next.m_strPath;
-        const CMountTree::CNode* pFolderMounts = next.m_pMounts;
-        const bool bFolderUnwatched = next.m_bUnwatched;
+        if (pNext->m_bDirty || pNext->m_bUnread) {
+            CRelist& relist = relists.emplace_back();
+            relist.m_pFolder = pNext;
+            relist.m_strPath = next.m_strPath;
+            relist.m_pMounts = next.m_pMounts;
+            relist.m_bUnwatched = next.m_bUnwatched;
+        }
         for (CKeptFolder* pChild : pNext->Children()) {
             if (pChild->m_bStaleBelow) {
                 const CMountTree::CNode* pChildMounts =
-                    CMountTree::FindChild(pFolderMounts, pChild->GetName());
-                pending.push_back({pChild, ChildPath(strFolderPath, pChild->GetName()),
-                                   pChildMounts, IsUnwatchedBelow(pChildMounts, bFolderUnwatched)});
+                    CMountTree::FindChild(next.m_pMounts, pChild->GetName());
+                pending.push_back({pChild, ChildPath(next.m_strPath, pChild->GetName()),
+                                   pChildMounts,
+                                   IsUnwatchedBelow(pChildMounts, next.m_bUnwatched)});
             }
+        }
+    }
+    // Stopped: what was not reached keeps its marks, for the next update.
+    m_scanner.RunOnWorkers(relists.size(), [&](std::size_t i) {
+        if (!m_scanner.GetProgress().IsAbortRequested()) {
+            Read(relists[i]);
+        }
+    });
+    for (CRelist& relist : relists) {
+        Apply(relist);
+    }
+    for (auto it = visited.rbegin(); it != visited.rend(); ++it) {
+        if (!(*it)->m_bFree) {
+            CKeptTree::ComputeFolderTotals(**it);
         }
     }
 }
@@ -169,51 +196,43 @@ void CKeptTreeUpdater::ComputeTouchedTotals() {
     }
 }
 
-void CKeptTreeUpdater::AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry) {
+void CKeptTreeUpdater::AddFile(CRelist& relist, int nHandle, CListedEntry& entry) {
     CEntryStat& stat = entry.m_stat;
     if (stat.m_nLinks > 1) {
-        m_watcher.WatchLinkedFile(m_listing, nHandle, entry.m_pszName, pFolder, stat);
-    }
-    pFolder->m_ownBytes.Add(stat.m_nBytes);
-    ++pFolder->m_nOwnFiles;
-    if (stat.m_nLinks > 1) {
-        ++pFolder->m_nOwnLinkedFiles;
+        m_watcher.WatchLinkedFile(m_listing, nHandle, entry.m_pszName, relist.m_pFolder, stat);
+        ++relist.m_nOwnLinkedFiles;
     } else {
-        pFolder->m_nOwnDiskBytes += stat.m_nAllocated;
+        relist.m_nOwnDiskBytes += stat.m_nAllocated;
     }
+    relist.m_nOwnBytes += stat.m_nBytes;
+    ++relist.m_nOwnFiles;
+    relist.m_records.AddStated(entry.m_pszName, stat);
 }
 
-// One listing of the folder's own entries with a statx of each file; its sub-folders keep
-// their nodes when the same folder (by inode) is still there under the same name. Those
-// that are not are detached, as they may have moved elsewhere.
-bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
-                              const CMountTree::CNode* pMounts, bool bUnwatched) {
+void CKeptTreeUpdater::Read(CRelist& relist) {
+    CKeptFolder* pFolder = relist.m_pFolder;
+    relist.m_bRead = true;
     pFolder->m_bDirty = false;  // before the read: a change from now on marks it again
-    pFolder->m_bIncomplete = false;
-    const int nHandle = m_listing.OpenFolder(CFolderListing::kNoFolder, strPath.c_str());
-    pFolder->m_nOpenError = nHandle < 0 ? -nHandle : 0;
+    const int nHandle = m_listing.OpenFolder(CFolderListing::kNoFolder, relist.m_strPath.c_str());
     if (nHandle < 0) {
-        return false;
+        relist.m_nError = -nHandle;
+        return;
     }
-    ++m_counts.m_nListed;
-    m_tree.DropEntries(pFolder);
+    CEntryStat stat;
+    if (m_listing.StatOpenFolder(nHandle, stat)) {
+        if (pFolder->m_identity.m_nInode != 0 && stat.m_identity != pFolder->m_identity) {
+            m_listing.CloseFolder(nHandle);
+            relist.m_nError = ENOENT;  // another folder took its place: it is walked
+            return;
+        }
+        relist.m_identity = stat.m_identity;
+        relist.m_nOwnDiskBytes += stat.m_nAllocated;
+    }
     // Its own watch stays where it is in place: only its linked files change.
     m_watcher.ForgetLinkedFiles(pFolder);
     if (pFolder->m_nWatch < 0) {
         m_watcher.WatchFolder(nHandle, pFolder);  // a folder never read before
     }
-    pFolder->m_bUnread = false;
-    pFolder->m_ownBytes.Reset();
-    pFolder->m_nOwnDiskBytes = 0;
-    pFolder->m_nOwnFiles = 0;
-    pFolder->m_nOwnLinkedFiles = 0;
-    CEntryStat stat;
-    if (m_listing.StatOpenFolder(nHandle, stat)) {
-        pFolder->m_nOwnDiskBytes += stat.m_nAllocated;
-    }
-
-    std::map<std::string, std::uint64_t, std::less<>> folders;  // name and inode
-    CEntryRecords records;
     auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
     const long nEnd =
         CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), [&](CListedEntry& entry) {
@@ -221,27 +240,57 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
                 case CListedEntry::EOutcome::kGone:
                     break;
                 case CListedEntry::EOutcome::kFolder:
-                    folders.emplace(entry.m_pszName, entry.m_nInode);
-                    records.AddFolder(entry.m_pszName);
+                    relist.m_folders.emplace(entry.m_pszName, entry.m_nInode);
+                    relist.m_records.AddFolder(entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kUnstatable:
-                    pFolder->m_bIncomplete = true;
-                    ++pFolder->m_nOwnFiles;
-                    records.AddUnstatable(entry.m_pszName);
+                    relist.m_bIncomplete = true;
+                    ++relist.m_nOwnFiles;
+                    relist.m_records.AddUnstatable(entry.m_pszName);
                     break;
                 case CListedEntry::EOutcome::kStated:
-                    AddFile(pFolder, nHandle, entry);
-                    records.AddStated(entry.m_pszName, entry.m_stat);
+                    AddFile(relist, nHandle, entry);
                     break;
             }
             return true;
         });
     m_listing.CloseFolder(nHandle);
-    m_tree.AddEntries(pFolder, 0, records);
-    if (nEnd < 0) {
-        pFolder->m_bIncomplete = true;
-    }
+    relist.m_bIncomplete = relist.m_bIncomplete || nEnd < 0;
+}
 
+// Its sub-folders keep their nodes when the same folder (by inode) is still there under the
+// same name; those that are not are detached, as they may have moved elsewhere.
+void CKeptTreeUpdater::Apply(CRelist& relist) {
+    CKeptFolder* pFolder = relist.m_pFolder;
+    if (pFolder->m_bFree || !relist.m_bRead) {
+        return;  // went with its parent's listing, or keeps its marks for the next update
+    }
+    if (!IsInTree(pFolder)) {
+        // Its parent's listing took it out: it was read where it no longer is, and will be
+        // read again wherever it comes back.
+        pFolder->m_bDirty = true;
+        return;
+    }
+    pFolder->m_nOpenError = static_cast<std::uint16_t>(relist.m_nError);
+    if (relist.m_nError != 0) {
+        QueueWalk(pFolder, relist.m_strPath, relist.m_pMounts, relist.m_bUnwatched);
+        return;
+    }
+    ++m_counts.m_nListed;
+    pFolder->m_bUnread = false;
+    if (relist.m_identity.m_nInode != 0) {
+        pFolder->m_identity = relist.m_identity;  // new to a folder made to hold the kept root
+    }
+    pFolder->m_bIncomplete = relist.m_bIncomplete;
+    pFolder->m_ownBytes.Reset();
+    pFolder->m_ownBytes.Add(relist.m_nOwnBytes);
+    pFolder->m_nOwnDiskBytes = relist.m_nOwnDiskBytes;
+    pFolder->m_nOwnFiles = relist.m_nOwnFiles;
+    pFolder->m_nOwnLinkedFiles = relist.m_nOwnLinkedFiles;
+    m_tree.DropEntries(pFolder);
+    m_tree.AddEntries(pFolder, 0, relist.m_records);
+
+    std::map<std::string, std::uint64_t, std::less<>>& folders = relist.m_folders;
     std::vector<CKeptFolder*> gone;
     for (CKeptFolder* pChild : pFolder->Children()) {
         const auto it = folders.find(pChild->GetName());
@@ -261,11 +310,11 @@ bool CKeptTreeUpdater::Relist(CKeptFolder* pFolder, const std::string& strPath,
         }
     }
     for (const auto& [strName, nInode] : folders) {
-        const CMountTree::CNode* pChildMounts = CMountTree::FindChild(pMounts, strName);
+        const CMountTree::CNode* pChildMounts = CMountTree::FindChild(relist.m_pMounts, strName);
         if (pChildMounts == nullptr || !pChildMounts->m_bExcluded) {
-            m_newFolders.push_back({pFolder, strName, ChildPath(strPath, strName), pChildMounts,
-                                    IsUnwatchedBelow(pChildMounts, bUnwatched), nInode});
+            m_newFolders.push_back({pFolder, strName, ChildPath(relist.m_strPath, strName),
+                                    pChildMounts,
+                                    IsUnwatchedBelow(pChildMounts, relist.m_bUnwatched), nInode});
         }
     }
-    return true;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -51,12 +52,32 @@ private:
         std::uint64_t m_nInode;
     };
 
+    // A folder to list again, and what its listing gave.
+    struct CRelist {
+        CKeptFolder* m_pFolder = nullptr;
+        std::string m_strPath;
+        const CMountTree::CNode* m_pMounts = nullptr;
+        bool m_bUnwatched = false;
+        bool m_bRead = false;  // not when the update was stopped first
+        int m_nError = 0;      // of opening it: it is then walked
+        CFolderIdentity m_identity;
+        CEntryRecords m_records;
+        ByteCount m_nOwnBytes = 0;
+        std::uint64_t m_nOwnDiskBytes = 0;
+        std::uint32_t m_nOwnFiles = 0;
+        std::uint32_t m_nOwnLinkedFiles = 0;
+        bool m_bIncomplete = false;
+        std::map<std::string, std::uint64_t, std::less<>> m_folders;  // name and inode
+    };
+
     void VisitStale(CKeptFolder* pFolder, const std::string& strPath,
                     const CMountTree::CNode* pMounts, bool bUnwatched);
-    // False when the folder could not be listed (it is then walked).
-    bool Relist(CKeptFolder* pFolder, const std::string& strPath, const CMountTree::CNode* pMounts,
-                bool bUnwatched);
-    void AddFile(CKeptFolder* pFolder, int nHandle, CListedEntry& entry);
+    // On a worker: one listing of the folder's own entries with a statx of each.
+    void Read(CRelist& relist);
+    void AddFile(CRelist& relist, int nHandle, CListedEntry& entry);
+    // Back on the updating thread: the listing becomes the folder's.
+    void Apply(CRelist& relist);
+    bool IsInTree(const CKeptFolder* pFolder) const;
     void QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
                    const CMountTree::CNode* pMounts, bool bUnwatched);
     void PlaceNewFolders();
