@@ -16,13 +16,18 @@
 #include "mountinfo.h"
 #include "posixfolderlisting.h"
 #include "scanwaiter.h"
+#include "watchbudget.h"
 
 struct CFolderUsage::CKeeping {
-    CKeeping(CFolderListing& listing, CFolderScanner& scanner, std::size_t nMaxWatches)
-        : m_watcher(nMaxWatches), m_updater(listing, scanner, m_tree, m_watcher) {
+    CKeeping(CFolderListing& listing, CFolderScanner& scanner,
+             std::optional<std::size_t> maxWatches)
+        : m_maxWatches(maxWatches),
+          m_watcher(maxWatches.value_or(static_cast<std::size_t>(-1))),
+          m_updater(listing, scanner, m_tree, m_watcher) {
         m_tree.SetWatcher(&m_watcher);
     }
 
+    const std::optional<std::size_t> m_maxWatches;  // or a budget at each walk of a tree
     CKeptTree m_tree;
     CFolderWatcher m_watcher;
     CKeptTreeUpdater m_updater;
@@ -95,11 +100,11 @@ CScanProgress& CFolderUsage::GetProgress() {
     return Scanner().GetProgress();
 }
 
-void CFolderUsage::KeepScannedTree(std::size_t nMaxWatches) {
+void CFolderUsage::KeepScannedTree(std::optional<std::size_t> maxWatches) {
     if (m_pKeeping) {
         return;
     }
-    m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner(), nMaxWatches);
+    m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner(), maxWatches);
     Scanner().SetKeptTree(&m_pKeeping->m_tree);
     Scanner().SetWatcher(&m_pKeeping->m_watcher);
 }
@@ -198,6 +203,11 @@ void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {
 }
 
 void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
+    if (m_pKeeping && !m_pKeeping->m_maxWatches) {
+        // Counted once the watches of the tree before are given back.
+        m_pKeeping->m_watcher.ForgetAll();
+        m_pKeeping->m_watcher.SetMaxWatches(CWatchBudget::Default());
+    }
     // The workers fill a list of their own: a window may still draw rows of the old result
     // from result.m_entries while it waits.
     CUsageEntryList entries;
@@ -280,6 +290,27 @@ const CKeptTree* CFolderUsage::GetKeptTree() const {
     return m_pKeeping ? &m_pKeeping->m_tree : nullptr;
 }
 
+CFolderUsage::CUnfollowed CFolderUsage::KeptUnfollowed(const std::string& strFolder) const {
+    CUnfollowed unfollowed;
+    const CKeptFolder* pFolder = m_pKeeping ? m_pKeeping->m_tree.Find(strFolder) : nullptr;
+    std::vector<const CKeptFolder*> pending;
+    if (pFolder != nullptr) {
+        pending.push_back(pFolder);
+    }
+    while (!pending.empty()) {
+        const CKeptFolder* pNext = pending.back();
+        pending.pop_back();
+        if (pNext->m_nWatch < 0) {
+            ++unfollowed.m_nAll;
+            unfollowed.m_nBeyondLimit += pNext->m_bWatchRefused ? 1 : 0;
+        }
+        for (const CKeptFolder* pChild : pNext->Children()) {
+            pending.push_back(pChild);
+        }
+    }
+    return unfollowed;
+}
+
 ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
     CheckDescriptorRoom();
     return Scanner().FolderBytes(strFolder);
@@ -294,10 +325,12 @@ void CFolderUsage::SetDiskUsageWanted(bool bWanted) {
 
 void CFolderUsage::SetListing(CFolderListing& listing) {
     const bool bKeeping = m_pKeeping != nullptr;
+    const std::optional<std::size_t> maxWatches =
+        bKeeping ? m_pKeeping->m_maxWatches : std::nullopt;
     m_pKeeping.reset();
     m_pScanner.reset();
     m_pListing = &listing;
     if (bKeeping) {
-        KeepScannedTree();
+        KeepScannedTree(maxWatches);
     }
 }

@@ -52,8 +52,10 @@ public:
     // From now on every folder scanned is kept and watched, and a later Scan of a folder in
     // the kept tree reads again only what changed (see CKeptTreeUpdater): the figures are
     // still those of a full walk. Off by default: the report keeps nothing. Beyond
-    // nMaxWatches watches (or the system's limit) folders are kept unwatched, and walked.
-    void KeepScannedTree(std::size_t nMaxWatches = static_cast<std::size_t>(-1));
+    // maxWatches watches (or the system's limit) folders are kept unwatched, and walked at
+    // each update; without a number, a tree takes half of what the user's programs leave
+    // when it is first walked (see CWatchBudget).
+    void KeepScannedTree(std::optional<std::size_t> maxWatches = std::nullopt);
     // The descriptor that becomes readable when a kept folder changes (see
     // CFolderWatcher), or -1 when nothing is kept.
     int GetChangeDescriptor() const;
@@ -69,6 +71,14 @@ public:
     // The contents of the kept folder strFolder, or nothing when it is not kept. Only
     // between scans: while one runs, its workers change the tree.
     std::optional<CContents> KeptContents(const std::string& strFolder) const;
+    // The kept folders at or below strFolder that no change reaches: those that the watches'
+    // budget or the system's limit left out, and all of them, those on network and FUSE file
+    // systems included. They are read again at each update. Only between scans.
+    struct CUnfollowed {
+        std::uint64_t m_nBeyondLimit = 0;
+        std::uint64_t m_nAll = 0;
+    };
+    CUnfollowed KeptUnfollowed(const std::string& strFolder) const;
 
     // What is kept, or nullptr when nothing is. Only between scans, as KeptContents.
     const CKeptTree* GetKeptTree() const;

@@ -18,9 +18,12 @@ namespace {
 // What changes a folder's figures: entries made, removed, moved in or out, written,
 // truncated or changed in their attributes (a folder closed to the user), and the folder's
 // own end. Reads, opens and closes are left out, so the scan's own reading is silent.
+// Writes to a file that was deleted while open (a temporary file) change no figure:
+// IN_EXCL_UNLINK keeps them quiet.
 constexpr unsigned kFolderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM |
-                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-constexpr unsigned kFileMask = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF;
+                                 IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
+                                 IN_EXCL_UNLINK;
+constexpr unsigned kFileMask = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_EXCL_UNLINK;
 
 // The path of an open descriptor, or of a name inside it, built on the stack: one is made
 // for every folder a scan reads. The process's own folder spares the kernel following
@@ -58,6 +61,11 @@ CFolderWatcher::~CFolderWatcher() {
     }
 }
 
+void CFolderWatcher::SetMaxWatches(std::size_t nMaxWatches) {
+    std::lock_guard lock(m_mutex);
+    m_nMaxWatches = nMaxWatches;
+}
+
 // Through the descriptor already open, so the watch lands on the very folder that is read,
 // whatever happens to its path meanwhile.
 bool CFolderWatcher::WatchFolder(int nHandle, CKeptFolder* pFolder) {
@@ -85,13 +93,20 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         // the system call, so that the scan's workers do not queue up behind each other.
         std::lock_guard lock(m_mutex);
         if (m_nWatches >= m_nMaxWatches) {
+            pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
             return false;
         }
     }
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
     const int nWatch = inotify_add_watch(m_nInotify, pszPath, nMask | IN_MASK_ADD);
     if (nWatch < 0) {
+        if (errno == ENOSPC && bOwnWatch) {
+            pFolder->m_bWatchRefused = true;
+        }
         return false;
+    }
+    if (bOwnWatch) {
+        pFolder->m_bWatchRefused = false;
     }
     std::lock_guard lock(m_mutex);
     AddWatcher({nWatch, bOwnWatch, pFolder});

@@ -20,8 +20,11 @@
 class CFolderWatcher {
 public:
     // nMaxWatches bounds the watches this instance holds (the system's per-user limit,
-    // fs.inotify.max_user_watches, bounds them too): beyond it folders stay unwatched.
+    // fs.inotify.max_user_watches, bounds them too): beyond it folders stay unwatched, and
+    // are marked so (m_bWatchRefused).
     explicit CFolderWatcher(std::size_t nMaxWatches = static_cast<std::size_t>(-1));
+    // A new bound, for the watches taken from now on.
+    void SetMaxWatches(std::size_t nMaxWatches);
     ~CFolderWatcher();
     CFolderWatcher(const CFolderWatcher&) = delete;
     CFolderWatcher& operator=(const CFolderWatcher&) = delete;
@@ -76,7 +79,7 @@ private:
     bool ReplaceInstance();
 
     int m_nInotify = -1;
-    const std::size_t m_nMaxWatches;
+    std::size_t m_nMaxWatches;                // guarded by m_mutex
     const std::string m_strDescriptorFolder;  // "/proc/PID/fd/"
     std::mutex m_mutex;                       // guards the watchers and the count
     // A watch descriptor names one inode, and most have one watcher: that one is kept in a

@@ -89,6 +89,8 @@ struct CKeptFolder {
     bool m_bStaleBelow = false;
     // Given back to the tree's pool: whoever still holds it must let it be.
     bool m_bFree = false;
+    // Its watch was refused: the watches' budget or the system's limit was reached.
+    bool m_bWatchRefused = false;
 
     // Set by CKeptTree from the above, over this folder and all below it:
     CPackedByteCount m_bytes;

@@ -116,6 +116,22 @@ TEST_F(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents
     EXPECT_EQ(TakeDirty(), std::set<std::string>{});
 }
 
+// A temporary file, deleted while it is open, changes no figure however much it is written.
+TEST_F(FolderWatcherTest, WritesToADeletedOpenFileWakeNobody) {
+    CFolderWatcher watcher;
+    Scan(watcher);
+    std::ofstream scratch(m_root / "b/scratch");
+    scratch << "first" << std::flush;
+    fs::remove(m_root / "b/scratch");
+    watcher.ReadEvents();
+    EXPECT_EQ(TakeDirty(), std::set<std::string>{"b"});
+    scratch << std::string(4096, 's') << std::flush;
+    std::vector<CKeptFolder*> marked;
+    watcher.ReadEvents(&marked);
+    EXPECT_TRUE(marked.empty());
+    EXPECT_EQ(TakeDirty(), std::set<std::string>{});
+}
+
 // Forgetting everything leaves the descriptor that a window waits on, and it works on.
 TEST_F(FolderWatcherTest, ForgettingEverythingKeepsTheDescriptorForWhatIsWatchedNext) {
     CFolderWatcher watcher;

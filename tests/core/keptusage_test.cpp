@@ -463,6 +463,9 @@ TEST_F(KeptUsageTest, LostEventsAndUnwatchedFoldersAreWalked) {
         result.m_strFolder = m_root.string();
         usage.Scan(result);
         const int nWalkStats = listing.m_nStats;
+        const std::uint64_t nBeyond = c.bOverflow ? 0 : 3;  // five folders, two watches
+        EXPECT_EQ(usage.KeptUnfollowed(m_root.string()).m_nBeyondLimit, nBeyond) << c.pszCase;
+        EXPECT_EQ(usage.KeptUnfollowed(m_root.string()).m_nAll, nBeyond) << c.pszCase;
         if (c.bOverflow) {
             std::ofstream first(m_root / "a" / "one");
             std::ofstream second(m_root / "a" / "two");
