@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "folderusage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <string_view>
@@ -127,6 +128,12 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
     if (watcher.HasOverflowed()) {
         return true;
     }
+    // A change above the folder shown may be a rename of its path.
+    for (const CKeptFolder* pFolder = pShown; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+        if (std::find(marked.begin(), marked.end(), pFolder) != marked.end()) {
+            return true;
+        }
+    }
     for (const CKeptFolder* pMarked : marked) {
         for (const CKeptFolder* pFolder = pMarked; pFolder != nullptr;
              pFolder = pFolder->m_pParent) {
@@ -172,9 +179,35 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
         ScanInFull(result, pWaiter);
         return;
     }
+    if (!LeadsToKeptFolder(*pFolder, result)) {
+        return;
+    }
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
     tree.CompactEntries();
     ListKeptFolder(*pFolder, result);
+}
+
+// The watches follow the folders, not their paths: a folder above the one asked for may have
+// been renamed, or the folder removed and another made in its place, without a word to it.
+// False, with the result of a folder that is not there, when nothing is at the path; a
+// folder that took its place is walked afresh.
+bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
+    CFolderIdentity identity;
+    if (folder.m_identity.m_nInode == 0 ||
+        (m_pListing->GetFolderIdentity(result.m_strFolder, identity) &&
+         identity == folder.m_identity)) {
+        return true;
+    }
+    if (m_pListing->GetFolderIdentity(result.m_strFolder, identity)) {
+        m_pKeeping->m_tree.Empty(&folder);  // now unwatched: walked by the update
+        folder.MarkStale();
+        return true;
+    }
+    result.m_entries.RemoveAll();
+    result.m_nScanError = ENOENT;
+    result.m_nUnreadableFolders = 0;
+    result.ComputeFigures();
+    return false;
 }
 
 // Events were lost, or mounts changed, which make no events: a change among the mounts that

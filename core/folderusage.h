@@ -60,7 +60,8 @@ public:
     // CFolderWatcher), or -1 when nothing is kept.
     int GetChangeDescriptor() const;
     // Reads the changes waiting; true when a kept folder at or below strFolder changed, or
-    // changes were lost, so that its figures are worth scanning again.
+    // one above it (which may have been renamed), or changes were lost, so that its figures
+    // are worth scanning again.
     bool ReadChanges(const std::string& strFolder);
 
     // What lies at any depth below strFolder as the kept tree had it after the last scan.
@@ -96,6 +97,7 @@ private:
     bool IsKeptTreeTrusted(const std::string& strFolder);
     void CheckDescriptorRoom() const;
     void ListKeptFolder(const CKeptFolder& folder, CScanResult& result);
+    bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
 
     std::unique_ptr<CPosixFolderListing> m_pOwnListing;
     CFolderListing* m_pListing;

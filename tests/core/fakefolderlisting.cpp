@@ -290,7 +290,10 @@ bool CFakeFolderListing::GetFolderIdentity(const std::string& strPath, CFolderId
         identity = it->second;
         return true;
     }
-    // Folders without a set identity are all distinct.
-    identity = {1, std::hash<std::string>{}(strPath)};
-    return m_nodes.count(strPath) != 0;
+    const auto itNode = m_nodes.find(strPath);
+    if (itNode == m_nodes.end()) {
+        return false;
+    }
+    identity = StatOf(itNode->second).m_identity;  // as its opening gives it
+    return true;
 }
