@@ -3,13 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
+#include <QElapsedTimer>
+
 #include "dialogservice.h"
+#include "diskfollower.h"
 #include "resultfile.h"
 #include "startresources.h"
 #include "view.h"
+#include "winapp.h"
 
 namespace {
 
@@ -36,7 +41,19 @@ UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
 CBraskDoc::CBraskDoc() {
     // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
     m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
-    m_usage.KeepScannedTree();
+    m_usage.KeepScannedTree(WatchBudgetSetting());
+}
+
+// The watches a kept tree may take, when the user set them; by default a share of what the
+// user's other programs leave.
+std::optional<std::size_t> CBraskDoc::WatchBudgetSetting() {
+    if (AfxGetApp() == nullptr) {
+        return std::nullopt;
+    }
+    bool bNumber = false;
+    const qulonglong nBudget =
+        AfxGetApp()->GetSettings().value(QStringLiteral("View/WatchBudget")).toULongLong(&bNumber);
+    return bNumber ? std::optional<std::size_t>(nBudget) : std::nullopt;
 }
 
 // The scan fills a result of its own: while it runs, the window goes on drawing the rows of
@@ -45,20 +62,28 @@ void CBraskDoc::ScanFolder() {
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_bScanning = true;
+    QElapsedTimer took;
+    took.start();
     m_usage.Scan(fresh, m_pScanWaiter);
-    TakeScan(std::move(fresh));
+    TakeScan(std::move(fresh), took.elapsed());
 }
 
 void CBraskDoc::RescanFolder() {
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_bScanning = true;
+    QElapsedTimer took;
+    took.start();
     m_usage.Rescan(fresh, m_pScanWaiter);
-    TakeScan(std::move(fresh));
+    TakeScan(std::move(fresh), took.elapsed());
 }
 
-void CBraskDoc::TakeScan(CScanResult&& fresh) {
+void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_bScanning = false;
+    m_unfollowed = m_usage.KeptUnfollowed(m_strFolder);
+    // A folder gone from its path is looked for again, as what no change reaches is.
+    const bool bRecheck = m_unfollowed.m_nAll > 0 || fresh.m_nScanError == ENOENT;
+    m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
     m_bScanStopped = GetScanProgress().IsAbortRequested();
     m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
     m_nTotalBytes = fresh.m_nTotalBytes;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QtGlobal>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +34,10 @@ public:
     EMeasure m_eMeasure = EMeasure::kApparent;
     // Whether the last scan was stopped before its end: its figures are partial.
     bool m_bScanStopped = false;
+    // Of the last scan: the folders at or below the one shown that no change reaches, and
+    // how often they are to be read again for it (0 when there are none).
+    CFolderUsage::CUnfollowed m_unfollowed;
+    int m_nRecheckMs = 0;
     // Bytes of every file below strFolder at any depth; changes nothing here.
     ByteCount FolderBytes(std::string strFolder) { return m_usage.FolderBytes(strFolder); }
     // What lies below the folder strFolder as the last scan found it; nothing while a scan
@@ -85,7 +91,8 @@ public:
 
 private:
     // Takes the figures of fresh, a scan of m_strFolder just made.
-    void TakeScan(CScanResult&& fresh);
+    void TakeScan(CScanResult&& fresh, qint64 nTookMs);
+    static std::optional<std::size_t> WatchBudgetSetting();
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
     // path can be megabytes long, and a copy would stay for the document's life.

@@ -162,6 +162,9 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     }
     m_bUpdating = false;
     StartFollowingDisk();
+    if (m_pFollower) {
+        m_pFollower->SetRecheckInterval(GetDocument()->m_nRecheckMs);
+    }
     const CResultComparison& comparison = GetDocument()->m_comparison;
     m_pColumns->ShowChangeColumn(comparison.IsActive());
     GetListCtrl().DeleteAllItems();
@@ -269,8 +272,12 @@ void CBraskView::StartFollowingDisk() {
             .m_refresh =
                 [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk); },
         });
-    m_pFollower->SetEnabled(AfxGetApp() == nullptr ||
-                            AfxGetApp()->GetSettings().value(s_strFollowDiskKey, true).toBool());
+    m_pFollower->SetEnabled(IsFollowDiskChosen());
+}
+
+bool CBraskView::IsFollowDiskChosen() {
+    return AfxGetApp() == nullptr ||
+           AfxGetApp()->GetSettings().value(s_strFollowDiskKey, true).toBool();
 }
 
 void CBraskView::SetFollowDisk(bool bFollow) {

@@ -122,6 +122,11 @@ private:
     void StartFollowingDisk();
     void SetFollowDisk(bool bFollow);
 
+public:
+    // Whether the user has the window follow the disk (View/FollowDisk, on by default).
+    static bool IsFollowDiskChosen();
+
+private:
     void FillRows();
     // The Bytes and share texts of every row by the document's measure, in the order shown.
     void RefreshFigures();

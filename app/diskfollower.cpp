@@ -7,10 +7,14 @@
 CDiskFollower::CDiskFollower(int nDescriptor, CClient client, QObject* pParent)
     : QObject(pParent),
       m_client(std::move(client)),
-      m_notifier(nDescriptor, QSocketNotifier::Read) {
+      m_notifier(nDescriptor, QSocketNotifier::Read),
+      m_mountNotifier(m_mounts.GetDescriptor(), QSocketNotifier::Exception) {
     m_refreshTimer.setSingleShot(true);
     m_resumeTimer.setSingleShot(true);
+    m_mountNotifier.setEnabled(m_mounts.GetDescriptor() >= 0);
     connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnChanges(); });
+    connect(&m_mountNotifier, &QSocketNotifier::activated, this, [this] { OnMountsChanged(); });
+    connect(&m_recheckTimer, &QTimer::timeout, this, [this] { ScheduleRefresh(); });
     connect(&m_refreshTimer, &QTimer::timeout, this, [this] { OnRefreshDue(); });
     connect(&m_resumeTimer, &QTimer::timeout, this, [this] { m_notifier.setEnabled(true); });
 }
@@ -30,7 +34,32 @@ void CDiskFollower::OnChanges() {
         m_resumeTimer.start(kBusyRetryMs);
         return;
     }
-    if (!m_client.m_readChanges() || !m_bEnabled || m_refreshTimer.isActive()) {
+    if (m_client.m_readChanges()) {
+        ScheduleRefresh();
+    }
+}
+
+// The update compares the mount points that concern the tree and reads again what they
+// change; mounts elsewhere cost it nothing.
+void CDiskFollower::OnMountsChanged() {
+    m_mounts.ReadToEnd();
+    ScheduleRefresh();
+}
+
+void CDiskFollower::SetRecheckInterval(int nMs) {
+    if (nMs <= 0) {
+        m_recheckTimer.stop();
+    } else if (!m_recheckTimer.isActive() || m_recheckTimer.interval() != nMs) {
+        m_recheckTimer.start(nMs);
+    }
+}
+
+int CDiskFollower::RecheckIntervalMs(qint64 nUpdateMs) {
+    return static_cast<int>(std::clamp<qint64>(10 * nUpdateMs, kMinRecheckMs, 3'600'000));
+}
+
+void CDiskFollower::ScheduleRefresh() {
+    if (!m_bEnabled || m_refreshTimer.isActive()) {
         return;
     }
     const qint64 nSince = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kIntervalMs;

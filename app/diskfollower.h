@@ -7,9 +7,13 @@
 #include <QTimer>
 #include <functional>
 
+#include "mounttablewatch.h"
+
 // Brings the window up to date by itself when the disk changes under the folder shown. The
 // changes of a burst come as one refresh, at most two a second, and none while the window
-// is busy (a scan, a dialog or a menu): it is made once the window is free again.
+// is busy (a scan, a dialog or a menu): it is made once the window is free again. What no
+// event tells of starts a refresh too: a mount or an unmount anywhere, and, while folders
+// that no change reaches are shown, a slow timer.
 class CDiskFollower : public QObject {
 public:
     struct CClient {
@@ -27,13 +31,21 @@ public:
     // user's next update.
     void SetEnabled(bool bEnabled);
     bool IsEnabled() const { return m_bEnabled; }
+    // Refreshes every nMs while folders that no change reaches are shown (0: none are).
+    void SetRecheckInterval(int nMs);
+    // How often to read such folders again when an update takes nUpdateMs: at most a tenth
+    // of the time, and never more often than every kMinRecheckMs.
+    static int RecheckIntervalMs(qint64 nUpdateMs);
 
     static constexpr int kSettleMs = 100;     // lets a burst of changes end first
     static constexpr int kIntervalMs = 500;   // at most two refreshes a second
     static constexpr int kBusyRetryMs = 200;  // how soon to try again while busy
+    static constexpr int kMinRecheckMs = 1000;
 
 private:
     void OnChanges();
+    void OnMountsChanged();
+    void ScheduleRefresh();
     void OnRefreshDue();
     bool IsBusy() const;
 
@@ -41,6 +53,9 @@ private:
     QSocketNotifier m_notifier;
     QTimer m_refreshTimer;
     QTimer m_resumeTimer;  // turns the notifier on again after a busy spell
+    CMountTableWatch m_mounts;
+    QSocketNotifier m_mountNotifier;
+    QTimer m_recheckTimer;
     QElapsedTimer m_sinceRefresh;
     bool m_bEnabled = true;
 };

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mainfrm.h"
 
+#include <cerrno>
+
 #include <QCloseEvent>
 #include <QDateTime>
 
@@ -73,11 +75,15 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
         UpdateFrameTitleForDocument(QString());
         return;
     }
-    UpdateFrameTitleForDocument(
-        ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
-        QString::fromLatin1(
-            FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
-        QStringLiteral(" Bytes"));
+    // A folder that is not there has no figures, not 0 bytes.
+    const QString strFigures =
+        pDocument->m_nScanError == ENOENT
+            ? CResString::Load(IDS_FOLDER_GONE_TITLE)
+            : QString::fromLatin1(
+                  FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
+                  QStringLiteral(" Bytes");
+    UpdateFrameTitleForDocument(ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
+                                strFigures);
     m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
     ShowDocumentPanes(*pDocument);
 }
@@ -107,9 +113,31 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
     if (document.m_bScanStopped) {
         return CResString::Load(IDS_SCAN_STOPPED);
     }
+    if (document.m_nScanError == ENOENT) {
+        return CResString::Load(IDS_FOLDER_GONE);
+    }
     if (document.m_nUnreadableFolders > 0) {
         return CResString::Load(IDS_UNREADABLE_FOLDERS)
             .arg(QString::fromLatin1(FormatByteCount(document.m_nUnreadableFolders).c_str()));
     }
+    if (document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {
+        return UnfollowedText(document);  // read again only while the window follows the disk
+    }
     return CResString::Load(AFX_IDS_IDLEMESSAGE);
+}
+
+// Folders that no event reaches are read again on a timer: how many, how often, and how to
+// follow those that the watches' limit left out.
+QString CMainFrame::UnfollowedText(const CBraskDoc& document) {
+    auto count = [](std::uint64_t nFolders) {
+        return QString::fromLatin1(FormatByteCount(nFolders).c_str());
+    };
+    QString strText = CResString::Load(IDS_UNFOLLOWED_FOLDERS)
+                          .arg(count(document.m_unfollowed.m_nAll))
+                          .arg((document.m_nRecheckMs + 999) / 1000);
+    if (document.m_unfollowed.m_nBeyondLimit > 0) {
+        strText += CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
+                       .arg(count(document.m_unfollowed.m_nBeyondLimit));
+    }
+    return strText;
 }

@@ -24,6 +24,7 @@ public:
     CStatusBar& GetStatusBar() { return m_statusBar; }
     // The idle text after a scan of pDocument: what its figures lack, or the plain idle text.
     static QString ScanOutcomeText(const CBraskDoc& document);
+    static QString UnfollowedText(const CBraskDoc& document);
     CToolBar& GetToolBar() { return m_toolBar; }
 
 protected:

@@ -119,6 +119,14 @@ constexpr UINT ID_INDICATOR_COMPARISON = 232;
 constexpr UINT IDS_COMPARED_FILE = 233;
 constexpr UINT IDS_ACC_MEASURE_PANE = 234;
 constexpr UINT IDS_ACC_COMPARISON_PANE = 235;
+// Kept folders that no change reaches: %1 how many, %2 every how many seconds they are read
+// again; then, when some of them are beyond the watches' limit, %1 how many of them.
+constexpr UINT IDS_UNFOLLOWED_FOLDERS = 236;
+constexpr UINT IDS_UNFOLLOWED_BEYOND_LIMIT = 237;
+// The folder shown is no longer at its path: the title's part for its figures, and the
+// status bar's text.
+constexpr UINT IDS_FOLDER_GONE_TITLE = 238;
+constexpr UINT IDS_FOLDER_GONE = 239;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

@@ -58,6 +58,12 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_SCAN_PROGRESS_DISK, "%s を走査中: %s 個のファイル、ディスク使用量 %s Bytes (Esc で中止)"},
     {ID_INDICATOR_MEASURE, "ディスク使用量"},  // the wider of the two measures' names
     {IDS_COMPARED_FILE, "前回比: %1 (%2 保存)"},
+    {IDS_UNFOLLOWED_FOLDERS,
+     "%1 個のフォルダは変更の通知が届かないため、%2 秒ごとに読み直します。"},
+    {IDS_FOLDER_GONE_TITLE, "(このパスにはありません)"},
+    {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
+    {IDS_UNFOLLOWED_BEYOND_LIMIT,
+     "うち %1 個は監視の上限を超えています (sysctl fs.inotify.max_user_watches で上げられます)。"},
     {IDS_ACC_MEASURE_PANE, "集計方法"},
     {IDS_ACC_COMPARISON_PANE, "比較している結果ファイル"},
     {IDS_TRASH_IS_LINK,

@@ -48,7 +48,8 @@ void AddSlowTree(CFakeFolderListing& listing, std::atomic<int>& nReads) {
     listing.SetEntriesPerBatch(5);
     listing.SetReadHook([&nReads](const std::string&) {
         ++nReads;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // Slow enough that the scan outlasts the progress's delay whatever the cores.
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     });
 }
 
@@ -122,11 +123,16 @@ private slots:
     void init() {
         theApp.SetArguments({m_tree.path().toStdString()});
         QVERIFY(theApp.InitInstance());
+        // The fake tree has no watches: following it would read it again on a timer.
+        theApp.GetSettings().setValue("View/FollowDisk", false);
         Document()->SetListing(m_listing);
         Document()->m_strFolder = "/slow";
         m_nReads = 0;
     }
-    void cleanup() { theApp.ExitInstance(); }
+    void cleanup() {
+        theApp.ExitInstance();
+        theApp.GetSettings().remove("View/FollowDisk");
+    }
 
     void aSlowScanShowsItsProgressThenTheIdleText() {
         QStringList seen;

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// What no inotify event tells of still reaches the window without a key: a mount on a folder
+// of the tree, folders beyond the watches' budget, the folder shown deleted and made again, a
+// folder above it renamed. Each within two seconds.
+#include <sys/mount.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "appharness.h"
+#include "fakedialogs.h"
+#include "formatbytecount.h"
+#include "testfiles.h"
+
+namespace {
+
+constexpr int kWithinMs = 2000;
+
+QString Bytes(qint64 nBytes) {
+    return QString::fromLatin1(FormatByteCount(static_cast<ByteCount>(nBytes)).c_str());
+}
+
+QString Title(const QString& strFolder, qint64 nBytes) {
+    return strFolder + " - " + Bytes(nBytes) + " Bytes - BRASK";
+}
+
+// Unmounts on the way out, also when the test fails.
+class CMounted {
+public:
+    CMounted(const QString& strSource, const QString& strTarget, const char* pszType,
+             unsigned long nFlags)
+        : m_strTarget(strTarget.toStdString()) {
+        m_bMounted = mount(strSource.toLocal8Bit().constData(), m_strTarget.c_str(), pszType,
+                           nFlags, pszType != nullptr ? "size=1m" : nullptr) == 0;
+    }
+    ~CMounted() {
+        if (m_bMounted) {
+            umount2(m_strTarget.c_str(), MNT_DETACH);
+        }
+    }
+    CMounted(const CMounted&) = delete;
+    CMounted& operator=(const CMounted&) = delete;
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    std::string m_strTarget;
+    bool m_bMounted = false;
+};
+
+}  // namespace
+
+class FollowTriggersTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    QString StatusText() const { return Frame()->GetStatusBar().GetPaneText(0); }
+
+    QTemporaryDir m_settings;
+    std::unique_ptr<QTemporaryDir> m_pTree;
+    QString m_strRoot;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
+    void init() {
+        m_pTree = std::make_unique<QTemporaryDir>();
+        m_strRoot = m_pTree->path();
+        WriteFile(m_strRoot + "/a/f", 100);
+        WriteFile(m_strRoot + "/a/deep/b/g", 20);
+        WriteFile(m_strRoot + "/c/h", 3);
+    }
+    void cleanup() {
+        theApp.ExitInstance();
+        theApp.GetSettings().remove("View/WatchBudget");
+    }
+
+    // A mount makes no inotify event; the mount table tells of it.
+    void aTmpfsMountedOnANewFolderShows() {
+        ShowWindow(m_strRoot);
+        QDir(m_strRoot).mkdir("mnt");
+        QTRY_COMPARE_WITH_TIMEOUT(List().GetItemCount(), 3, kWithinMs);
+        const CMounted mounted("brask-test", m_strRoot + "/mnt", "tmpfs", 0);
+        if (!mounted.IsMounted()) {
+            QSKIP("cannot mount a tmpfs here (needs root)");
+        }
+        WriteFile(m_strRoot + "/mnt/in", 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 123 + 4000), kWithinMs);
+    }
+
+    void aBindMountOverAFolderShowsWhatItBrings() {
+        QTemporaryDir other;
+        WriteFile(other.filePath("brought"), 5000);
+        ShowWindow(m_strRoot);
+        QCOMPARE(Frame()->windowTitle(), Title(m_strRoot, 123));
+        const CMounted mounted(other.path(), m_strRoot + "/c", nullptr, MS_BIND);
+        if (!mounted.IsMounted()) {
+            QSKIP("cannot bind mount here (needs root)");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 120 + 5000), kWithinMs);
+    }
+
+    // With room for one watch only, the other folders are read again on a timer, and the
+    // status bar says how many and why.
+    void foldersBeyondTheWatchBudgetAreReadAgainOnATimer() {
+        theApp.GetSettings().setValue("View/WatchBudget", 1);
+        ShowWindow(m_strRoot);
+        QVERIFY2(StatusText().startsWith(QStringLiteral("4 個のフォルダ")),
+                 qPrintable(StatusText()));
+        QVERIFY2(StatusText().contains(QStringLiteral("fs.inotify.max_user_watches")),
+                 qPrintable(StatusText()));
+        WriteFile(m_strRoot + "/a/deep/b/g2", 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 1123), kWithinMs);
+    }
+
+    // Gone, the folder shows no figure at all; made again at its path, it is shown.
+    void theShownFolderDeletedAndMadeAgainIsFollowed() {
+        ShowWindow(m_strRoot + "/a");
+        QCOMPARE(Frame()->windowTitle(), Title(m_strRoot + "/a", 120));
+        QVERIFY(QDir(m_strRoot + "/a").removeRecursively());
+        const QString strGone = m_strRoot + "/a - (このパスにはありません) - BRASK";
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), strGone, kWithinMs);
+        QCOMPARE(StatusText(),
+                 QStringLiteral("このパスにフォルダがありません。作られると表示します。"));
+        WriteFile(m_strRoot + "/a/again", 77);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot + "/a", 77), kWithinMs);
+    }
+
+    // The watches follow the folders: renamed above, the path leads nowhere, and the
+    // window says so instead of showing the moved folder's figures under the old name.
+    void aFolderAboveTheShownOneRenamedLeavesItGone() {
+        ShowWindow(m_strRoot);
+        Document()->m_strFolder = (m_strRoot + "/a/deep").toStdString();
+        Document()->UpdateAllViews(nullptr);
+        QCOMPARE(Frame()->windowTitle(), Title(m_strRoot + "/a/deep", 20));
+        QVERIFY(QDir(m_strRoot).rename("a", "a2"));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
+                                  m_strRoot + "/a/deep - (このパスにはありません) - BRASK",
+                                  kWithinMs);
+    }
+};
+
+QTEST_MAIN(FollowTriggersTest)
+#include "followtriggers_test.moc"
