@@ -55,9 +55,14 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
         // that is a kernel file system or a loop of bind mounts is left out as a walk leaves
         // it out.
         m_pMounts = CMountTree::Read(m_listing, strPath);
-        VisitStale(pFolder, strPath, m_pMounts->Root(), m_pMounts->IsRootUnwatched());
-        PlaceNewFolders();
-        RunWalks(pWaiter);
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            VisitStale(pFolder, strPath, m_pMounts->Root(), m_pMounts->IsRootUnwatched());
+            PlaceNewFolders();
+            RunWalks(pWaiter);
+            if (!MarkFormerSingleNames()) {
+                break;  // a second round reads the folders of their first names
+            }
+        }
         for (const auto& [identity, pDetached] : std::exchange(m_detached, {})) {
             m_tree.Drop(pDetached);  // left the tree, or came back where nothing knew it
         }
@@ -165,7 +170,7 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
     if (m_walks.empty()) {
         return;
     }
-    m_counts.m_nWalked = m_walks.size();
+    m_counts.m_nWalked += m_walks.size();
     m_scanner.BeginWalksInto(m_walks, m_strUpdating);
     if (pWaiter != nullptr) {
         pWaiter->WaitForScan(m_scanner, m_strUpdating);
@@ -175,6 +180,19 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
     for (const CFolderScanner::CWalkRoot& walk : m_walks) {
         if (walk.m_pFolder->m_pParent != nullptr) {
             m_touched.push_back(walk.m_pFolder->m_pParent);
+        }
+        // Whatever was walked is new to the tree, its files of several names included.
+        std::vector<const CKeptFolder*> pending{walk.m_pFolder};
+        while (!pending.empty()) {
+            const CKeptFolder* pNext = pending.back();
+            pending.pop_back();
+            if (pNext->m_nLinkedFilesBelow == 0) {
+                continue;
+            }
+            NoteNewNames(*pNext, {});
+            for (const CKeptFolder* pChild : pNext->Children()) {
+                pending.push_back(pChild);
+            }
         }
     }
     m_walks.clear();
@@ -287,8 +305,13 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
     pFolder->m_nOwnDiskBytes = relist.m_nOwnDiskBytes;
     pFolder->m_nOwnFiles = relist.m_nOwnFiles;
     pFolder->m_nOwnLinkedFiles = relist.m_nOwnLinkedFiles;
+    std::vector<CFolderIdentity> before;
+    CKeptTree::ForEachLinkedFile(*pFolder, [&](const CFolderIdentity& identity, std::uint64_t) {
+        before.push_back(identity);
+    });
     m_tree.DropEntries(pFolder);
     m_tree.AddEntries(pFolder, 0, relist.m_records);
+    NoteNewNames(*pFolder, before);
 
     std::map<std::string, std::uint64_t, std::less<>>& folders = relist.m_folders;
     std::vector<CKeptFolder*> gone;
@@ -317,4 +340,47 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
                                     IsUnwatchedBelow(pChildMounts, relist.m_bUnwatched), nInode});
         }
     }
+}
+
+void CKeptTreeUpdater::NoteNewNames(const CKeptFolder& folder,
+                                    const std::vector<CFolderIdentity>& before) {
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+        if (entry.m_nLinks > 1 &&
+            std::find(before.begin(), before.end(), entry.m_identity) == before.end()) {
+            m_newNames.emplace_back(entry.m_nBytes, entry.m_nModified);
+        }
+    });
+}
+
+// A name made with link() tells only its own folder and the inode: the folder of the first
+// name hears nothing, and its record still says one name. Each such record of the same size
+// and time is taken for one, and its folder read again, which watches the inode from then
+// on. A pass over every record, when files gain names.
+bool CKeptTreeUpdater::MarkFormerSingleNames() {
+    if (m_newNames.empty() || m_tree.GetRoot() == nullptr) {
+        return false;
+    }
+    std::sort(m_newNames.begin(), m_newNames.end());
+    bool bMarked = false;
+    std::vector<CKeptFolder*> pending{m_tree.GetRoot()};
+    while (!pending.empty()) {
+        CKeptFolder* pFolder = pending.back();
+        pending.pop_back();
+        bool bHolds = false;
+        CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
+            bHolds = bHolds || (entry.m_nLinks == 1 && !entry.IsFolder() && !entry.m_bUnstatable &&
+                                std::binary_search(m_newNames.begin(), m_newNames.end(),
+                                                   std::pair(entry.m_nBytes, entry.m_nModified)));
+        });
+        if (bHolds) {
+            pFolder->m_bDirty = true;
+            pFolder->MarkStale();
+            bMarked = true;
+        }
+        for (CKeptFolder* pChild : pFolder->Children()) {
+            pending.push_back(pChild);
+        }
+    }
+    m_newNames.clear();
+    return bMarked;
 }

@@ -82,6 +82,11 @@ private:
                    const CMountTree::CNode* pMounts, bool bUnwatched);
     void PlaceNewFolders();
     void RunWalks(CScanWaiter* pWaiter);
+    // Files that have more names than before: their other names may be kept as files of one
+    // name, whose folders no write through the new names reaches. Those folders (found by
+    // the files' size and time) are marked to be read again; true when any was.
+    void NoteNewNames(const CKeptFolder& folder, const std::vector<CFolderIdentity>& before);
+    bool MarkFormerSingleNames();
     void ComputeTouchedTotals();
 
     CFolderListing& m_listing;
@@ -98,5 +103,7 @@ private:
     // what is to be walked, and the folders whose totals changed after they were summed.
     std::vector<CFolderScanner::CWalkRoot> m_walks;
     std::vector<CKeptFolder*> m_touched;
+    // The size and time of files with more names than the tree knew of.
+    std::vector<std::pair<std::uint64_t, std::int64_t>> m_newNames;
     CCounts m_counts;
 };

@@ -376,6 +376,36 @@ public:
     std::atomic<int> m_nOpens{0};
 };
 
+// A file of one name when its folder was read gets a second name elsewhere in the tree; a
+// write through the new name must reach the first name's folder too, which hears nothing of
+// either.
+TEST_F(KeptUsageTest, AFileLinkedAfterItsFolderWasReadIsFollowedThroughItsNewName) {
+    fs::create_directories(m_root / "first");
+    fs::create_directories(m_root / "second");
+    std::ofstream(m_root / "first/x") << std::string(100, 'x');
+    std::ofstream(m_root / "first/other") << "o";
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = m_root.string();
+    usage.Scan(result);
+
+    fs::create_hard_link(m_root / "first/x", m_root / "second/y");
+    usage.Scan(result);
+    std::ofstream(m_root / "second/y", std::ios::app) << std::string(7777, 'y');
+    usage.Scan(result);
+    for (const fs::path& folder : {m_root, m_root / "first"}) {
+        CScanResult kept;
+        kept.m_strFolder = folder.string();
+        usage.Scan(kept);
+        CScanResult fresh;
+        fresh.m_strFolder = folder.string();
+        CFolderUsage().Scan(fresh);
+        EXPECT_EQ(Figures(kept), Figures(fresh)) << folder;
+    }
+    ASSERT_EQ(KeptEntries(*usage.GetKeptTree()), WalkedEntries(m_root));
+}
+
 // A folder renamed or moved elsewhere in the kept tree keeps its nodes and watches: only
 // the folders it left and entered are read, and it is still followed where it is now.
 TEST_F(KeptUsageTest, AFolderMovedInsideTheTreeIsNotWalkedAgain) {
