@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -214,5 +215,88 @@ BENCHMARK(BM_UpdateAfterChanges)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// Counts the folders opened, so that a benchmark can say how many were read.
+class CCountingListing : public CPosixFolderListing {
+public:
+    int OpenFolder(int nParent, const char* pszName) override {
+        ++m_nOpens;
+        return CPosixFolderListing::OpenFolder(nParent, pszName);
+    }
+    std::atomic<int> m_nOpens{0};
+};
+
+// A mv inside the kept tree of a folder holding 10,100 folders, then an update of the root:
+// only the folders it left and entered are read again (folders_read), the moved ones keep
+// their nodes. The folders are made below the tree and removed at the end.
+void BM_MoveSubtree(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    const fs::path base = fs::path(pszTree) / "brask-bench-move";
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 100; ++j) {
+            fs::create_directories(base / "a/moved" / std::to_string(i) / std::to_string(j));
+        }
+    }
+    fs::create_directories(base / "b");
+    CCountingListing listing;
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    bool bInA = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::rename(base / (bInA ? "a" : "b") / "moved", base / (bInA ? "b" : "a") / "moved");
+        bInA = !bInA;
+        listing.m_nOpens = 0;
+        state.ResumeTiming();
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+    }
+    state.counters["folders_read"] = listing.m_nOpens.load();
+    fs::remove_all(base);
+}
+BENCHMARK(BM_MoveSubtree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 2,000 new folders with a file each under the folder shown, as an unpacked archive makes
+// them, then its update: one job for all of them.
+void BM_BurstOfNewFolders(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    const fs::path base = fs::path(pszTree) / "brask-bench-burst";
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < 2000; ++i) {
+            const fs::path folder = base / std::to_string(i / 100) / std::to_string(i);
+            fs::create_directories(folder);
+            std::ofstream(folder / "file") << "burst";
+        }
+        state.ResumeTiming();
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+        state.PauseTiming();
+        fs::remove_all(base);
+        usage.Scan(result);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BurstOfNewFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
