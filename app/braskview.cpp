@@ -333,6 +333,12 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     if (const auto contents =
             pEntry->m_bFolder ? document.KeptContents(pEntry->m_strName) : std::nullopt) {
         lines << ContentsTip(contents->m_nFiles, contents->m_nFolders);
+        // A name given outside the kept tree makes no event the window can see.
+        if (contents->m_nLinkedFiles > 0) {
+            lines << CResString::Load(IDS_TIP_LINKED_FILES)
+                         .arg(QString::fromLatin1(
+                             FormatByteCount(contents->m_nLinkedFiles).c_str()));
+        }
     }
     lines << ModifiedTip(pEntry->m_strName);
     if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
@@ -672,8 +678,21 @@ void CBraskView::ShellPrint(std::string strPath) {
     RunShellVerb("print", strPath, nullptr);
 }
 
+// A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
 void CBraskView::ShellProperties(std::string strPath) {
-    RunShellVerb("properties", strPath, GetWnd());
+    const auto kept = GetDocument()->KeptContents(strPath);
+    if (!kept) {
+        RunShellVerb("properties", strPath, GetWnd());
+        return;
+    }
+    const CFolderContents contents{.m_nBytes = kept->m_nBytes,
+                                   .m_nFiles = kept->m_nFiles,
+                                   .m_nFolders = kept->m_nFolders,
+                                   .m_nUnreadable = kept->m_nUnreadable};
+    const CShellResult result = CShellExecute::Properties(strPath, GetWnd(), contents);
+    if (!result.m_bStarted) {
+        AfxMessageBox(ShellErrorText(result.m_nError));
+    }
 }
 
 // A failure to start the verb is shown in the message box; the view waits for nothing else.

@@ -316,7 +316,8 @@ std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
     if (pFolder == nullptr) {
         return std::nullopt;
     }
-    return CContents{pFolder->m_nFilesBelow, pFolder->m_nFoldersBelow};
+    return CContents{pFolder->m_nFilesBelow, pFolder->m_nFoldersBelow, pFolder->m_bytes.Get(),
+                     pFolder->m_nUnreadable, pFolder->m_nLinkedFilesBelow};
 }
 
 const CKeptTree* CFolderUsage::GetKeptTree() const {

@@ -68,6 +68,9 @@ public:
     struct CContents {
         std::uint64_t m_nFiles = 0;  // entries other than folders
         std::uint64_t m_nFolders = 0;
+        ByteCount m_nBytes = 0;  // apparent, as the rows count them
+        std::uint64_t m_nUnreadable = 0;
+        std::uint64_t m_nLinkedFiles = 0;  // files among them with more than one name
     };
     // The contents of the kept folder strFolder, or nothing when it is not kept. Only
     // between scans: while one runs, its workers change the tree.

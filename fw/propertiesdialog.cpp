@@ -19,7 +19,7 @@
 #include "waitcursor.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
-                                     QWidget* pOwner)
+                                     QWidget* pOwner, const std::optional<CFolderContents>& known)
     : QDialog(pOwner) {
     setWindowTitle(QStringLiteral("プロパティ"));
     auto* pLayout = new QVBoxLayout(this);
@@ -28,7 +28,7 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
 
     AddRow(pForm, QStringLiteral("場所:"), "path", ShownPath(strPath));
     if (S_ISDIR(status.st_mode)) {
-        AddFolderRows(pForm, strPath);
+        AddFolderRows(pForm, strPath, known);
     } else {
         AddRow(pForm, QStringLiteral("サイズ:"), "size",
                QString::fromStdString(FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
@@ -48,9 +48,10 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
     pLayout->addWidget(pButtons);
 }
 
-void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const std::string& strFolder) {
+void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const std::string& strFolder,
+                                      const std::optional<CFolderContents>& known) {
     CWaitCursor wait;
-    const CFolderContents contents = CFolderContents::Count(strFolder);
+    const CFolderContents contents = known ? *known : CFolderContents::Count(strFolder);
     AddRow(pLayout, QStringLiteral("サイズ:"), "size",
            QString::fromStdString(FormatByteCount(contents.m_nBytes)) + QStringLiteral(" バイト"));
     QString strContents = CResString::Load(IDS_PROP_CONTENTS_TEXT)

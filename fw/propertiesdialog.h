@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <QDialog>
+#include <optional>
 #include <string>
+
+#include "foldercontents.h"
 
 class QFormLayout;
 
@@ -15,7 +18,10 @@ class QFormLayout;
 // only), "type", "owner", "group", "permissions", "modified", "accessed" and "changed".
 class CPropertiesDialog : public QDialog {
 public:
-    CPropertiesDialog(const std::string& strPath, const struct stat& status, QWidget* pOwner);
+    // known, when given, is what lies below a folder as the caller knows it already (a kept
+    // tree): the folder is then not walked on the window's thread.
+    CPropertiesDialog(const std::string& strPath, const struct stat& status, QWidget* pOwner,
+                      const std::optional<CFolderContents>& known = std::nullopt);
 
     // The type shown for a status: "Folder", "File", "Symbolic link" or "Other".
     static QString TypeText(const struct stat& status);
@@ -29,7 +35,8 @@ public:
 
 private:
     // The size of what lies below the folder, and how many files and folders that is.
-    void AddFolderRows(QFormLayout* pLayout, const std::string& strFolder);
+    void AddFolderRows(QFormLayout* pLayout, const std::string& strFolder,
+                       const std::optional<CFolderContents>& known);
     void AddRow(QFormLayout* pLayout, const QString& strLabel, const char* pszName,
                 const QString& strValue);
 };

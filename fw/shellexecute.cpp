@@ -295,13 +295,14 @@ CShellResult CShellExecute::Print(const std::string& strPath) {
     return Launch({"lp", "--", strPath});
 }
 
-CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwner) {
+CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwner,
+                                       const std::optional<CFolderContents>& known) {
     int nError = 0;
     const std::optional<struct stat> status = Status(strPath, nError);
     if (!status) {
         return Failed(nError);
     }
-    CPropertiesDialog dialog(strPath, *status, pOwner);
+    CPropertiesDialog dialog(strPath, *status, pOwner, known);
     CDialogService::Get().RunModal(dialog);
     return Started();
 }

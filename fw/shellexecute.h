@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "foldercontents.h"
 
 class QWidget;
 struct CProgramFailure;
@@ -52,8 +55,10 @@ public:
     static CShellResult Explore(const std::string& strPath);
     // The file to the print spooler: lp -- PATH. A folder fails with EISDIR.
     static CShellResult Print(const std::string& strPath);
-    // The properties dialog of the item, owned by pOwner, run through CDialogService.
-    static CShellResult Properties(const std::string& strPath, QWidget* pOwner);
+    // The properties dialog of the item, owned by pOwner, run through CDialogService; known
+    // is what lies below a folder when the caller knows it (see CPropertiesDialog).
+    static CShellResult Properties(const std::string& strPath, QWidget* pOwner,
+                                   const std::optional<CFolderContents>& known = std::nullopt);
 
     // The system's text for an errno value: 2 -> "No such file or directory".
     // Safe to call from any thread.

@@ -127,6 +127,8 @@ constexpr UINT IDS_UNFOLLOWED_BEYOND_LIMIT = 237;
 // status bar's text.
 constexpr UINT IDS_FOLDER_GONE_TITLE = 238;
 constexpr UINT IDS_FOLDER_GONE = 239;
+// A folder's tooltip: %1 files below it with more than one name.
+constexpr UINT IDS_TIP_LINKED_FILES = 240;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

@@ -61,6 +61,9 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_UNFOLLOWED_FOLDERS,
      "%1 個のフォルダは変更の通知が届かないため、%2 秒ごとに読み直します。"},
     {IDS_FOLDER_GONE_TITLE, "(このパスにはありません)"},
+    {IDS_TIP_LINKED_FILES,
+     "この中の %1 個のファイルには別の名前もあります。このフォルダの外の名前を通した変更は、"
+     "F5 で読み直すまで反映されないことがあります。"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
      "うち %1 個は監視の上限を超えています (sysctl fs.inotify.max_user_watches で上げられます)。"},

@@ -2,6 +2,9 @@
 // The window follows the disk by itself: a change below the folder shown reaches the rows
 // and the title without a key, where the user was in the list stays as it was, the View
 // menu turns it off (and the choice lasts), and F5 reads the folder again in full.
+#include <unistd.h>
+
+#include <QLabel>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -151,6 +154,39 @@ private slots:
         WriteFile(m_strShown + "/f01", 6000);
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
                                   Title(m_strShown, m_nShownBytes - 201 + 5000 + 6000), 10000);
+    }
+
+    // The properties of a kept folder come from what was kept, as its row's figures do:
+    // the folder is not walked on the window's thread. With the window not following the
+    // disk, a file made since shows in neither until the next update.
+    void thePropertiesOfAKeptFolderReadTheKeptFigures() {
+        theApp.GetSettings().setValue("View/FollowDisk", false);
+        ShowWindow(m_pTree->path(), EFocus::kList, kFewRows);
+        WriteFile(m_strShown + "/made-since", 5000);
+        QString strSize;
+        QString strContents;
+        m_dialogs.m_onDialog = [&](QDialog& dialog) {
+            strSize = dialog.findChild<QLabel*>("size")->text();
+            strContents = dialog.findChild<QLabel*>("contents")->text();
+        };
+        View()->ShellProperties(m_strShown.toStdString());
+        m_dialogs.m_onDialog = nullptr;
+        QCOMPARE(strSize, Bytes(m_nShownBytes) + QStringLiteral(" バイト"));
+        QCOMPARE(strContents, QStringLiteral("31 個のファイル、3 個のフォルダ"));
+    }
+
+    // A folder holding files of several names says that a name outside the folder may be
+    // written through unseen; one without says nothing of it.
+    void aFolderWithFilesOfSeveralNamesSaysSoInItsTooltip() {
+        QCOMPARE(::link(QFile::encodeName(m_strShown + "/f00").constData(),
+                        QFile::encodeName(m_pTree->filePath("alias")).constData()),
+                 0);
+        WriteFile(m_pTree->filePath("plain/x"), 1);
+        ShowWindow(m_pTree->path(), EFocus::kList, kFewRows);
+        const QString strLinked = QStringLiteral("1 個のファイルには別の名前もあります");
+        QVERIFY2(View()->GetItemTip(RowOf("a"), 0).contains(strLinked),
+                 qPrintable(View()->GetItemTip(RowOf("a"), 0)));
+        QVERIFY(!View()->GetItemTip(RowOf("plain"), 0).contains(QStringLiteral("別の名前")));
     }
 
     // F5 keeps the place in the list as a refresh does.
