@@ -58,12 +58,20 @@ int CDiskFollower::RecheckIntervalMs(qint64 nUpdateMs) {
     return static_cast<int>(std::clamp<qint64>(10 * nUpdateMs, kMinRecheckMs, 3'600'000));
 }
 
+// While changes keep coming (an archive unpacked, a build), the refresh waits for them to
+// settle, so that a burst is one refresh; but never longer than kMaxWaitMs after its first.
 void CDiskFollower::ScheduleRefresh() {
-    if (!m_bEnabled || m_refreshTimer.isActive()) {
+    if (!m_bEnabled) {
         return;
     }
     const qint64 nSince = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kIntervalMs;
-    m_refreshTimer.start(std::max<qint64>(kSettleMs, kIntervalMs - nSince));
+    const int nDue = static_cast<int>(std::max<qint64>(kSettleMs, kIntervalMs - nSince));
+    if (!m_refreshTimer.isActive()) {
+        m_sinceFirstChange.start();
+        m_refreshTimer.start(nDue);
+    } else if (m_sinceFirstChange.elapsed() + nDue <= kMaxWaitMs) {
+        m_refreshTimer.start(nDue);
+    }
 }
 
 void CDiskFollower::OnRefreshDue() {

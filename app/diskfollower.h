@@ -38,6 +38,7 @@ public:
     static int RecheckIntervalMs(qint64 nUpdateMs);
 
     static constexpr int kSettleMs = 100;     // lets a burst of changes end first
+    static constexpr int kMaxWaitMs = 1000;   // but shows a change that long after at last
     static constexpr int kIntervalMs = 500;   // at most two refreshes a second
     static constexpr int kBusyRetryMs = 200;  // how soon to try again while busy
     static constexpr int kMinRecheckMs = 1000;
@@ -57,5 +58,6 @@ private:
     QSocketNotifier m_mountNotifier;
     QTimer m_recheckTimer;
     QElapsedTimer m_sinceRefresh;
+    QElapsedTimer m_sinceFirstChange;  // of those the refresh due will show
     bool m_bEnabled = true;
 };

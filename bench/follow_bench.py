@@ -4,13 +4,16 @@
 
 Under Xvfb: the window opens TREE, goes into TREE/d03 (by the keyboard), and a file two levels
 below it (in d03/d01/d02) grows by 1 MiB from this script. It prints how long the title
-took to show the new total, then how long Up took to show the root's, then puts the file
-back as it was.
+took to show the new total, then how long Up took to show the root's. Then 2,000 folders
+with a file each are made below the root at once, as an unpacked archive makes them: it
+prints how long after the last of them the title showed the new total, and how many totals
+the title went through on the way. Everything is put back as it was.
 
     bench/follow_bench.py [TREE] [BRASK]
 """
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -22,6 +25,7 @@ from display import Display  # noqa: E402
 TREE = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "/tmp/brask-bench/large")
 BRASK = os.path.abspath(sys.argv[2] if len(sys.argv) > 2 else "build/app/brask")
 GROWTH = 1 << 20
+BURST = 2000
 
 
 def total(title):
@@ -36,6 +40,33 @@ def wait_for_title(display, window, pattern, timeout=600):
             return name
         time.sleep(0.01)
     raise SystemExit("the title never matched %r" % pattern)
+
+
+def burst(display, window, before):
+    base = os.path.join(TREE, "brask-bench-burst")
+    added = 0
+    first = time.time()
+    for i in range(BURST):
+        folder = os.path.join(base, str(i // 100), str(i))
+        os.makedirs(folder)
+        with open(os.path.join(folder, "file"), "wb") as f:
+            f.write(b"b" * (i % 97 + 1))
+        added += i % 97 + 1
+    last = time.time()
+    expected = "%s - %s Bytes - BRASK" % (TREE, format(before + added, ","))
+    seen = set()
+    end = time.time() + 60
+    while time.time() < end:
+        name = display.window_name(window)
+        seen.add(name)
+        if name == expected:
+            break
+        time.sleep(0.005)
+    else:
+        raise SystemExit("the title never showed the burst's total")
+    print("%d new folders made in %.3f s: the title showed their total %.3f s after the last, "
+          "through %d totals" % (BURST, last - first, time.time() - last, len(seen - {expected}) + 1))
+    return added
 
 
 def main():
@@ -68,8 +99,10 @@ def main():
             expected = "%s - %s Bytes - BRASK" % (TREE, format(total(root_title) + GROWTH, ","))
             wait_for_title(display, window, re.escape(expected))
             print("Up showed the root's new total in %.3f s (with the key's round trip)" % (time.time() - up))
+            burst_bytes = burst(display, window, total(expected))
         finally:
             os.truncate(grown, size)
+            shutil.rmtree(os.path.join(TREE, "brask-bench-burst"), ignore_errors=True)
             brask.terminate()
             brask.wait()
 
