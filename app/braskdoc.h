@@ -30,6 +30,8 @@ public:
     int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
     // Reads the changes waiting; true when the figures of the folder shown may have changed.
     bool ReadChanges() { return m_usage.ReadChanges(m_strFolder); }
+    // Whether the last scan walked folders new to what was kept.
+    bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
     EMeasure m_eMeasure = EMeasure::kApparent;
     // Whether the last scan was stopped before its end: its figures are partial.

@@ -271,6 +271,7 @@ void CBraskView::StartFollowingDisk() {
             .m_isBusy = [this] { return m_bUpdating; },
             .m_refresh =
                 [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk); },
+            .m_walkedNewFolders = [this] { return GetDocument()->WalkedLastScan(); },
         });
     m_pFollower->SetEnabled(IsFollowDiskChosen());
 }

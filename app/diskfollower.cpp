@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <algorithm>
+#include <utility>
 
 CDiskFollower::CDiskFollower(int nDescriptor, CClient client, QObject* pParent)
     : QObject(pParent),
@@ -64,9 +65,14 @@ void CDiskFollower::ScheduleRefresh() {
     if (!m_bEnabled) {
         return;
     }
-    const qint64 nSince = m_sinceRefresh.isValid() ? m_sinceRefresh.elapsed() : kIntervalMs;
+    const bool bFollowUp =
+        m_bFollowingUp || (!m_refreshTimer.isActive() && m_client.m_walkedNewFolders &&
+                           m_client.m_walkedNewFolders());
+    const qint64 nSince =
+        m_sinceRefresh.isValid() && !bFollowUp ? m_sinceRefresh.elapsed() : kIntervalMs;
     const int nDue = static_cast<int>(std::max<qint64>(kSettleMs, kIntervalMs - nSince));
     if (!m_refreshTimer.isActive()) {
+        m_bFollowingUp = bFollowUp;
         m_sinceFirstChange.start();
         m_refreshTimer.start(nDue);
     } else if (m_sinceFirstChange.elapsed() + nDue <= kMaxWaitMs) {
@@ -79,7 +85,12 @@ void CDiskFollower::OnRefreshDue() {
         m_refreshTimer.start(kBusyRetryMs);
         return;
     }
-    m_sinceRefresh.start();
+    // A follow-up counts for nothing, and has none of its own: the refresh after it waits as
+    // after the one before it.
+    m_bFollowedUp = std::exchange(m_bFollowingUp, false);
+    if (!m_bFollowedUp) {
+        m_sinceRefresh.start();
+    }
     m_client.m_refresh();
 }
 

@@ -10,7 +10,8 @@
 #include "mounttablewatch.h"
 
 // Brings the window up to date by itself when the disk changes under the folder shown. The
-// changes of a burst come as one refresh, at most two a second, and none while the window
+// changes of a burst come as one refresh, at most two a second (but one more at once after a
+// refresh that walked new folders), and none while the window
 // is busy (a scan, a dialog or a menu): it is made once the window is free again. What no
 // event tells of starts a refresh too: a mount or an unmount anywhere, and, while folders
 // that no change reaches are shown, a slow timer.
@@ -22,6 +23,10 @@ public:
         // Whether the window is in the middle of something that a refresh must not cut into.
         std::function<bool()> m_isBusy;
         std::function<void()> m_refresh;
+        // Whether the last refresh walked new folders: what went on being made in them while
+        // they were walked unwatched (an archive unpacked) is shown by one more refresh,
+        // without the wait between refreshes.
+        std::function<bool()> m_walkedNewFolders;
     };
 
     // nDescriptor becomes readable when changes wait (see CFolderWatcher).
@@ -59,5 +64,7 @@ private:
     QTimer m_recheckTimer;
     QElapsedTimer m_sinceRefresh;
     QElapsedTimer m_sinceFirstChange;  // of those the refresh due will show
+    bool m_bFollowingUp = false;       // the refresh due comes early after a walk
+    bool m_bFollowedUp = false;        // the last refresh was such a one
     bool m_bEnabled = true;
 };

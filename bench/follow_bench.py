@@ -45,6 +45,7 @@ def wait_for_title(display, window, pattern, timeout=600):
 def burst(display, window, before):
     base = os.path.join(TREE, "brask-bench-burst")
     added = 0
+    time.sleep(1)  # past the wait between refreshes that the change before began
     first = time.time()
     for i in range(BURST):
         folder = os.path.join(base, str(i // 100), str(i))
@@ -58,7 +59,8 @@ def burst(display, window, before):
     end = time.time() + 60
     while time.time() < end:
         name = display.window_name(window)
-        seen.add(name)
+        if name.endswith(" Bytes - BRASK"):  # not the title of a scan under way
+            seen.add(name)
         if name == expected:
             break
         time.sleep(0.005)

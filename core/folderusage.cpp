@@ -179,10 +179,12 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
         ScanInFull(result, pWaiter);
         return;
     }
+    m_bWalkedLastScan = false;
     if (!LeadsToKeptFolder(*pFolder, result)) {
         return;
     }
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
+    m_bWalkedLastScan = m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
     tree.CompactEntries();
     ListKeptFolder(*pFolder, result);
 }
@@ -236,6 +238,7 @@ void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {
 }
 
 void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
+    m_bWalkedLastScan = true;
     if (m_pKeeping && !m_pKeeping->m_maxWatches) {
         // Counted once the watches of the tree before are given back.
         m_pKeeping->m_watcher.ForgetAll();

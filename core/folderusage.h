@@ -84,6 +84,9 @@ public:
     };
     CUnfollowed KeptUnfollowed(const std::string& strFolder) const;
 
+    // Whether the last scan walked folders new to what was kept (or all of it): they were
+    // filled unwatched, so changes may have gone on in them unseen by the scan.
+    bool WalkedLastScan() const { return m_bWalkedLastScan; }
     // What is kept, or nullptr when nothing is. Only between scans, as KeptContents.
     const CKeptTree* GetKeptTree() const;
 
@@ -108,4 +111,5 @@ private:
     std::unique_ptr<CKeeping> m_pKeeping;  // after the scanner: it goes first
     bool m_bDiskUsage = true;
     bool m_bReserve = false;  // the own listing leaves descriptors to the program
+    bool m_bWalkedLastScan = false;
 };
