@@ -44,6 +44,14 @@ CFigures Figures(const CScanResult& result) {
     return figures;
 }
 
+// The same of a fresh walk of folder, by an engine that keeps nothing.
+CFigures WalkedFigures(const std::filesystem::path& folder) {
+    CScanResult fresh;
+    fresh.m_strFolder = folder.string();
+    CFolderUsage().Scan(fresh);
+    return Figures(fresh);
+}
+
 // The entries below folder at any depth: those that are not folders (links included), and
 // the folders.
 std::pair<std::uint64_t, std::uint64_t> CountBelow(const fs::path& folder) {
@@ -258,10 +266,8 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
                 ASSERT_EQ(KeptEntries(*kept.GetKeptTree()), WalkedEntries(m_root))
                     << "batch " << nBatch;
             }
-            CScanResult fresh;
-            fresh.m_strFolder = folder.string();
-            CFolderUsage().Scan(fresh);
-            ASSERT_EQ(Figures(fromKept), Figures(fresh)) << "batch " << nBatch << " " << folder;
+            ASSERT_EQ(Figures(fromKept), WalkedFigures(folder))
+                << "batch " << nBatch << " " << folder;
             EXPECT_EQ(fromKept.m_nUnreadableFolders, 0u);
             const auto contents = kept.KeptContents(folder.string());
             ASSERT_TRUE(contents.has_value()) << folder;
@@ -299,10 +305,7 @@ TEST_F(KeptUsageTest, ABurstOfNewFoldersAndMovedSubtreesIsKeptExactly) {
     kept.Scan(result);
 
     ASSERT_EQ(KeptEntries(*kept.GetKeptTree()), WalkedEntries(m_root));
-    CScanResult fresh;
-    fresh.m_strFolder = m_root.string();
-    CFolderUsage().Scan(fresh);
-    EXPECT_EQ(Figures(result), Figures(fresh));
+    EXPECT_EQ(Figures(result), WalkedFigures(m_root));
     EXPECT_EQ(kept.KeptContents(m_root.string())->m_nFolders, CountBelow(m_root).second);
 }
 
@@ -353,11 +356,9 @@ TEST_F(KeptUsageTest, AMountBelowAKeptFolderIsSeen) {
     CScanResult fromKept;
     fromKept.m_strFolder = m_root.string();
     kept.Scan(fromKept);
-    CScanResult fresh;
-    fresh.m_strFolder = m_root.string();
-    CFolderUsage().Scan(fresh);
+    const CFigures walked = WalkedFigures(m_root);  // while the tmpfs is there
     EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
-    EXPECT_EQ(Figures(fromKept), Figures(fresh));
+    EXPECT_EQ(Figures(fromKept), walked);
     EXPECT_EQ(fromKept.m_nTotalBytes, 5000u);
 }
 
@@ -398,10 +399,7 @@ TEST_F(KeptUsageTest, AFileLinkedAfterItsFolderWasReadIsFollowedThroughItsNewNam
         CScanResult kept;
         kept.m_strFolder = folder.string();
         usage.Scan(kept);
-        CScanResult fresh;
-        fresh.m_strFolder = folder.string();
-        CFolderUsage().Scan(fresh);
-        EXPECT_EQ(Figures(kept), Figures(fresh)) << folder;
+        EXPECT_EQ(Figures(kept), WalkedFigures(folder)) << folder;
     }
     ASSERT_EQ(KeptEntries(*usage.GetKeptTree()), WalkedEntries(m_root));
 }
@@ -434,10 +432,7 @@ TEST_F(KeptUsageTest, AFolderMovedInsideTheTreeIsNotWalkedAgain) {
     std::ofstream(m_root / "b/moved/3/13/f", std::ios::app) << std::string(1000, 'n');
     std::ofstream(m_root / "c2/inner/g", std::ios::app) << "!";
     usage.Scan(result);
-    CScanResult fresh;
-    fresh.m_strFolder = m_root.string();
-    CFolderUsage().Scan(fresh);
-    EXPECT_EQ(Figures(result), Figures(fresh));
+    EXPECT_EQ(Figures(result), WalkedFigures(m_root));
     ASSERT_EQ(KeptEntries(*usage.GetKeptTree()), WalkedEntries(m_root));
 }
 
@@ -507,10 +502,7 @@ TEST_F(KeptUsageTest, LostEventsAndUnwatchedFoldersAreWalked) {
         std::ofstream(m_root / "c/d/f", std::ios::app) << std::string(5000, 'g');
         listing.m_nStats = 0;
         usage.Scan(result);
-        CScanResult fresh;
-        fresh.m_strFolder = m_root.string();
-        CFolderUsage().Scan(fresh);
-        EXPECT_EQ(Figures(result), Figures(fresh)) << c.pszCase;
+        EXPECT_EQ(Figures(result), WalkedFigures(m_root)) << c.pszCase;
         if (c.bOverflow) {
             EXPECT_GE(listing.m_nStats, nWalkStats) << "walked in full";
         }
@@ -541,18 +533,12 @@ TEST_F(KeptUsageTest, AboveTheKeptRootOnlyTheNewFoldersAreRead) {
         result.m_strFolder = folder.string();
         usage.Scan(result);
         EXPECT_LT(listing.m_nStats, 20) << folder;
-        CScanResult fresh;
-        fresh.m_strFolder = folder.string();
-        CFolderUsage().Scan(fresh);
-        EXPECT_EQ(Figures(result), Figures(fresh)) << folder;
+        EXPECT_EQ(Figures(result), WalkedFigures(folder)) << folder;
     }
 
     std::ofstream(kept / "inner" / "7", std::ios::app) << std::string(1000, 'g');
     usage.Scan(result);
-    CScanResult fresh;
-    fresh.m_strFolder = m_root.string();
-    CFolderUsage().Scan(fresh);
-    EXPECT_EQ(Figures(result), Figures(fresh));
+    EXPECT_EQ(Figures(result), WalkedFigures(m_root));
     EXPECT_EQ(result.m_nUnreadableFolders, 0u);
 }
 
@@ -622,10 +608,7 @@ TEST_F(KeptUsageTest, AWriteThroughAnotherNameWhileTheScanReadsIsNotLost) {
         result.m_strFolder = m_root.string();
         usage.Scan(result);
         usage.Scan(result);
-        CScanResult fresh;
-        fresh.m_strFolder = m_root.string();
-        CFolderUsage().Scan(fresh);
-        EXPECT_EQ(Figures(result), Figures(fresh)) << folder;
+        EXPECT_EQ(Figures(result), WalkedFigures(m_root)) << folder;
     }
 }
 
