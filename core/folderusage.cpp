@@ -337,7 +337,9 @@ CFolderUsage::CUnfollowed CFolderUsage::KeptUnfollowed(const std::string& strFol
     while (!pending.empty()) {
         const CKeptFolder* pNext = pending.back();
         pending.pop_back();
-        if (pNext->m_nWatch < 0) {
+        // One that cannot be opened has nothing to follow: its parent's watch tells when it
+        // opens up.
+        if (pNext->m_nWatch < 0 && pNext->m_nOpenError == 0) {
             ++unfollowed.m_nAll;
             unfollowed.m_nBeyondLimit += pNext->m_bWatchRefused ? 1 : 0;
         }

@@ -77,7 +77,8 @@ public:
     std::optional<CContents> KeptContents(const std::string& strFolder) const;
     // The kept folders at or below strFolder that no change reaches: those that the watches'
     // budget or the system's limit left out, and all of them, those on network and FUSE file
-    // systems included. They are read again at each update. Only between scans.
+    // systems included (not those that could not be opened). They are read again at each
+    // update. Only between scans.
     struct CUnfollowed {
         std::uint64_t m_nBeyondLimit = 0;
         std::uint64_t m_nAll = 0;

@@ -94,4 +94,21 @@ TEST(FolderUsageTest, ARescanReplacesEverythingAndAMissingFolderIsEmpty) {
     EXPECT_EQ(result.m_nUnreadableFolders, 0u);  // gone is not unreadable
 }
 
+// Folders without a watch are read again at each update, but one that cannot be opened
+// has nothing to follow: it is not counted among them.
+TEST(FolderUsageTest, FoldersThatCannotBeOpenedAreNotCountedAsUnfollowed) {
+    CFakeFolderListing listing;  // its folders cannot be watched
+    listing.AddFile("/r/a/f", 1);
+    listing.AddFile("/r/closed/g", 2);
+    listing.SetUnreadable("/r/closed");
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = "/r";
+    usage.Scan(result);
+    EXPECT_EQ(usage.KeptUnfollowed("/r").m_nAll, 2u);  // /r and /r/a
+    EXPECT_EQ(usage.KeptUnfollowed("/r").m_nBeyondLimit, 0u);
+    EXPECT_EQ(usage.KeptUnfollowed("/elsewhere").m_nAll, 0u);
+}
+
 }  // namespace
