@@ -89,18 +89,22 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         return false;
     }
     {
-        // The bound may be passed by one watch per thread at most: no lock is held across
-        // the system call, so that the scan's workers do not queue up behind each other.
+        // A place within the bound is taken before the system call, which runs without the
+        // lock, so that the scan's workers do not queue up behind each other.
         std::lock_guard lock(m_mutex);
-        if (m_nWatches >= m_nMaxWatches) {
+        if (m_nWatches + m_nAdding >= m_nMaxWatches) {
             pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
             return false;
         }
+        ++m_nAdding;
     }
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
     const int nWatch = inotify_add_watch(m_nInotify, pszPath, nMask | IN_MASK_ADD);
+    const int nError = errno;
+    std::lock_guard lock(m_mutex);
+    --m_nAdding;
     if (nWatch < 0) {
-        if (errno == ENOSPC && bOwnWatch) {
+        if (nError == ENOSPC && bOwnWatch) {
             pFolder->m_bWatchRefused = true;
         }
         return false;
@@ -108,7 +112,6 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
     if (bOwnWatch) {
         pFolder->m_bWatchRefused = false;
     }
-    std::lock_guard lock(m_mutex);
     AddWatcher({nWatch, bOwnWatch, pFolder});
     if (bOwnWatch) {
         pFolder->m_nWatch = nWatch;

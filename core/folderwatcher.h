@@ -93,5 +93,6 @@ private:
     // The watches of each folder's files with several names.
     std::unordered_multimap<const CKeptFolder*, int> m_linkedWatches;
     std::size_t m_nWatches = 0;  // distinct descriptors watched
+    std::size_t m_nAdding = 0;   // places taken by watches being added
     std::atomic<bool> m_bOverflowed{false};
 };

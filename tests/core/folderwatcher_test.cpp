@@ -159,8 +159,10 @@ TEST_F(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
     for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
         nWatched += Node(strFolder)->m_nWatch.load() >= 0 ? 1 : 0;
     }
+    // Never more than the bound, however the workers race; one of the three may be the
+    // linked file's.
     EXPECT_LE(nWatched, 3);
-    EXPECT_GE(nWatched, 2);  // one of the three may be the linked file's
+    EXPECT_GE(nWatched, 2);
 }
 
 // More events than the kernel queues: they are lost, and the watcher says so.
