@@ -124,7 +124,8 @@ private slots:
         theApp.SetArguments({m_tree.path().toStdString()});
         QVERIFY(theApp.InitInstance());
         // The fake tree has no watches: following it would read it again on a timer.
-        theApp.GetSettings().setValue("View/FollowDisk", false);
+        Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
+        QVERIFY(!theApp.GetSettings().value("View/FollowDisk", true).toBool());
         Document()->SetListing(m_listing);
         Document()->m_strFolder = "/slow";
         m_nReads = 0;
