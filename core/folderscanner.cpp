@@ -74,7 +74,7 @@ CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
 
 CFolderScanner::~CFolderScanner() = default;
 
-void CFolderScanner::Begin(const std::string& strFolder) {
+void CFolderScanner::Begin() {
     m_pool.Wait();  // the scan before may have been given up on after a stop request
     m_progress.Reset();
     m_tallies.clear();
@@ -83,7 +83,6 @@ void CFolderScanner::Begin(const std::string& strFolder) {
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
-    m_pMounts = CMountTree::Read(m_listing, strFolder);
 }
 
 bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
@@ -96,7 +95,8 @@ bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList&
 }
 
 bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
-    Begin(strFolder);
+    Begin();
+    m_pMounts = CMountTree::Read(m_listing, strFolder);
     CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
     m_walkedKept.assign(1, pKept);
     auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
@@ -185,7 +185,8 @@ void CFolderScanner::DropGoneChildren() {
 }
 
 ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
-    Begin(strFolder);
+    Begin();
+    m_pMounts = CMountTree::Read(m_listing, strFolder);
     CScanTally tally;
     m_pool.Submit([this, &strFolder, &tally] {
         EnterFolder({nullptr, strFolder, m_pMounts->Root(), &tally});
@@ -194,9 +195,8 @@ ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
     return tally.m_bytes.Get();
 }
 
-void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots,
-                                    const std::string& strAbove) {
-    Begin(strAbove);
+void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
+    Begin();  // the roots bring their mount points
     m_walkTally.m_bytes.Reset();
     m_walkTally.m_allocated.Reset();
     m_walkTally.m_nUnreadable = 0;

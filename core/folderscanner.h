@@ -62,10 +62,9 @@ public:
         const CMountTree::CNode* m_pMounts = nullptr;
         bool m_bUnwatched = false;
     };
-    // Walks every root in one job, without waiting (see WaitFor); strAbove is a folder above
-    // them all, for the mount table. Each root's totals are computed, its parents' are the
-    // caller's.
-    void BeginWalksInto(const std::vector<CWalkRoot>& roots, const std::string& strAbove);
+    // Walks every root in one job, without waiting (see WaitFor). Each root's totals are
+    // computed, its parents' are the caller's.
+    void BeginWalksInto(const std::vector<CWalkRoot>& roots);
 
     // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
     // whether its own listing broke off (its sub-folders' troubles are their entries').
@@ -105,7 +104,7 @@ private:
     };
     using CSubFolders = std::vector<CSubFolder>;
 
-    void Begin(const std::string& strFolder);
+    void Begin();
     void EnterFolder(CSubFolder subFolder);
     void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
     void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,

@@ -194,13 +194,14 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
 // False, with the result of a folder that is not there, when nothing is at the path; a
 // folder that took its place is walked afresh.
 bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
-    CFolderIdentity identity;
-    if (folder.m_identity.m_nInode == 0 ||
-        (m_pListing->GetFolderIdentity(result.m_strFolder, identity) &&
-         identity == folder.m_identity)) {
-        return true;
+    if (folder.m_identity.m_nInode == 0) {
+        return true;  // never opened: nothing to hold the path against
     }
+    CFolderIdentity identity;
     if (m_pListing->GetFolderIdentity(result.m_strFolder, identity)) {
+        if (identity == folder.m_identity) {
+            return true;
+        }
         m_pKeeping->m_tree.Empty(&folder);  // now unwatched: walked by the update
         folder.MarkStale();
         return true;

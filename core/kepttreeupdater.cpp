@@ -171,7 +171,7 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
         return;
     }
     m_counts.m_nWalked += m_walks.size();
-    m_scanner.BeginWalksInto(m_walks, m_strUpdating);
+    m_scanner.BeginWalksInto(m_walks);
     if (pWaiter != nullptr) {
         pWaiter->WaitForScan(m_scanner, m_strUpdating);
     }
