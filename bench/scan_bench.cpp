@@ -2,6 +2,7 @@
 // Times the scan on a tree that bench/make_tree.py built; the tree's path comes from
 // BRASK_BENCH_TREE, so the numbers always say which tree they are for.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -29,6 +30,16 @@ const char* TreeOrSkip(benchmark::State& state) {
         return nullptr;
     }
     return pszTree;
+}
+
+// User and system time of every thread of the process so far.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // What the document does on a scan: the sums, then the shares and the title.
@@ -94,6 +105,7 @@ void BM_FirstScan(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
+    double dCpuSeconds = 0;
     for (auto _ : state) {
         auto pUsage = std::make_unique<CFolderUsage>();
         if (state.range(0) != 0) {
@@ -101,12 +113,16 @@ void BM_FirstScan(benchmark::State& state) {
         }
         CScanResult result;
         result.m_strFolder = pszTree;
+        const double dCpuBefore = ProcessCpuSeconds();
         pUsage->Scan(result);
+        dCpuSeconds += ProcessCpuSeconds() - dCpuBefore;
         benchmark::DoNotOptimize(result.m_nTotalBytes);
         state.PauseTiming();  // a window lets go of its tree when it closes
         pUsage.reset();
         state.ResumeTiming();
     }
+    // Every thread's processor time: steadier than wall time on a shared machine.
+    state.counters["cpu_s"] = benchmark::Counter(dCpuSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstScan)
     ->ArgName("keep")

@@ -2,6 +2,7 @@
 #include "folderwatcher.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -48,6 +49,25 @@ private:
     char m_szPath[64 + kNumberRoom + 1 + NAME_MAX + 1];
 };
 
+// Resolving /proc/PID/fd/N costs the kernel about as much as the watch itself. A worker
+// thread can instead have a working folder of its own (unshare CLONE_FS), go into the open
+// folder and name "." or the entry. The main thread shares its folder with the whole
+// program, so it keeps to /proc.
+thread_local bool t_bOwnWorkingFolder = gettid() != getpid() && unshare(CLONE_FS) == 0;
+
+bool HasOwnWorkingFolder() {
+    return t_bOwnWorkingFolder;
+}
+
+// Out of the folder after each watch, so that nothing scanned stays busy (a stick that
+// cannot be unmounted). To "/", which costs no descriptor: a kept tree's paths are absolute,
+// so a worker has no use for the process's folder.
+void LeaveFolder() {
+    if (chdir("/") != 0) {
+        t_bOwnWorkingFolder = false;
+    }
+}
+
 }  // namespace
 
 CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches)
@@ -69,18 +89,28 @@ void CFolderWatcher::SetMaxWatches(std::size_t nMaxWatches) {
 // Through the descriptor already open, so the watch lands on the very folder that is read,
 // whatever happens to its path meanwhile.
 bool CFolderWatcher::WatchFolder(int nHandle, CKeptFolder* pFolder) {
-    return Add(CDescriptorPath(m_strDescriptorFolder, nHandle).c_str(), kFolderMask, pFolder, true);
+    return AddIn(nHandle, nullptr, kFolderMask, pFolder, true);
 }
 
 bool CFolderWatcher::WatchLinkedFile(CFolderListing& listing, int nHandle, const char* pszName,
                                      CKeptFolder* pFolder, CEntryStat& stat) {
-    if (!Add(CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(),
-             kFileMask | IN_DONT_FOLLOW, pFolder, false)) {
+    if (!AddIn(nHandle, pszName, kFileMask | IN_DONT_FOLLOW, pFolder, false)) {
         return false;
     }
     // Should it fail (the name is gone), the first figures stand: the folder's watch saw it go.
     listing.StatEntry(nHandle, pszName, stat);
     return true;
+}
+
+bool CFolderWatcher::AddIn(int nHandle, const char* pszName, unsigned nMask, CKeptFolder* pFolder,
+                           bool bOwnWatch) {
+    if (HasOwnWorkingFolder() && fchdir(nHandle) == 0) {
+        const bool bAdded = Add(pszName != nullptr ? pszName : ".", nMask, pFolder, bOwnWatch);
+        LeaveFolder();
+        return bAdded;
+    }
+    return Add(CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(), nMask, pFolder,
+               bOwnWatch);
 }
 
 bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder,

@@ -66,6 +66,9 @@ private:
         CKeptFolder* m_pFolder = nullptr;  // nullptr: the slot is free (see m_watchers)
     };
 
+    // Watches the open folder nHandle, or the name pszName inside it.
+    bool AddIn(int nHandle, const char* pszName, unsigned nMask, CKeptFolder* pFolder,
+               bool bOwnWatch);
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
     // With the lock held: the first watcher of nWatch, or nullptr.
