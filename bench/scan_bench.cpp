@@ -98,15 +98,35 @@ BENCHMARK(BM_ScanChildren)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// The first scan of a window, which keeps and watches the tree (argument 1), against the
-// report's, which does neither (0): a new engine each time, as each starts with nothing.
+// Lets the kernel forget its cached names and inodes (not the page cache, so nothing is read
+// from the disk again): the state of a tree that was not walked lately. Needs root.
+bool ForgetCachedEntries() {
+    std::ofstream caches("/proc/sys/vm/drop_caches");
+    caches << "2\n";
+    caches.close();
+    return static_cast<bool>(caches);
+}
+
+// The first scan of a window, which keeps and watches the tree (keep:1), against the
+// report's, which does neither (keep:0): a new engine each time, as each starts with nothing.
+// With cached:0 the kernel has forgotten the tree's names and inodes before each scan: a
+// watch then flags no cached entry of its folder, since it comes before the folder is read.
 void BM_FirstScan(benchmark::State& state) {
     const char* pszTree = TreeOrSkip(state);
     if (pszTree == nullptr) {
         return;
     }
+    const bool bCached = state.range(1) != 0;
     double dCpuSeconds = 0;
     for (auto _ : state) {
+        if (!bCached) {
+            state.PauseTiming();
+            if (!ForgetCachedEntries()) {
+                state.SkipWithError("forgetting the cached entries needs root");
+                break;
+            }
+            state.ResumeTiming();
+        }
         auto pUsage = std::make_unique<CFolderUsage>();
         if (state.range(0) != 0) {
             pUsage->KeepScannedTree();
@@ -125,9 +145,8 @@ void BM_FirstScan(benchmark::State& state) {
     state.counters["cpu_s"] = benchmark::Counter(dCpuSeconds, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FirstScan)
-    ->ArgName("keep")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"keep", "cached"})
+    ->ArgsProduct({{0, 1}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

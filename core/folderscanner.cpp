@@ -79,6 +79,8 @@ void CFolderScanner::Begin() {
     m_progress.Reset();
     m_tallies.clear();
     m_rootChildren.clear();
+    m_rootRecords.clear();
+    m_goneRootChildren.clear();
     m_pRootKept = nullptr;
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
@@ -156,7 +158,7 @@ void CFolderScanner::CollectTallies() {
         child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
     }
     m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
-        m_rootChildren[nChild].m_pEntry->m_nDiskBytes += nAllocated;
+        m_rootChildren[nChild]->m_nDiskBytes += nAllocated;
     });
     KeepRootEntries();
     DropGoneChildren();
@@ -165,23 +167,24 @@ void CFolderScanner::CollectTallies() {
 
 // A file of the scanned folder that vanished between its listing and its stat (or became a
 // folder) is no row.
-bool CFolderScanner::IsGoneRootChild(const CRootChild& child) {
-    return child.m_pEntry->m_bFolder == 0 && (child.m_eOutcome == CListedEntry::EOutcome::kGone ||
-                                              child.m_eOutcome == CListedEntry::EOutcome::kFolder);
-}
-
 void CFolderScanner::DropGoneChildren() {
-    if (std::none_of(m_rootChildren.begin(), m_rootChildren.end(), IsGoneRootChild)) {
+    if (m_goneRootChildren.empty()) {
         return;
     }
+    std::sort(m_goneRootChildren.begin(), m_goneRootChildren.end());
     CUsageEntryList kept;
-    for (const CRootChild& child : m_rootChildren) {
-        if (!IsGoneRootChild(child)) {
-            kept.AddTail(std::move(*child.m_pEntry));
+    auto itGone = m_goneRootChildren.begin();
+    for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
+        if (itGone != m_goneRootChildren.end() && *itGone == nChild) {
+            ++itGone;
+        } else {
+            kept.AddTail(std::move(*m_rootChildren[nChild]));
         }
     }
     m_pEntries->ReplaceWith(std::move(kept));
     m_rootChildren.clear();
+    m_rootRecords.clear();
+    m_goneRootChildren.clear();
 }
 
 ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
@@ -238,14 +241,14 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
                 CUsageEntry& entry = entries.GetAt(entries.AddTail(
                     CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
-                CRootChild& child = m_rootChildren.emplace_back();
-                child.m_pEntry = &entry;
-                child.m_nChild = m_rootChildren.size() - 1;
+                m_rootChildren.push_back(&entry);
+                const CRootFile file{
+                    &entry, m_rootChildren.size() - 1,
+                    pRoot->m_pKept != nullptr ? &m_rootRecords.emplace_back() : nullptr};
                 if (bFolder) {
-                    child.m_eOutcome = CListedEntry::EOutcome::kFolder;
                     CChildTally& tally = m_tallies.emplace_back();
                     tally.m_pEntry = &entry;
-                    tally.m_tally.m_nChild = child.m_nChild;
+                    tally.m_tally.m_nChild = file.m_nChild;
                     const CMountTree::CNode* pMounts =
                         CMountTree::FindChild(pRoot->m_pMounts, pszName);
                     if (!IsExcluded(pMounts)) {
@@ -253,10 +256,10 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                     }
                 } else if (bStatNow) {
                     CRootFileSums sums;
-                    TakeRootFile(pRoot, nHandle, child, listed, sums);
+                    TakeRootFile(pRoot, nHandle, file, listed, sums);
                     m_progress.Add(1, sums.m_nBytes, sums.m_nAllocated);
                 } else {
-                    files.push_back(&child);
+                    files.push_back(file);
                 }
             });
         SpawnFolders(pRoot, folders, nullptr);
@@ -293,31 +296,40 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
 
 void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     CRootFileSums sums;
-    for (CRootChild* pChild : files) {
-        const char* pszName = RootChildName(*pChild);
+    for (const CRootFile& file : files) {
+        const char* pszName = RootChildName(*file.m_pEntry);
         CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
-        TakeRootFile(pRoot, nHandle, *pChild, listed, sums);
+        TakeRootFile(pRoot, nHandle, file, listed, sums);
     }
     m_progress.Add(files.size(), sums.m_nBytes, sums.m_nAllocated);
 }
 
 // A file directly in the scanned folder, whose entry is made already.
-void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, CRootChild& child,
+void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file,
                                   CListedEntry& listed, CRootFileSums& sums) {
-    if (listed.m_eOutcome == CListedEntry::EOutcome::kStated) {
-        SetRootFile(pRoot, nHandle, *child.m_pEntry, child.m_nChild, listed.m_stat);
-        sums.m_nBytes += listed.m_stat.m_nBytes;
-        sums.m_nAllocated += listed.m_stat.m_nAllocated;
-    } else if (listed.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
-        MarkIncomplete(pRoot);
+    switch (listed.m_eOutcome) {
+        case CListedEntry::EOutcome::kStated:
+            SetRootFile(pRoot, nHandle, *file.m_pEntry, file.m_nChild, listed.m_stat);
+            sums.m_nBytes += listed.m_stat.m_nBytes;
+            sums.m_nAllocated += listed.m_stat.m_nAllocated;
+            break;
+        case CListedEntry::EOutcome::kUnstatable:
+            MarkIncomplete(pRoot);
+            break;
+        case CListedEntry::EOutcome::kGone:
+        case CListedEntry::EOutcome::kFolder: {  // became one since the listing
+            std::lock_guard lock(m_goneMutex);
+            m_goneRootChildren.push_back(file.m_nChild);
+            break;
+        }
     }
-    // Gone, or replaced by a folder since the listing: no row (see DropGoneChildren).
-    child.m_eOutcome = listed.m_eOutcome;
-    child.m_stat = listed.m_stat;
+    if (file.m_pRecord != nullptr) {
+        *file.m_pRecord = {listed.m_stat, listed.m_eOutcome};
+    }
 }
 
-const char* CFolderScanner::RootChildName(const CRootChild& child) const {
-    return child.m_pEntry->m_strName.c_str() + m_strPrefix.size();
+const char* CFolderScanner::RootChildName(const CUsageEntry& entry) const {
+    return entry.m_strName.c_str() + m_strPrefix.size();
 }
 
 // Once the scanned folder's children are all taken, their records, when it is kept.
@@ -326,16 +338,15 @@ void CFolderScanner::KeepRootEntries() {
         return;
     }
     CEntryRecords records;
-    for (const CRootChild& child : m_rootChildren) {
-        if (IsGoneRootChild(child)) {
-            continue;
-        }
-        const char* pszName = RootChildName(child);
-        if (child.m_pEntry->m_bFolder != 0) {
+    for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
+        const CUsageEntry& entry = *m_rootChildren[nChild];
+        const CRootRecord& record = m_rootRecords[nChild];
+        const char* pszName = RootChildName(entry);
+        if (entry.m_bFolder != 0) {
             records.AddFolder(pszName);
-        } else if (child.m_eOutcome == CListedEntry::EOutcome::kStated) {
-            records.AddStated(pszName, child.m_stat);
-        } else {
+        } else if (record.m_eOutcome == CListedEntry::EOutcome::kStated) {
+            records.AddStated(pszName, record.m_stat);
+        } else if (record.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
             records.AddUnstatable(pszName);
         }
     }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -113,22 +114,26 @@ private:
     void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
     // A child of the scanned folder: its entry, its place in the listing, and how its stat
     // went (written by the worker that takes it; a file not taken yet has no figures).
-    struct CRootChild {
+    // What a kept scanned folder's record of a file needs from its stat.
+    struct CRootRecord {
+        CEntryStat m_stat;
+        CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
+    };
+    // A file of the scanned folder waiting for its stat.
+    struct CRootFile {
         CUsageEntry* m_pEntry = nullptr;
         std::size_t m_nChild = 0;
-        CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
-        CEntryStat m_stat;
+        CRootRecord* m_pRecord = nullptr;  // only while the scanned folder is kept
     };
-    using CRootFiles = std::vector<CRootChild*>;
+    using CRootFiles = std::vector<CRootFile>;
     void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
     struct CRootFileSums {
         ByteCount m_nBytes = 0;
         ByteCount m_nAllocated = 0;
     };
-    void TakeRootFile(CScanFolder* pRoot, int nHandle, CRootChild& child, CListedEntry& listed,
+    void TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file, CListedEntry& listed,
                       CRootFileSums& sums);
-    const char* RootChildName(const CRootChild& child) const;
-    static bool IsGoneRootChild(const CRootChild& child);
+    const char* RootChildName(const CUsageEntry& entry) const;
     void KeepRootEntries();
     void DropGoneChildren();
     void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
@@ -154,7 +159,13 @@ private:
         CScanTally m_tally;
     };
     std::deque<CChildTally> m_tallies;
-    std::deque<CRootChild> m_rootChildren;  // in listing order; stable for the workers
+    std::vector<CUsageEntry*> m_rootChildren;  // in listing order
+    // One for each of them when the scanned folder is kept (the report, which keeps nothing,
+    // lists a folder of 100,000 files without them); stable for the workers.
+    std::deque<CRootRecord> m_rootRecords;
+    // Files among them gone between their listing and their stat, or become folders: no rows.
+    std::vector<std::size_t> m_goneRootChildren;  // guarded by m_goneMutex
+    std::mutex m_goneMutex;
     CUsageEntryList* m_pEntries = nullptr;  // where their entries are
     CKeptFolder* m_pRootKept = nullptr;     // the scanned folder's node, when it is kept
     CScanTally m_walkTally;                 // where a walk into a kept node adds
