@@ -194,6 +194,9 @@ bool CKeptTree::GraftUnder(const std::string& strPath) {
     pOld->m_pParent = pParent;
     pOld->m_pNextSibling = pParent->m_pFirstChild;
     pParent->m_pFirstChild = pOld;
+    for (CKeptFolder* pNew = pParent; pNew != nullptr; pNew = pNew->m_pParent) {
+        ComputeFolderTotals(*pNew);
+    }
     pParent->MarkStale();
     return true;
 }
@@ -265,10 +268,26 @@ void CKeptTree::ComputeFolderTotals(CKeptFolder& folder) {
     folder.m_bytes.Set(nBytes);
 }
 
-void CKeptTree::ComputeParentTotals(CKeptFolder* pFolder) {
-    for (CKeptFolder* pParent = pFolder->m_pParent; pParent != nullptr;
+CKeptTree::CTotals CKeptTree::TotalsOf(const CKeptFolder& folder) {
+    return {folder.m_bytes.Get(),       folder.m_nDiskBytes,  folder.m_nFilesBelow,
+            folder.m_nFoldersBelow + 1, folder.m_nUnreadable, folder.m_nLinkedFilesBelow};
+}
+
+// The counts wrap around as unsigned numbers do, so a change can be added whichever way it
+// goes; a sum that saturated stays saturated.
+void CKeptTree::MoveParentTotals(const CKeptFolder& folder, const CTotals& before) {
+    const CTotals after = TotalsOf(folder);
+    for (CKeptFolder* pParent = folder.m_pParent; pParent != nullptr;
          pParent = pParent->m_pParent) {
-        ComputeFolderTotals(*pParent);
+        pParent->m_bytes.Set(pParent->m_bytes.Get() + after.m_nBytes - before.m_nBytes);
+        if (pParent->m_nDiskBytes != ~std::uint64_t{0}) {
+            pParent->m_nDiskBytes = SaturatedUInt64(static_cast<ByteCount>(pParent->m_nDiskBytes) +
+                                                    after.m_nDiskBytes - before.m_nDiskBytes);
+        }
+        pParent->m_nFilesBelow += after.m_nFiles - before.m_nFiles;
+        pParent->m_nFoldersBelow += after.m_nFolders - before.m_nFolders;
+        pParent->m_nUnreadable += after.m_nUnreadable - before.m_nUnreadable;
+        pParent->m_nLinkedFilesBelow += after.m_nLinkedFiles - before.m_nLinkedFiles;
     }
 }
 

@@ -89,8 +89,20 @@ public:
     static void ComputeTotals(CKeptFolder* pFolder);
     // The same for pFolder alone, from its own figures and its sub-folders' totals.
     static void ComputeFolderTotals(CKeptFolder& folder);
-    // Brings the totals of pFolder's parents up to date after pFolder's changed.
-    static void ComputeParentTotals(CKeptFolder* pFolder);
+    // What a folder adds to its parent's totals: itself and everything below it.
+    struct CTotals {
+        ByteCount m_nBytes = 0;
+        std::uint64_t m_nDiskBytes = 0;
+        std::uint32_t m_nFiles = 0;
+        std::uint32_t m_nFolders = 0;  // itself included
+        std::uint32_t m_nUnreadable = 0;
+        std::uint32_t m_nLinkedFiles = 0;
+    };
+    static CTotals TotalsOf(const CKeptFolder& folder);
+    // Moves the totals of folder's parents, up to the root, by what folder's have changed
+    // since they were before: an update costs a walk up the parent chain, not a sum over
+    // each parent's sub-folders.
+    static void MoveParentTotals(const CKeptFolder& folder, const CTotals& before);
     // The node of the folder at strPath (absolute, as the root's path is), or nullptr when
     // it is not in the tree.
     CKeptFolder* Find(const std::string& strPath) const;

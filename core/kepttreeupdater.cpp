@@ -31,21 +31,9 @@ bool CKeptTreeUpdater::IsInTree(const CKeptFolder* pFolder) const {
     return pFolder == m_tree.GetRoot();
 }
 
-namespace {
-
-std::size_t DepthOf(const CKeptFolder* pFolder) {
-    std::size_t nDepth = 0;
-    for (; pFolder->m_pParent != nullptr; pFolder = pFolder->m_pParent) {
-        ++nDepth;
-    }
-    return nDepth;
-}
-
-}  // namespace
-
-// Only the folders marked stale are visited, children before parents, so that each one's
-// totals are summed again from its sub-folders' once these are up to date; what is new
-// below them is placed afterwards, moved or walked, and its parents summed again.
+// Only the folders marked stale are visited; what is new below them is placed afterwards,
+// moved or walked. Every change moves the totals of the parents by as much, so that they
+// hold at every step.
 void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
                               CScanWaiter* pWaiter) {
     m_strUpdating = strPath;
@@ -66,15 +54,13 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
         for (const auto& [identity, pDetached] : std::exchange(m_detached, {})) {
             m_tree.Drop(pDetached);  // left the tree, or came back where nothing knew it
         }
-        ComputeTouchedTotals();
         m_pMounts.reset();
     }
-    CKeptTree::ComputeParentTotals(pFolder);
 }
 
 // The stale folders are gathered parents first; those to list again are read on the
 // scanner's workers, then their listings are taken in the same order (a folder emptied or
-// dropped by its parent's takes nothing), and the totals summed in the reverse one.
+// dropped by its parent's takes nothing).
 void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPath,
                                   const CMountTree::CNode* pMounts, bool bUnwatched) {
     struct CPending {
@@ -121,16 +107,38 @@ void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPa
     for (CRelist& relist : relists) {
         Apply(relist);
     }
-    for (auto it = visited.rbegin(); it != visited.rend(); ++it) {
-        if (!(*it)->m_bFree) {
-            CKeptTree::ComputeFolderTotals(**it);
+    std::vector<CKeptFolder*> unreached;
+    for (const CPending& left : pending) {
+        unreached.push_back(left.m_pFolder);
+    }
+    SettleMarks(visited, unreached);
+}
+
+// Before any node is reused, which only placing new folders does.
+void CKeptTreeUpdater::SettleMarks(const std::vector<CKeptFolder*>& visited,
+                                   const std::vector<CKeptFolder*>& unreached) {
+    for (CKeptFolder* pFolder : visited) {
+        if (!pFolder->m_bFree) {
+            pFolder->m_bStaleBelow = false;
         }
+    }
+    for (CKeptFolder* pFolder : visited) {
+        if (!pFolder->m_bFree && pFolder->NeedsReading()) {
+            pFolder->MarkStale();
+        }
+    }
+    for (CKeptFolder* pFolder : unreached) {
+        pFolder->m_bStaleBelow = false;
+        pFolder->MarkStale();
     }
 }
 
 void CKeptTreeUpdater::QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
                                  const CMountTree::CNode* pMounts, bool bUnwatched) {
+    const CKeptTree::CTotals before = CKeptTree::TotalsOf(*pFolder);
     m_tree.Empty(pFolder);
+    CKeptTree::ComputeFolderTotals(*pFolder);
+    CKeptTree::MoveParentTotals(*pFolder, before);
     m_walks.push_back({pFolder, strPath, pMounts, bUnwatched});
 }
 
@@ -146,18 +154,19 @@ void CKeptTreeUpdater::PlaceNewFolders() {
                 pParent->MarkStale();
                 continue;
             }
-            m_touched.push_back(pParent);
             const auto it = folder.m_pMounts == nullptr
                                 ? m_detached.find({pParent->m_identity.m_nDevice, folder.m_nInode})
                                 : m_detached.end();
             if (it == m_detached.end()) {
-                QueueWalk(m_tree.AddChild(pParent, folder.m_strName), folder.m_strPath,
-                          folder.m_pMounts, folder.m_bUnwatched);
+                CKeptFolder* pNew = m_tree.AddChild(pParent, folder.m_strName);
+                CKeptTree::MoveParentTotals(*pNew, {});
+                QueueWalk(pNew, folder.m_strPath, folder.m_pMounts, folder.m_bUnwatched);
                 continue;
             }
             CKeptFolder* pMoved = it->second;
             m_detached.erase(it);
             m_tree.Attach(pParent, pMoved, folder.m_strName);
+            CKeptTree::MoveParentTotals(*pMoved, {});
             ++m_counts.m_nMoved;
             if (pMoved->m_bStaleBelow) {
                 VisitStale(pMoved, folder.m_strPath, folder.m_pMounts, folder.m_bUnwatched);
@@ -171,18 +180,24 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
         return;
     }
     m_counts.m_nWalked += m_walks.size();
+    std::vector<CKeptTree::CTotals> before;
+    for (const CFolderScanner::CWalkRoot& walk : m_walks) {
+        before.push_back(CKeptTree::TotalsOf(*walk.m_pFolder));
+    }
     m_scanner.BeginWalksInto(m_walks);
     if (pWaiter != nullptr) {
         pWaiter->WaitForScan(m_scanner, m_strUpdating);
     }
     while (!m_scanner.WaitFor(std::chrono::hours(1))) {
     }
-    for (const CFolderScanner::CWalkRoot& walk : m_walks) {
-        if (walk.m_pFolder->m_pParent != nullptr) {
-            m_touched.push_back(walk.m_pFolder->m_pParent);
+    for (std::size_t i = 0; i < m_walks.size(); ++i) {
+        CKeptFolder* pWalked = m_walks[i].m_pFolder;
+        CKeptTree::MoveParentTotals(*pWalked, before[i]);
+        if (pWalked->m_bStaleBelow && pWalked->m_pParent != nullptr) {
+            pWalked->m_pParent->MarkStale();  // its marks were settled before the walk
         }
         // Whatever was walked is new to the tree, its files of several names included.
-        std::vector<const CKeptFolder*> pending{walk.m_pFolder};
+        std::vector<const CKeptFolder*> pending{pWalked};
         while (!pending.empty()) {
             const CKeptFolder* pNext = pending.back();
             pending.pop_back();
@@ -196,22 +211,6 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
         }
     }
     m_walks.clear();
-}
-
-// The parents of what was moved or walked after the visit had summed them, deepest first,
-// each once.
-void CKeptTreeUpdater::ComputeTouchedTotals() {
-    std::vector<std::pair<std::size_t, CKeptFolder*>> folders;
-    for (CKeptFolder* pTouched : std::exchange(m_touched, {})) {
-        for (CKeptFolder* pFolder = pTouched; pFolder != nullptr; pFolder = pFolder->m_pParent) {
-            folders.emplace_back(DepthOf(pFolder), pFolder);
-        }
-    }
-    std::sort(folders.begin(), folders.end(), std::greater<>());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    for (const auto& [nDepth, pFolder] : folders) {
-        CKeptTree::ComputeFolderTotals(*pFolder);
-    }
 }
 
 void CKeptTreeUpdater::AddFile(CRelist& relist, int nHandle, CListedEntry& entry) {
@@ -295,6 +294,7 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
         return;
     }
     ++m_counts.m_nListed;
+    const CKeptTree::CTotals totalsBefore = CKeptTree::TotalsOf(*pFolder);
     pFolder->m_bUnread = false;
     if (relist.m_identity.m_nInode != 0) {
         pFolder->m_identity = relist.m_identity;  // new to a folder made to hold the kept root
@@ -340,6 +340,8 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
                                     IsUnwatchedBelow(pChildMounts, relist.m_bUnwatched), nInode});
         }
     }
+    CKeptTree::ComputeFolderTotals(*pFolder);  // a sum over what its listing held already
+    CKeptTree::MoveParentTotals(*pFolder, totalsBefore);
 }
 
 void CKeptTreeUpdater::NoteNewNames(const CKeptFolder& folder,

@@ -87,7 +87,10 @@ private:
     // the files' size and time) are marked to be read again; true when any was.
     void NoteNewNames(const CKeptFolder& folder, const std::vector<CFolderIdentity>& before);
     bool MarkFormerSingleNames();
-    void ComputeTouchedTotals();
+    // After a visit: each folder visited stays marked stale only while something at or below
+    // it still needs reading; those the visit did not reach keep their marks.
+    static void SettleMarks(const std::vector<CKeptFolder*>& visited,
+                            const std::vector<CKeptFolder*>& unreached);
 
     CFolderListing& m_listing;
     CFolderScanner& m_scanner;
@@ -100,9 +103,8 @@ private:
     // the sub-folders that left their listing, by identity, and those new to theirs;
     std::unordered_map<CFolderIdentity, CKeptFolder*, CFolderIdentityHash> m_detached;
     std::vector<CNewFolder> m_newFolders;
-    // what is to be walked, and the folders whose totals changed after they were summed.
+    // and what is to be walked.
     std::vector<CFolderScanner::CWalkRoot> m_walks;
-    std::vector<CKeptFolder*> m_touched;
     // The size and time of files with more names than the tree knew of.
     std::vector<std::pair<std::uint64_t, std::int64_t>> m_newNames;
     CCounts m_counts;
