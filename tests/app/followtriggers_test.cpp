@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What no inotify event tells of still reaches the window without a key: a mount on a folder
-// of the tree, folders beyond the watches' budget, the folder shown deleted and made again, a
-// folder above it renamed. Each within two seconds.
+// of the tree, folders beyond the watches' budget, a write through a file's second name, the
+// folder shown deleted and made again, a folder above it renamed. Each within two seconds.
 #include <sys/mount.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -111,6 +112,24 @@ private slots:
                  qPrintable(StatusText()));
         WriteFile(m_strRoot + "/a/deep/b/g2", 1000);
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 1123), kWithinMs);
+    }
+
+    // A second name tells only its own folder and the inode: the first name's folder is read
+    // again, and from then on the inode's watch tells of writes through either name.
+    void aFileLinkedAfterItsFolderWasReadIsFollowedThroughTheNewName() {
+        ShowWindow(m_strRoot);
+        QCOMPARE(Frame()->windowTitle(), Title(m_strRoot, 123));
+        const QString strLink = m_strRoot + "/a/deep/link";
+        QVERIFY(link((m_strRoot + "/c/h").toLocal8Bit().constData(),
+                     strLink.toLocal8Bit().constData()) == 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 123 + 3), kWithinMs);
+        QFile file(strLink);
+        QVERIFY(file.open(QIODevice::Append));
+        QCOMPARE(file.write(QByteArray(100, 'x')), 100);
+        file.close();
+        // Counted under both names, as a fresh walk counts it.
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(m_strRoot, 120 + 2 * 103),
+                                  kWithinMs);
     }
 
     // Gone, the folder shows no figure at all; made again at its path, it is shown.
