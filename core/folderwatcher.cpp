@@ -82,7 +82,6 @@ CFolderWatcher::~CFolderWatcher() {
 }
 
 void CFolderWatcher::SetMaxWatches(std::size_t nMaxWatches) {
-    std::lock_guard lock(m_mutex);
     m_nMaxWatches = nMaxWatches;
 }
 
@@ -118,21 +117,20 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
     if (m_nInotify < 0) {
         return false;
     }
-    {
-        // A place within the bound is taken before the system call, which runs without the
-        // lock, so that the scan's workers do not queue up behind each other.
-        std::lock_guard lock(m_mutex);
-        if (m_nWatches + m_nAdding >= m_nMaxWatches) {
-            pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
-            return false;
-        }
-        ++m_nAdding;
+    // A place within the bound is taken before the system call, which runs without the lock,
+    // so that the scan's workers do not queue up behind each other.
+    if (m_nPlaces.fetch_add(1) >= m_nMaxWatches) {
+        m_nPlaces.fetch_sub(1);
+        pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
+        return false;
     }
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
     const int nWatch = inotify_add_watch(m_nInotify, pszPath, nMask | IN_MASK_ADD);
     const int nError = errno;
     std::lock_guard lock(m_mutex);
-    --m_nAdding;
+    if (nWatch < 0 || !AddWatcher({nWatch, bOwnWatch, pFolder})) {
+        m_nPlaces.fetch_sub(1);  // none taken, or one of the watches held already
+    }
     if (nWatch < 0) {
         if (nError == ENOSPC && bOwnWatch) {
             pFolder->m_bWatchRefused = true;
@@ -142,7 +140,6 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
     if (bOwnWatch) {
         pFolder->m_bWatchRefused = false;
     }
-    AddWatcher({nWatch, bOwnWatch, pFolder});
     if (bOwnWatch) {
         pFolder->m_nWatch = nWatch;
     } else {
@@ -158,17 +155,16 @@ CFolderWatcher::CWatcher* CFolderWatcher::FindFirst(int nWatch) {
     return it != m_watchers.end() && it->m_nWatch == nWatch ? &*it : nullptr;
 }
 
-void CFolderWatcher::AddWatcher(const CWatcher& watcher) {
+bool CFolderWatcher::AddWatcher(const CWatcher& watcher) {
     CWatcher* pFirst = FindFirst(watcher.m_nWatch);
     if (pFirst != nullptr && pFirst->m_pFolder != nullptr) {
         m_moreWatchers.emplace(watcher.m_nWatch, watcher);
-        return;
+        return false;
     }
-    ++m_nWatches;
     if (pFirst != nullptr) {  // a slot left by the same number
         *pFirst = watcher;
         --m_nFreeSlots;
-        return;
+        return true;
     }
     // Workers add their watches in about the order the kernel numbered them.
     auto it = m_watchers.end();
@@ -176,6 +172,7 @@ void CFolderWatcher::AddWatcher(const CWatcher& watcher) {
         --it;
     }
     m_watchers.insert(it, watcher);
+    return true;
 }
 
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
@@ -230,7 +227,7 @@ void CFolderWatcher::Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch
 void CFolderWatcher::EndWatch(CWatcher& first) {
     m_moreWatchers.erase(first.m_nWatch);
     first.m_pFolder = nullptr;
-    --m_nWatches;
+    m_nPlaces.fetch_sub(1);
     if (++m_nFreeSlots > m_watchers.size() / 2) {
         std::erase_if(m_watchers,
                       [](const CWatcher& watcher) { return watcher.m_pFolder == nullptr; });
@@ -266,7 +263,7 @@ void CFolderWatcher::ForgetAll() {
     m_moreWatchers.clear();
     m_linkedWatches.clear();
     m_nFreeSlots = 0;
-    m_nWatches = 0;
+    m_nPlaces = 0;
     m_bOverflowed = false;
 }
 

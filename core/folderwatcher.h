@@ -73,7 +73,8 @@ private:
     void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
     // With the lock held: the first watcher of nWatch, or nullptr.
     CWatcher* FindFirst(int nWatch);
-    void AddWatcher(const CWatcher& watcher);
+    // False when nWatch had a watcher already: the kernel gave a descriptor it held.
+    bool AddWatcher(const CWatcher& watcher);
     // With the lock held: ends pFolder's part in the watch nWatch.
     void Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
     // With the lock held: nWatch ended; its watchers go.
@@ -82,7 +83,7 @@ private:
     bool ReplaceInstance();
 
     int m_nInotify = -1;
-    std::size_t m_nMaxWatches;                // guarded by m_mutex
+    std::atomic<std::size_t> m_nMaxWatches;
     const std::string m_strDescriptorFolder;  // "/proc/PID/fd/"
     std::mutex m_mutex;                       // guards the watchers and the count
     // A watch descriptor names one inode, and most have one watcher: that one is kept in a
@@ -95,7 +96,7 @@ private:
     std::unordered_multimap<int, CWatcher> m_moreWatchers;
     // The watches of each folder's files with several names.
     std::unordered_multimap<const CKeptFolder*, int> m_linkedWatches;
-    std::size_t m_nWatches = 0;  // distinct descriptors watched
-    std::size_t m_nAdding = 0;   // places taken by watches being added
+    // Distinct descriptors watched, and places taken by watches being added.
+    std::atomic<std::size_t> m_nPlaces{0};
     std::atomic<bool> m_bOverflowed{false};
 };
