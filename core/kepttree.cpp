@@ -153,6 +153,7 @@ void CKeptTree::CompactEntries() {
 }
 
 void CKeptTree::Empty(CKeptFolder* pFolder) {
+    const CTotals before = TotalsOf(*pFolder);
     std::vector<CKeptFolder*> folders = Subtree(pFolder);
     Forget(folders, m_pWatcher);
     DropEntries(pFolder);
@@ -166,6 +167,8 @@ void CKeptTree::Empty(CKeptFolder* pFolder) {
     pFolder->m_bIncomplete = false;
     pFolder->m_bDirty = false;
     pFolder->m_bUnread = false;
+    ComputeFolderTotals(*pFolder);
+    MoveParentTotals(*pFolder, before);
 }
 
 bool CKeptTree::GraftUnder(const std::string& strPath) {

@@ -67,7 +67,7 @@ public:
     const CEntryArena& GetArena() const { return *m_pArena; }
 
     // Empties pFolder to be read again: its sub-folders go, its own figures and marks are
-    // cleared, and nothing of it is followed any more.
+    // cleared (its parents' totals lose what it held), and nothing of it is followed any more.
     void Empty(CKeptFolder* pFolder);
     // Makes the tree's root a folder above it, at strPath: the kept root, under its own last
     // name, goes below a chain of new folders marked unread (m_bUnread), the new root first.

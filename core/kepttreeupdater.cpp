@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -135,10 +136,7 @@ void CKeptTreeUpdater::SettleMarks(const std::vector<CKeptFolder*>& visited,
 
 void CKeptTreeUpdater::QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
                                  const CMountTree::CNode* pMounts, bool bUnwatched) {
-    const CKeptTree::CTotals before = CKeptTree::TotalsOf(*pFolder);
     m_tree.Empty(pFolder);
-    CKeptTree::ComputeFolderTotals(*pFolder);
-    CKeptTree::MoveParentTotals(*pFolder, before);
     m_walks.push_back({pFolder, strPath, pMounts, bUnwatched});
 }
 
@@ -176,6 +174,7 @@ void CKeptTreeUpdater::PlaceNewFolders() {
 }
 
 void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
+    TakeWalksStillDue();
     if (m_walks.empty()) {
         return;
     }
@@ -211,6 +210,21 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
         }
     }
     m_walks.clear();
+}
+
+// A folder queued to be walked may have left its listing since: moved within the tree, it was
+// queued again under its new path, and only that walk is due; moved out, or dropped, it is
+// not walked at all.
+void CKeptTreeUpdater::TakeWalksStillDue() {
+    std::vector<CFolderScanner::CWalkRoot> due;
+    std::unordered_set<const CKeptFolder*> seen;
+    for (auto it = m_walks.rbegin(); it != m_walks.rend(); ++it) {
+        if (seen.insert(it->m_pFolder).second && !it->m_pFolder->m_bFree &&
+            IsInTree(it->m_pFolder)) {
+            due.push_back(std::move(*it));
+        }
+    }
+    m_walks = std::move(due);
 }
 
 void CKeptTreeUpdater::AddFile(CRelist& relist, int nHandle, CListedEntry& entry) {

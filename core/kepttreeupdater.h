@@ -82,6 +82,7 @@ private:
                    const CMountTree::CNode* pMounts, bool bUnwatched);
     void PlaceNewFolders();
     void RunWalks(CScanWaiter* pWaiter);
+    void TakeWalksStillDue();
     // Files that have more names than before: their other names may be kept as files of one
     // name, whose folders no write through the new names reaches. Those folders (found by
     // the files' size and time) are marked to be read again; true when any was.
