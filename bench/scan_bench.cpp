@@ -18,6 +18,7 @@
 #include "folderusage.h"
 #include "posixfolderlisting.h"
 #include "scanresult.h"
+#include "treemap.h"
 #include "usageentrylist.h"
 
 namespace {
@@ -301,6 +302,35 @@ void BM_MoveSubtree(benchmark::State& state) {
     fs::remove_all(base);
 }
 BENCHMARK(BM_MoveSubtree)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The treemap of the kept root at 1600 by 600, its layout alone (apparent sizes: 0; on disk: 1).
+void BM_TreemapOfTheRoot(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    CTreemap::COptions options;
+    options.m_bDiskUsage = state.range(0) != 0;
+    std::size_t nTiles = 0;
+    for (auto _ : state) {
+        const std::vector<CTreemapTile> tiles =
+            CTreemap::Build(*usage.GetKeptTree()->GetRoot(), {0, 0, 1600, 600}, options);
+        nTiles = tiles.size();
+        benchmark::DoNotOptimize(tiles.data());
+    }
+    state.counters["tiles"] = static_cast<double>(nTiles);
+}
+BENCHMARK(BM_TreemapOfTheRoot)
+    ->ArgName("disk")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 2,000 new folders with a file each under the folder shown, as an unpacked archive makes
 // them, then its update: one job for all of them.
