@@ -19,6 +19,7 @@
 #include "posixfolderlisting.h"
 #include "scanresult.h"
 #include "treemap.h"
+#include "treemappainter.h"
 #include "usageentrylist.h"
 
 namespace {
@@ -303,7 +304,8 @@ void BM_MoveSubtree(benchmark::State& state) {
 }
 BENCHMARK(BM_MoveSubtree)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The treemap of the kept root at 1600 by 600, its layout alone (apparent sizes: 0; on disk: 1).
+// The treemap of the kept root at 1600 by 600 (apparent sizes: disk:0; on disk: 1), laid out
+// and painted.
 void BM_TreemapOfTheRoot(benchmark::State& state) {
     const char* pszTree = TreeOrSkip(state);
     if (pszTree == nullptr) {
@@ -317,11 +319,13 @@ void BM_TreemapOfTheRoot(benchmark::State& state) {
     CTreemap::COptions options;
     options.m_bDiskUsage = state.range(0) != 0;
     std::size_t nTiles = 0;
+    std::vector<std::uint32_t> pixels(1600 * 600);
     for (auto _ : state) {
         const std::vector<CTreemapTile> tiles =
             CTreemap::Build(*usage.GetKeptTree()->GetRoot(), {0, 0, 1600, 600}, options);
+        CTreemapPainter::Paint(tiles, CTreemapPalette::Light(), pixels.data(), 1600, 600, 1600);
         nTiles = tiles.size();
-        benchmark::DoNotOptimize(tiles.data());
+        benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["tiles"] = static_cast<double>(nTiles);
 }
