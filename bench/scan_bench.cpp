@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "filekindtotals.h"
 #include "folderscanner.h"
 #include "folderusage.h"
+#include "largestfiles.h"
 #include "posixfolderlisting.h"
 #include "scanresult.h"
 #include "treemap.h"
@@ -329,6 +331,34 @@ void BM_TreemapOfTheRoot(benchmark::State& state) {
     }
     state.counters["tiles"] = static_cast<double>(nTiles);
 }
+// The 100 largest files below the kept root, and what kinds of files fill it.
+void BM_OverviewOfTheRoot(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    const CKeptFolder& root = *usage.GetKeptTree()->GetRoot();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(CLargestFiles::Find(root, 100, false));
+        } else {
+            const CFileKindTotals kinds(root, false);
+            benchmark::DoNotOptimize(kinds.GetExtensions().data());
+        }
+    }
+}
+BENCHMARK(BM_OverviewOfTheRoot)
+    ->ArgName("kinds")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 BENCHMARK(BM_TreemapOfTheRoot)
     ->ArgName("disk")
     ->Arg(0)

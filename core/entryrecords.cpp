@@ -60,17 +60,6 @@ std::int64_t UnfoldTime(std::uint64_t nFolded, std::int64_t nBefore) {
 
 }  // namespace
 
-const char* CEntryRecords::ReadNumber(const char* pNext, std::uint64_t& nValue) {
-    nValue = 0;
-    for (unsigned nShift = 0;; nShift += 7) {
-        const auto nByte = static_cast<unsigned char>(*pNext++);
-        nValue |= static_cast<std::uint64_t>(nByte & 0x7f) << nShift;
-        if ((nByte & 0x80) == 0) {
-            return pNext;
-        }
-    }
-}
-
 void CEntryRecords::AddHead(unsigned nFirst, std::string_view name) {
     // A file name is at most NAME_MAX bytes, which one byte holds.
     assert(!name.empty() && name.size() <= NAME_MAX);

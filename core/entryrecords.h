@@ -70,7 +70,17 @@ public:
     }
 
 private:
-    static const char* ReadNumber(const char* pNext, std::uint64_t& nValue);
+    // Inline: a pass over every entry below a folder reads a few for each.
+    static const char* ReadNumber(const char* pNext, std::uint64_t& nValue) {
+        nValue = 0;
+        for (unsigned nShift = 0;; nShift += 7) {
+            const auto nByte = static_cast<unsigned char>(*pNext++);
+            nValue |= static_cast<std::uint64_t>(nByte & 0x7f) << nShift;
+            if ((nByte & 0x80) == 0) {
+                return pNext;
+            }
+        }
+    }
     // Where the first time of a part is measured from.
     static constexpr std::int64_t kFirstTime = 1'700'000'000;
 

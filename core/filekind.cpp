@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 
 namespace {
 
@@ -61,19 +60,29 @@ std::string_view CFileKind::ExtensionOf(std::string_view name) {
     return name.substr(nDot + 1);
 }
 
+void CFileKind::LowerExtensionOf(std::string_view name, std::string& strLower) {
+    strLower.assign(ExtensionOf(name));
+    for (char& c : strLower) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+}
+
 EFileKind CFileKind::Of(std::string_view name) {
-    const std::string_view extension = ExtensionOf(name);
+    if (ExtensionOf(name).size() > kLongestExtension) {
+        return EFileKind::kOther;
+    }
+    thread_local std::string strLower;
+    LowerExtensionOf(name, strLower);
+    return OfLowerExtension(strLower);
+}
+
+EFileKind CFileKind::OfLowerExtension(std::string_view extension) {
     if (extension.empty() || extension.size() > kLongestExtension) {
         return EFileKind::kOther;
     }
-    // ASCII only, whatever the locale: extensions are.
-    std::string lower(extension);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    const auto it = std::lower_bound(kExtensions.begin(), kExtensions.end(), lower,
-                                     [](const CExtensionKind& entry, const std::string& key) {
-                                         return entry.m_extension < key;
-                                     });
-    return it != kExtensions.end() && it->m_extension == lower ? it->m_eKind : EFileKind::kOther;
+    const auto it = std::lower_bound(
+        kExtensions.begin(), kExtensions.end(), extension,
+        [](const CExtensionKind& entry, std::string_view key) { return entry.m_extension < key; });
+    return it != kExtensions.end() && it->m_extension == extension ? it->m_eKind
+                                                                   : EFileKind::kOther;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // What a file holds, as far as its name's extension tells: the groups that colour a treemap
@@ -26,4 +27,9 @@ public:
     static EFileKind Of(std::string_view name);
     // The extension of name without its dot, as written; empty when it has none.
     static std::string_view ExtensionOf(std::string_view name);
+    // The same in lower case (ASCII only, whatever the locale: extensions are), into
+    // strLower, whose room is reused from call to call.
+    static void LowerExtensionOf(std::string_view name, std::string& strLower);
+    // The group of an extension given in lower case, without its dot.
+    static EFileKind OfLowerExtension(std::string_view extension);
 };

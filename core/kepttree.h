@@ -60,6 +60,27 @@ public:
             }
         }
     }
+    // Calls visit(const CKeptFolder&, const CKeptEntry&) for each entry that is not a folder
+    // at any depth below folder, folder by folder; without recursion, as trees can be deep.
+    template <typename Visit>
+    static void ForEachFileBelow(const CKeptFolder& folder, Visit visit) {
+        const std::vector<const CKeptFolder*> folders = SubtreeOf(folder);
+        // The records lie apart from the nodes: asked for a few folders ahead, they are there
+        // by the time they are read, where waiting for each was most of the time.
+        constexpr std::size_t kAhead = 16;
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (i + kAhead < folders.size() && folders[i + kAhead]->m_pRuns != nullptr) {
+                __builtin_prefetch(folders[i + kAhead]->m_pRuns);
+            }
+            ForEachEntry(*folders[i], [&](const CKeptEntry& entry) {
+                if (!entry.IsFolder()) {
+                    visit(*folders[i], entry);
+                }
+            });
+        }
+    }
+    // folder and every folder below it, parents first.
+    static std::vector<const CKeptFolder*> SubtreeOf(const CKeptFolder& folder);
     // Gives back the room of entries and names that were read again or dropped, once it is
     // more than what is in use: each folder's records are written again together into a
     // fresh arena.

@@ -9,53 +9,12 @@
 #include <vector>
 
 #include "filekind.h"
+#include "keptbuilder.h"
 #include "kepttree.h"
 
 namespace {
 
 constexpr double kSlack = 1e-6;
-
-// A kept tree made in memory, as a scan would leave it: the records of each folder, its own
-// figures, and the totals.
-class CTreeBuilder {
-public:
-    CTreeBuilder() : m_pRoot(m_tree.Reset("/shown")) {}
-
-    CKeptFolder* Root() const { return m_pRoot; }
-    CKeptFolder* Folder(CKeptFolder* pParent, const std::string& strName) {
-        m_records[pParent].AddFolder(strName);
-        return m_tree.AddChild(pParent, strName);
-    }
-    void File(CKeptFolder* pFolder, const std::string& strName, std::uint64_t nBytes,
-              std::uint64_t nAllocated, std::uint64_t nLinks = 1, std::uint64_t nInode = 0) {
-        CEntryStat stat;
-        stat.m_nBytes = nBytes;
-        stat.m_nAllocated = nAllocated;
-        stat.m_nLinks = nLinks;
-        stat.m_identity = {1, nInode};
-        m_records[pFolder].AddStated(strName, stat);
-        pFolder->m_ownBytes.Add(nBytes);
-        ++pFolder->m_nOwnFiles;
-        if (nLinks > 1) {
-            ++pFolder->m_nOwnLinkedFiles;
-        } else {
-            pFolder->m_nOwnDiskBytes += nAllocated;
-        }
-    }
-    const CKeptFolder& Finish() {
-        for (auto& [pFolder, records] : m_records) {
-            m_tree.AddEntries(pFolder, 0, records);
-        }
-        m_records.clear();
-        CKeptTree::ComputeTotals(m_pRoot);
-        return *m_pRoot;
-    }
-
-private:
-    CKeptTree m_tree;
-    CKeptFolder* m_pRoot;
-    std::map<CKeptFolder*, CEntryRecords> m_records;
-};
 
 CTreemapRect Inside(const CTreemapRect& rect, double dFrame) {
     return {rect.m_dLeft + dFrame, rect.m_dTop + dFrame, rect.m_dWidth - 2 * dFrame,
@@ -142,7 +101,7 @@ std::string Numbered(std::string strName, int nNumber, const char* pszEnd = "") 
 }  // namespace
 
 TEST(TreemapTest, ATreeOfFoldersAndFilesKeepsEveryInvariant) {
-    CTreeBuilder builder;
+    CKeptBuilder builder;
     CKeptFolder* pRoot = builder.Root();
     CKeptFolder* pPhotos = builder.Folder(pRoot, "photos");
     CKeptFolder* pDeep = builder.Folder(builder.Folder(pPhotos, "2026"), "12");
@@ -176,26 +135,26 @@ TEST(TreemapTest, ATreeOfFoldersAndFilesKeepsEveryInvariant) {
 TEST(TreemapTest, EdgeCasesKeepEveryInvariant) {
     struct CCase {
         const char* m_pszName;
-        void (*m_make)(CTreeBuilder&);
+        void (*m_make)(CKeptBuilder&);
     };
     const CCase cases[] = {
-        {"empty folder", [](CTreeBuilder&) {}},
-        {"one child", [](CTreeBuilder& b) { b.File(b.Root(), "only", 10, 4096); }},
+        {"empty folder", [](CKeptBuilder&) {}},
+        {"one child", [](CKeptBuilder& b) { b.File(b.Root(), "only", 10, 4096); }},
         {"a 2^63-byte sparse file beside 1-byte files",
-         [](CTreeBuilder& b) {
+         [](CKeptBuilder& b) {
              b.File(b.Root(), "sparse", std::uint64_t{1} << 63, 0);
              for (int i = 0; i < 1000; ++i) {
                  b.File(b.Root(), Numbered("b", i), 1, 4096);
              }
          }},
         {"100,000 children in one folder",
-         [](CTreeBuilder& b) {
+         [](CKeptBuilder& b) {
              for (int i = 0; i < 100'000; ++i) {
                  b.File(b.Root(), Numbered("f", i), 1 + i % 977, 4096);
              }
          }},
         {"2,000 levels deep",
-         [](CTreeBuilder& b) {
+         [](CKeptBuilder& b) {
              CKeptFolder* pFolder = b.Root();
              for (int i = 0; i < 2000; ++i) {
                  b.File(pFolder, Numbered("at", i), 1000, 4096);
@@ -206,7 +165,7 @@ TEST(TreemapTest, EdgeCasesKeepEveryInvariant) {
     const CTreemap::COptions options;
     for (const CCase& test : cases) {
         SCOPED_TRACE(test.m_pszName);
-        CTreeBuilder builder;
+        CKeptBuilder builder;
         test.m_make(builder);
         const CKeptFolder& shown = builder.Finish();
         const std::vector<CTreemapTile> tiles = CTreemap::Build(shown, kPane, options);
@@ -220,7 +179,7 @@ TEST(TreemapTest, EdgeCasesKeepEveryInvariant) {
 // By disk usage an inode of several names is shared out among them, so the folders holding
 // its names take its space once between them.
 TEST(TreemapTest, ByDiskUsageAFileOfSeveralNamesTakesItsSpaceOnce) {
-    CTreeBuilder builder;
+    CKeptBuilder builder;
     CKeptFolder* pLeft = builder.Folder(builder.Root(), "left");
     CKeptFolder* pRight = builder.Folder(builder.Root(), "right");
     builder.File(pLeft, "shared", 8000, 8192, 2, 77);
