@@ -36,6 +36,16 @@ const char* TreeOrSkip(benchmark::State& state) {
     return pszTree;
 }
 
+// A window's engine that has scanned the tree and keeps it.
+std::unique_ptr<CFolderUsage> KeptTreeOf(const char* pszTree) {
+    auto pUsage = std::make_unique<CFolderUsage>();
+    pUsage->KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    pUsage->Scan(result);
+    return pUsage;
+}
+
 // User and system time of every thread of the process so far.
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -313,18 +323,14 @@ void BM_TreemapOfTheRoot(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
-    CFolderUsage usage;
-    usage.KeepScannedTree();
-    CScanResult result;
-    result.m_strFolder = pszTree;
-    usage.Scan(result);
+    const std::unique_ptr<CFolderUsage> pUsage = KeptTreeOf(pszTree);
     CTreemap::COptions options;
     options.m_bDiskUsage = state.range(0) != 0;
     std::size_t nTiles = 0;
     std::vector<std::uint32_t> pixels(1600 * 600);
     for (auto _ : state) {
         const std::vector<CTreemapTile> tiles =
-            CTreemap::Build(*usage.GetKeptTree()->GetRoot(), {0, 0, 1600, 600}, options);
+            CTreemap::Build(*pUsage->GetKeptTree()->GetRoot(), {0, 0, 1600, 600}, options);
         CTreemapPainter::Paint(tiles, CTreemapPalette::Light(), pixels.data(), 1600, 600, 1600);
         nTiles = tiles.size();
         benchmark::DoNotOptimize(pixels.data());
@@ -337,12 +343,8 @@ void BM_OverviewOfTheRoot(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
-    CFolderUsage usage;
-    usage.KeepScannedTree();
-    CScanResult result;
-    result.m_strFolder = pszTree;
-    usage.Scan(result);
-    const CKeptFolder& root = *usage.GetKeptTree()->GetRoot();
+    const std::unique_ptr<CFolderUsage> pUsage = KeptTreeOf(pszTree);
+    const CKeptFolder& root = *pUsage->GetKeptTree()->GetRoot();
     for (auto _ : state) {
         if (state.range(0) == 0) {
             benchmark::DoNotOptimize(CLargestFiles::Find(root, 100, false));

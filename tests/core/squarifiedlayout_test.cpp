@@ -11,17 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "treemaprects.h"
+
 namespace {
 
 constexpr double kEpsilon = 1e-9;
-
-double Overlap(const CTreemapRect& a, const CTreemapRect& b) {
-    const double dWidth =
-        std::min(a.m_dLeft + a.m_dWidth, b.m_dLeft + b.m_dWidth) - std::max(a.m_dLeft, b.m_dLeft);
-    const double dHeight =
-        std::min(a.m_dTop + a.m_dHeight, b.m_dTop + b.m_dHeight) - std::max(a.m_dTop, b.m_dTop);
-    return dWidth > 0 && dHeight > 0 ? dWidth * dHeight : 0;
-}
 
 // What every layout must hold: each tile inside the bounds with an area in proportion to
 // its weight, together filling them, and (for layouts small enough to check pair by pair)

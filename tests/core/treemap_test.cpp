@@ -11,6 +11,7 @@
 #include "filekind.h"
 #include "keptbuilder.h"
 #include "kepttree.h"
+#include "treemaprects.h"
 
 namespace {
 
@@ -25,14 +26,6 @@ bool Holds(const CTreemapRect& outer, const CTreemapRect& inner) {
     return inner.m_dLeft >= outer.m_dLeft - kSlack && inner.m_dTop >= outer.m_dTop - kSlack &&
            inner.m_dLeft + inner.m_dWidth <= outer.m_dLeft + outer.m_dWidth + kSlack &&
            inner.m_dTop + inner.m_dHeight <= outer.m_dTop + outer.m_dHeight + kSlack;
-}
-
-double Overlap(const CTreemapRect& a, const CTreemapRect& b) {
-    const double dWidth =
-        std::min(a.m_dLeft + a.m_dWidth, b.m_dLeft + b.m_dWidth) - std::max(a.m_dLeft, b.m_dLeft);
-    const double dHeight =
-        std::min(a.m_dTop + a.m_dHeight, b.m_dTop + b.m_dHeight) - std::max(a.m_dTop, b.m_dTop);
-    return dWidth > 0 && dHeight > 0 ? dWidth * dHeight : 0;
 }
 
 // The invariants of a treemap: the contents of each laid-out area (the bounds, or a
