@@ -8,16 +8,23 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "braskinfo.h"
+#include "filekindtotals.h"
 #include "folderusage.h"
+#include "kepttree.h"
+#include "largestfiles.h"
+#include "overviewreport.h"
 #include "scanresult.h"
 #include "usagereport.h"
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
     "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER\n"
+    "       brask --report [--json] [--disk-usage] [--top=N] [--types] FOLDER\n"
     "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
@@ -27,6 +34,10 @@ const char* const CReportCommand::s_pszUsage =
     "  --disk-usage     with --report: count the space taken on disk (each hard-linked\n"
     "                   file once, folders with their own blocks) instead of file sizes\n"
     "  --sort=ORDER     with --report: bytes (largest first, the default), name or scan\n"
+    "  --top=N          with --report: the N largest files anywhere below FOLDER instead\n"
+    "                   of its children\n"
+    "  --types          with --report: bytes and files below FOLDER by kind of file and\n"
+    "                   by extension instead of its children\n"
     "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
@@ -44,6 +55,19 @@ std::optional<CUsageReport::ESortOrder> ParseSortOrder(const std::string& strVal
         return CUsageReport::ESortOrder::Scan;
     }
     return std::nullopt;
+}
+
+constexpr std::size_t kMaxTop = 1'000'000;
+
+// A count from 1 to kMaxTop, digits only.
+std::optional<std::size_t> ParseCount(const std::string& strValue) {
+    if (strValue.empty() || strValue.size() > 7 ||
+        !std::all_of(strValue.begin(), strValue.end(),
+                     [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const std::size_t nCount = std::stoul(strValue);
+    return nCount >= 1 && nCount <= kMaxTop ? std::optional(nCount) : std::nullopt;
 }
 
 // "/data//" is held as "/data"; "/" stays "/".
@@ -73,6 +97,15 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
                        "' (use bytes, name or scan)";
             }
             options.m_order = *order;
+        } else if (!bOptionsEnded && strArg.starts_with("--top=")) {
+            const auto nTop = ParseCount(strArg.substr(6));
+            if (!nTop) {
+                return "invalid count '" + CUsageReport::TerminalText(strArg.substr(6)) +
+                       "' for --top (use 1 to " + std::to_string(kMaxTop) + ")";
+            }
+            options.m_nTop = *nTop;
+        } else if (!bOptionsEnded && strArg == "--types") {
+            options.m_bTypes = true;
         } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
             return "unknown option '" + CUsageReport::TerminalText(strArg) + "'";
         } else if (bFolderGiven) {
@@ -158,6 +191,9 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
 }
 
 int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.m_nTop != 0 || options.m_bTypes) {
+        return ReportOverview(options, out, err);
+    }
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
     CFolderUsage usage;
@@ -180,6 +216,49 @@ int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std
         err << "brask: " << result.m_nUnreadableFolders
             << (result.m_nUnreadableFolders == 1 ? " folder" : " folders")
             << " could not be read\n";
+        return 1;
+    }
+    return 0;
+}
+
+int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& out,
+                                   std::ostream& err) {
+    CScanResult result;
+    result.m_strFolder = options.m_strFolder;
+    CFolderUsage usage;
+    usage.SetDiskUsageWanted(options.m_eMeasure == EMeasure::kDiskUsage);
+    usage.KeepScannedTree(0);  // every entry, and no watch: the report ends at once
+    usage.Scan(result);
+    const CKeptTree* pTree = usage.GetKeptTree();
+    if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
+        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+            << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
+        return 1;
+    }
+    const bool bDiskUsage = options.m_eMeasure == EMeasure::kDiskUsage;
+    const CKeptFolder& folder = *pTree->GetRoot();
+    std::vector<CLargeFile> largest;
+    std::optional<CFileKindTotals> kinds;
+    COverviewReport::COverview overview{result.m_strFolder,
+                                        result.GetTotalBytes(options.m_eMeasure)};
+    if (options.m_nTop != 0) {
+        largest = CLargestFiles::Find(folder, options.m_nTop, bDiskUsage);
+        overview.m_pLargest = &largest;
+    }
+    if (options.m_bTypes) {
+        kinds.emplace(folder, bDiskUsage);
+        overview.m_pKinds = &*kinds;
+    }
+    if (options.m_bJson) {
+        COverviewReport::WriteJson(overview, out);
+    } else {
+        COverviewReport::WriteText(overview, out);
+    }
+    if (!Flush(out, err)) {
+        return 1;
+    }
+    if (result.m_nUnreadableFolders != 0 || folder.m_nUnreadable != 0) {
+        err << "brask: some folders could not be read\n";
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@ struct CReportOptions {
     bool m_bJson = false;
     CUsageReport::ESortOrder m_order = CUsageReport::ESortOrder::Bytes;
     EMeasure m_eMeasure = EMeasure::kApparent;
+    std::size_t m_nTop = 0;  // --top: the largest files anywhere below, 0 for none
+    bool m_bTypes = false;   // --types: the kinds of files below
     std::string m_strFolder;
 };
 
@@ -30,4 +33,6 @@ public:
 
 private:
     static int Report(const CReportOptions& options, std::ostream& out, std::ostream& err);
+    // --top and --types, from a scan that keeps every entry.
+    static int ReportOverview(const CReportOptions& options, std::ostream& out, std::ostream& err);
 };
