@@ -2,6 +2,7 @@
 #include "largestfiles.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "kepttree.h"
@@ -35,32 +36,68 @@ std::string PathBelow(const CKeptFolder& top, const CCandidate& candidate) {
     return strPath;
 }
 
+// The most a file of folder, or of any folder below it, can weigh: a folder's sums hold each of
+// its files. By disk usage the sums leave out the files of several names, so they bound
+// nothing where there are any.
+std::optional<std::uint64_t> OwnBound(const CKeptFolder& folder, bool bDiskUsage) {
+    if (!bDiskUsage) {
+        return SaturatedUInt64(folder.m_ownBytes.Get());
+    }
+    return folder.m_nOwnLinkedFiles == 0 ? std::optional(folder.m_nOwnDiskBytes.load())
+                                         : std::nullopt;
+}
+
+std::optional<std::uint64_t> SubtreeBound(const CKeptFolder& folder, bool bDiskUsage) {
+    if (!bDiskUsage) {
+        return SaturatedUInt64(folder.m_bytes.Get());
+    }
+    return folder.m_nLinkedFilesBelow == 0 ? std::optional(folder.m_nDiskBytes) : std::nullopt;
+}
+
 }  // namespace
 
+// A folder whose sums cannot beat the smallest of the nCount largest so far is passed by
+// without reading its records: once the heap is full, most are.
 std::vector<CLargeFile> CLargestFiles::Find(const CKeptFolder& folder, std::size_t nCount,
                                             bool bDiskUsage) {
-    // A heap whose top is the smallest of the nCount largest so far.
-    std::vector<CCandidate> heap;
     if (nCount == 0) {
         return {};
     }
+    std::vector<CCandidate> heap;  // its top is the smallest of the nCount largest so far
     heap.reserve(nCount + 1);
-    CKeptTree::ForEachFileBelow(folder, [&](const CKeptFolder& holder, const CKeptEntry& entry) {
-        if (entry.m_bUnstatable) {
-            return;
+    const auto cannotEnter = [&](const std::optional<std::uint64_t>& bound) {
+        return heap.size() == nCount && bound && *bound <= heap.front().m_nBytes;
+    };
+    std::vector<const CKeptFolder*> pending{&folder};
+    while (!pending.empty()) {
+        const CKeptFolder* pFolder = pending.back();
+        pending.pop_back();
+        if (cannotEnter(SubtreeBound(*pFolder, bDiskUsage))) {
+            continue;
         }
-        const CCandidate candidate{bDiskUsage ? entry.m_nAllocated : entry.m_nBytes, &holder,
-                                   entry.m_name};
-        if (heap.size() == nCount && !Before(candidate, heap.front())) {
-            return;
+        for (const CKeptFolder* pChild : pFolder->Children()) {
+            pending.push_back(pChild);
         }
-        heap.push_back(candidate);
-        std::push_heap(heap.begin(), heap.end(), Before);
-        if (heap.size() > nCount) {
-            std::pop_heap(heap.begin(), heap.end(), Before);
-            heap.pop_back();
+        if (cannotEnter(OwnBound(*pFolder, bDiskUsage))) {
+            continue;
         }
-    });
+        CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
+            if (entry.IsFolder() || entry.m_bUnstatable) {
+                return;
+            }
+            const CCandidate candidate{bDiskUsage ? entry.m_nAllocated : entry.m_nBytes, pFolder,
+                                       entry.m_name};
+            if (heap.size() == nCount && !Before(candidate, heap.front())) {
+                return;
+            }
+            heap.push_back(candidate);
+            std::push_heap(heap.begin(), heap.end(), Before);
+            if (heap.size() > nCount) {
+                std::pop_heap(heap.begin(), heap.end(), Before);
+                heap.pop_back();
+            }
+        });
+    }
     std::vector<CLargeFile> files;
     files.reserve(heap.size());
     for (const CCandidate& candidate : heap) {

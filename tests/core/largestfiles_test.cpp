@@ -58,29 +58,37 @@ TEST(LargestFilesTest, TheLargestComeFirstWithTheirPathsBelowTheFolder) {
     EXPECT_TRUE(CLargestFiles::Find(*pRoot, 0, false).empty());
 }
 
-// Against sorting every file: the same sizes, whatever the tree's shape.
+// Against sorting every file: the same sizes, whatever the tree's shape, by either measure,
+// with some files of several names (whose space the folders' sums leave out).
 TEST(LargestFilesTest, RandomTreesGiveTheSizesOfAFullSort) {
     std::mt19937 random(1219);
     for (int nRound = 0; nRound < 20; ++nRound) {
         CKeptBuilder builder;
         std::vector<CKeptFolder*> folders{builder.Root()};
         std::vector<std::uint64_t> sizes;
+        std::vector<std::uint64_t> allocated;
         for (int i = 0; i < 2000; ++i) {
             CKeptFolder* pParent = folders[random() % folders.size()];
             if (random() % 5 == 0) {
                 folders.push_back(builder.Folder(pParent, Numbered("d", i)));
-            } else {
-                sizes.push_back(random() % 5000);
-                builder.File(pParent, Numbered("f", i), sizes.back(), 4096);
+                continue;
             }
+            sizes.push_back(random() % 5000);
+            allocated.push_back(4096 * (random() % 50));
+            const std::uint64_t nLinks = random() % 10 == 0 ? 2 : 1;
+            builder.File(pParent, Numbered("f", i), sizes.back(), allocated.back(), nLinks,
+                         static_cast<std::uint64_t>(i));
         }
         builder.Finish();
-        std::sort(sizes.begin(), sizes.end(), std::greater<>());
-        sizes.resize(std::min<std::size_t>(sizes.size(), 100));
-        std::vector<std::uint64_t> found;
-        for (const CLargeFile& file : CLargestFiles::Find(*builder.Root(), 100, false)) {
-            found.push_back(file.m_nBytes);
+        for (const bool bDiskUsage : {false, true}) {
+            std::vector<std::uint64_t> expected = bDiskUsage ? allocated : sizes;
+            std::sort(expected.begin(), expected.end(), std::greater<>());
+            expected.resize(std::min<std::size_t>(expected.size(), 100));
+            std::vector<std::uint64_t> found;
+            for (const CLargeFile& file : CLargestFiles::Find(*builder.Root(), 100, bDiskUsage)) {
+                found.push_back(file.m_nBytes);
+            }
+            EXPECT_EQ(found, expected) << "round " << nRound << (bDiskUsage ? " on disk" : "");
         }
-        EXPECT_EQ(found, sizes) << "round " << nRound;
     }
 }
