@@ -38,3 +38,17 @@ TEST(FileKindTotalsTest, BytesAndFilesBelowAFolderByGroupAndByExtension) {
     EXPECT_EQ(byDisk.GetExtensions()[1].m_strExtension, "jpg");  // of the same size, by name
     EXPECT_EQ(byDisk.GetExtensions()[2].m_strExtension, "png");
 }
+
+// Extensions longer than the packed ones are counted too, in lower case, as other files.
+TEST(FileKindTotalsTest, LongExtensionsAreCountedAsOthers) {
+    CKeptBuilder builder;
+    builder.File(builder.Root(), "a.VeryLongExt", 7, 4096);
+    builder.File(builder.Root(), "b.verylongext", 8, 4096);
+    builder.File(builder.Root(), "c.sevenxx", 9, 4096);
+    builder.Finish();
+    const CFileKindTotals kinds(*builder.Root(), false);
+    using CExtension = CFileKindTotals::CExtension;
+    const std::vector<CExtension> expected = {{"verylongext", {15, 2}}, {"sevenxx", {9, 1}}};
+    EXPECT_EQ(kinds.GetExtensions(), expected);
+    EXPECT_EQ(kinds.OfKind(EFileKind::kOther), (CFileKindTotals::CTotal{24, 3}));
+}
