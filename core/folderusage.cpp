@@ -60,22 +60,28 @@ using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
 // The disk bytes of the files with several names below folder that no earlier child
 // holds: each inode counts once, for the first child in listing order.
 ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
+    std::vector<const CKeptFolder*> folders{&folder};  // those that hold any, parents first
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const CKeptFolder* pChild : folders[i]->Children()) {
+            if (pChild->m_nLinkedFilesBelow != 0) {
+                folders.push_back(pChild);
+            }
+        }
+    }
+    // Their records lie apart from the nodes: asked for a few folders ahead, as a pass over
+    // every file below does.
+    constexpr std::size_t kAhead = 16;
     ByteCount nBytes = 0;
-    std::vector<const CKeptFolder*> pending{&folder};
-    while (!pending.empty()) {
-        const CKeptFolder* pNext = pending.back();
-        pending.pop_back();
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        if (i + kAhead < folders.size() && folders[i + kAhead]->m_pRuns != nullptr) {
+            __builtin_prefetch(folders[i + kAhead]->m_pRuns);
+        }
         CKeptTree::ForEachLinkedFile(
-            *pNext, [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
+            *folders[i], [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
                 if (seen.insert(identity).second) {
                     nBytes += nAllocated;
                 }
             });
-        for (const CKeptFolder* pChild : pNext->Children()) {
-            if (pChild->m_nLinkedFilesBelow != 0) {
-                pending.push_back(pChild);
-            }
-        }
     }
     return nBytes;
 }
@@ -280,10 +286,11 @@ void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result
     std::vector<ByteCount>& diskBytes = m_pKeeping->m_listedDiskBytes;
     const bool bKnown =
         m_pKeeping->m_pListed == &folder && m_pKeeping->m_nListedGeneration == nGeneration;
+    CSeenInodes seen;
     if (!bKnown) {
         diskBytes.clear();
+        seen.reserve(folder.m_nLinkedFilesBelow);
     }
-    CSeenInodes seen;
     std::size_t nRow = 0;
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
         CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name)};
