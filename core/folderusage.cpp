@@ -60,29 +60,17 @@ using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
 // The disk bytes of the files with several names below folder that no earlier child
 // holds: each inode counts once, for the first child in listing order.
 ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
-    std::vector<const CKeptFolder*> folders{&folder};  // those that hold any, parents first
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        for (const CKeptFolder* pChild : folders[i]->Children()) {
-            if (pChild->m_nLinkedFilesBelow != 0) {
-                folders.push_back(pChild);
-            }
-        }
-    }
-    // Their records lie apart from the nodes: asked for a few folders ahead, as a pass over
-    // every file below does.
-    constexpr std::size_t kAhead = 16;
     ByteCount nBytes = 0;
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (i + kAhead < folders.size() && folders[i + kAhead]->m_pRuns != nullptr) {
-            __builtin_prefetch(folders[i + kAhead]->m_pRuns);
-        }
-        CKeptTree::ForEachLinkedFile(
-            *folders[i], [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
-                if (seen.insert(identity).second) {
-                    nBytes += nAllocated;
-                }
-            });
-    }
+    CKeptTree::ForEachFolderBelow(
+        folder, [](const CKeptFolder& child) { return child.m_nLinkedFilesBelow != 0; },
+        [&](const CKeptFolder& next) {
+            CKeptTree::ForEachLinkedFile(
+                next, [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
+                    if (seen.insert(identity).second) {
+                        nBytes += nAllocated;
+                    }
+                });
+        });
     return nBytes;
 }
 

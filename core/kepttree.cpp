@@ -40,16 +40,6 @@ std::uint32_t SaturatingAdd32(std::uint32_t nSum, std::uint32_t nAdded) {
 
 }  // namespace
 
-std::vector<const CKeptFolder*> CKeptTree::SubtreeOf(const CKeptFolder& folder) {
-    std::vector<const CKeptFolder*> folders{&folder};
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        for (const CKeptFolder* pChild : folders[i]->Children()) {
-            folders.push_back(pChild);
-        }
-    }
-    return folders;
-}
-
 CKeptTree::CKeptTree() : m_pArena(std::make_unique<CEntryArena>()) {}
 
 CKeptTree::~CKeptTree() = default;

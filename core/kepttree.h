@@ -61,10 +61,25 @@ public:
         }
     }
     // Calls visit(const CKeptFolder&, const CKeptEntry&) for each entry that is not a folder
-    // at any depth below folder, folder by folder; without recursion, as trees can be deep.
+    // at any depth below folder, folder by folder.
     template <typename Visit>
     static void ForEachFileBelow(const CKeptFolder& folder, Visit visit) {
-        const std::vector<const CKeptFolder*> folders = SubtreeOf(folder);
+        ForEachFolderBelow(
+            folder, [](const CKeptFolder&) { return true; },
+            [&](const CKeptFolder& next) {
+                ForEachEntry(next, [&](const CKeptEntry& entry) {
+                    if (!entry.IsFolder()) {
+                        visit(next, entry);
+                    }
+                });
+            });
+    }
+    // Calls visit(const CKeptFolder&) for folder and each folder below it that keep(const
+    // CKeptFolder&) holds worth entering, parents first; without recursion, as trees can be
+    // deep. For passes that read the folders' records.
+    template <typename Keep, typename Visit>
+    static void ForEachFolderBelow(const CKeptFolder& folder, Keep keep, Visit visit) {
+        const std::vector<const CKeptFolder*> folders = SubtreeOf(folder, keep);
         // The records lie apart from the nodes: asked for a few folders ahead, they are there
         // by the time they are read, where waiting for each was most of the time.
         constexpr std::size_t kAhead = 16;
@@ -72,15 +87,23 @@ public:
             if (i + kAhead < folders.size() && folders[i + kAhead]->m_pRuns != nullptr) {
                 __builtin_prefetch(folders[i + kAhead]->m_pRuns);
             }
-            ForEachEntry(*folders[i], [&](const CKeptEntry& entry) {
-                if (!entry.IsFolder()) {
-                    visit(*folders[i], entry);
-                }
-            });
+            visit(*folders[i]);
         }
     }
-    // folder and every folder below it, parents first.
-    static std::vector<const CKeptFolder*> SubtreeOf(const CKeptFolder& folder);
+    // folder and every folder below it that keep(const CKeptFolder&) holds worth entering,
+    // parents first.
+    template <typename Keep>
+    static std::vector<const CKeptFolder*> SubtreeOf(const CKeptFolder& folder, Keep keep) {
+        std::vector<const CKeptFolder*> folders{&folder};
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            for (const CKeptFolder* pChild : folders[i]->Children()) {
+                if (keep(*pChild)) {
+                    folders.push_back(pChild);
+                }
+            }
+        }
+        return folders;
+    }
     // Gives back the room of entries and names that were read again or dropped, once it is
     // more than what is in use: each folder's records are written again together into a
     // fresh arena.

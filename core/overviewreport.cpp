@@ -23,6 +23,10 @@ std::string RightAligned(const std::string& strText, std::size_t nWidth) {
     return std::string(nWidth > strText.size() ? nWidth - strText.size() : 0, ' ') + strText;
 }
 
+const char* FilesWord(std::uint64_t nFiles) {
+    return nFiles == 1 ? " file\n" : " files\n";
+}
+
 void WriteLargestText(const COverviewReport::COverview& overview, std::ostream& out) {
     std::size_t nWidth = 0;
     for (const CLargeFile& file : *overview.m_pLargest) {
@@ -42,7 +46,7 @@ void WriteKindsText(const CFileKindTotals& kinds, std::ostream& out) {
         const auto eKind = static_cast<EFileKind>(i);
         const CFileKindTotals::CTotal& total = kinds.OfKind(eKind);
         out << "  " << COverviewReport::KindName(eKind) << ": " << FormatByteCount(total.m_nBytes)
-            << " Bytes in " << total.m_nFiles << (total.m_nFiles == 1 ? " file\n" : " files\n");
+            << " Bytes in " << total.m_nFiles << FilesWord(total.m_nFiles);
     }
     out << "\nExtensions:\n";
     for (const CFileKindTotals::CExtension& extension : kinds.GetExtensions()) {
@@ -53,8 +57,7 @@ void WriteKindsText(const CFileKindTotals& kinds, std::ostream& out) {
             out << '.' << CUsageReport::TerminalText(extension.m_strExtension);
         }
         out << ": " << FormatByteCount(extension.m_total.m_nBytes) << " Bytes in "
-            << extension.m_total.m_nFiles
-            << (extension.m_total.m_nFiles == 1 ? " file\n" : " files\n");
+            << extension.m_total.m_nFiles << FilesWord(extension.m_total.m_nFiles);
     }
 }
 

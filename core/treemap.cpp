@@ -32,14 +32,8 @@ public:
         if (!bDiskUsage || folder.m_nLinkedFilesBelow == 0) {
             return;
         }
-        std::vector<const CKeptFolder*> order{&folder};  // parents first
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            for (const CKeptFolder* pChild : order[i]->Children()) {
-                if (pChild->m_nLinkedFilesBelow != 0) {
-                    order.push_back(pChild);
-                }
-            }
-        }
+        const std::vector<const CKeptFolder*> order = CKeptTree::SubtreeOf(
+            folder, [](const CKeptFolder& child) { return child.m_nLinkedFilesBelow != 0; });
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
             double dShare = 0;
             CKeptTree::ForEachEntry(**it, [&](const CKeptEntry& entry) {
