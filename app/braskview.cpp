@@ -3,11 +3,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QPrinter>
 #include <QScrollBar>
 #include <climits>
-#include <cstdio>
 
 #include "braskdoc.h"
 #include "dialogservice.h"
@@ -17,14 +15,12 @@
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "framewnd.h"
+#include "itemcommands.h"
 #include "listprinter.h"
 #include "menus.h"
 #include "resstring.h"
 #include "scanwaiter.h"
-#include "shellexecute.h"
 #include "stringtable.h"
-#include "trashcan.h"
-#include "trashtext.h"
 #include "usagerowlook.h"
 #include "waitcursor.h"
 #include "winapp.h"
@@ -53,14 +49,15 @@ CBraskView::CBraskView() {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
     OnUpdateCommand(ID_GO_UP, [this](CCmdUI* pCmdUI) { OnUpdateGoUp(pCmdUI); });
     OnCommand(ID_ITEM_OPEN, [this] { OnItemOpen(); });
-    OnCommand(ID_ITEM_EDIT, [this] { OnItemEdit(); });
-    OnCommand(ID_ITEM_EXPLORE, [this] { OnItemExplore(); });
-    OnCommand(ID_ITEM_PRINT, [this] { OnItemPrint(); });
-    OnCommand(ID_ITEM_PROPERTIES, [this] { OnItemProperties(); });
+    AddItemVerb(ID_ITEM_EDIT, &CItemCommands::ShellEdit);
+    AddItemVerb(ID_ITEM_EXPLORE, &CItemCommands::ShellExplore);
+    AddItemVerb(ID_ITEM_PRINT, &CItemCommands::ShellPrint);
+    AddItemVerb(ID_ITEM_PROPERTIES, &CItemCommands::ShellProperties);
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
     OnUpdateCommand(ID_ITEM_TRASH, [this](CCmdUI* pCmdUI) {
-        pCmdUI->Enable(CanTrash(m_entryClicked.m_strName) && !IsGone(m_entryClicked));
+        pCmdUI->Enable(m_pItems && m_pItems->CanTrash(m_pItems->GetEntry().m_strName) &&
+                       !m_pItems->IsGone(m_pItems->GetEntry()));
     });
     OnCommand(ID_VIEW_FOLLOW_DISK,
               [this] { SetFollowDisk(!m_pFollower || !m_pFollower->IsEnabled()); });
@@ -83,6 +80,15 @@ CBraskView::CBraskView() {
     OnCommand(ID_VIEW_UNITS, [this] { SetUnits(!m_bUnits); });
     OnUpdateCommand(ID_VIEW_UNITS, [this](CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_bUnits ? 1 : 0); });
     AddSortCommands();
+}
+
+void CBraskView::AddItemVerb(UINT nID, void (CItemCommands::*pVerb)(const std::string&)) {
+    OnCommand(nID, [this, pVerb] {
+        if (m_pItems) {
+            const std::string strPath = m_pItems->GetEntry().m_strName;
+            ((*m_pItems).*pVerb)(strPath);
+        }
+    });
 }
 
 void CBraskView::AddSortCommands() {
@@ -134,6 +140,7 @@ bool CBraskView::PreCreateWindow(CREATESTRUCT& cs) {
 void CBraskView::OnInitialUpdate() {
     // The window this view lives in waits for the document's scans.
     GetDocument()->SetScanWaiter(dynamic_cast<CScanWaiter*>(GetWnd()->window()));
+    m_pItems = std::make_unique<CItemCommands>(*GetDocument(), *GetWnd());
     if (CWinApp* pApp = AfxGetApp()) {
         const QString strMeasure = pApp->GetSettings().value(s_strMeasureKey).toString();
         GetDocument()->m_eMeasure = strMeasure == MeasureName(EMeasure::kDiskUsage)
@@ -490,8 +497,7 @@ const CUsageEntry* CBraskView::FindEntry(const CBraskDoc& document, LPARAM lPara
 }
 
 bool CBraskView::IsGone(const CUsageEntry& entry) const {
-    const CResultComparison::CChange* pChange = GetDocument()->m_comparison.Find(entry.m_strName);
-    return pChange != nullptr && pChange->m_eKind == CResultComparison::EKind::kGone;
+    return m_pItems && m_pItems->IsGone(entry);
 }
 
 int CBraskView::HitRow(const QPoint& point) const {
@@ -505,8 +511,9 @@ const CUsageEntry* CBraskView::RowEntry(int nItem) const {
 }
 
 void CBraskView::OnLButtonDown(const QPoint& point) {
-    if (const CUsageEntry* pEntry = RowEntry(HitRow(point))) {
-        m_entryClicked = *pEntry;
+    const CUsageEntry* pEntry = RowEntry(HitRow(point));
+    if (pEntry != nullptr && m_pItems) {
+        m_pItems->SetEntry(*pEntry);
     }
 }
 
@@ -523,7 +530,7 @@ void CBraskView::OpenEntry(const CUsageEntry& entry) {
     if (entry.m_bFolder) {
         EnterFolder(entry.m_strName);
     } else {
-        ShellOpen(entry.m_strName);
+        m_pItems->ShellOpen(entry.m_strName);
     }
 }
 
@@ -535,8 +542,8 @@ bool CBraskView::OnKeyDown(const QKeyEvent& event) {
         return false;
     }
     const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_FOCUSED));
-    if (pEntry != nullptr && bDelete) {
-        m_entryClicked = *pEntry;
+    if (pEntry != nullptr && bDelete && m_pItems) {
+        m_pItems->SetEntry(*pEntry);
         OnItemTrash();
     } else if (pEntry != nullptr) {
         OpenEntry(CUsageEntry(*pEntry));
@@ -569,32 +576,15 @@ void CBraskView::OnContextMenuKey() {
                   list.viewport()->mapToGlobal(QPoint(rcLabel.left(), rcLabel.bottom())));
 }
 
-// Nothing can be done with a gone child: its whole menu is greyed.
 void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
-    const bool bFolder = entry.m_bFolder != 0;
-    const bool bGone = IsGone(entry);
-    m_entryClicked = entry;
-
-    QMenu menu(GetWnd());
-    for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
-        QAction* pAction = menu.addAction(QString::fromUtf8(item.m_pszText));
-        pAction->setData(item.m_nID);
-        pAction->setStatusTip(CResString::Prompt(item.m_nID));
-        const bool bEnabled = item.m_nID == ID_ITEM_TRASH
-                                  ? CanTrash(entry.m_strName)
-                                  : item.m_nID == ID_ITEM_OPEN ||
-                                        item.m_nID == ID_ITEM_PROPERTIES ||
-                                        item.m_nID == ID_ITEM_EXPLORE || !bFolder;
-        pAction->setEnabled(bEnabled && !bGone);
+    const UINT nChosen = m_pItems ? m_pItems->TrackMenu(entry, ptScreen) : 0;
+    if (nChosen == 0) {
+        return;
     }
-    QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
-    if (pChosen != nullptr && pChosen->isEnabled()) {
-        auto* pFrame = dynamic_cast<CFrameWnd*>(GetWnd()->window());
-        if (pFrame != nullptr) {
-            pFrame->RouteCommand(pChosen->data().toUInt());
-        } else {
-            OnCmdMsg(pChosen->data().toUInt(), nullptr);
-        }
+    if (auto* pFrame = dynamic_cast<CFrameWnd*>(GetWnd()->window())) {
+        pFrame->RouteCommand(nChosen);
+    } else {
+        OnCmdMsg(nChosen, nullptr);
     }
 }
 
@@ -603,51 +593,14 @@ void CBraskView::EnterFolder(const std::string& strFolder) {
     GetDocument()->UpdateAllViews(nullptr);
 }
 
-bool CBraskView::CanTrash(const std::string& strPath) const {
-    const std::string& strFolder = GetDocument()->m_strFolder;
-    const bool bAbove = strPath == "/" ||
-                        (strFolder.starts_with(strPath) &&
-                         (strFolder.size() == strPath.size() || strFolder[strPath.size()] == '/'));
-    return !strPath.empty() && !strFolder.empty() && !bAbove;
-}
-
-// Nothing is ever deleted: a failure leaves the item where it was and says why, and the list
-// is read again only after a move, through the kept tree, so no walk is repeated.
+// The list is read again only after a move, through the kept tree, so no walk is repeated.
 void CBraskView::OnItemTrash() {
-    const CUsageEntry entry = m_entryClicked;
-    if (entry.m_strName.empty() || IsGone(entry)) {
-        return;
-    }
-    if (!CanTrash(entry.m_strName)) {
-        AfxMessageBox(IDS_TRASH_SHOWN_FOLDER);
-        return;
-    }
-    if (!ConfirmTrash(entry)) {
-        return;
-    }
-    // The trash keeps a folder's size; a figure that lacks part of the folder is not given.
-    const CTrashResult result = CTrashCan::MoveToTrash(
-        entry.m_strName, entry.m_bFolder != 0 && !IsIncomplete(entry, GetDocument()->m_bScanStopped)
-                             ? std::optional(SaturatedUInt64(entry.m_nBytes))
-                             : std::nullopt);
-    if (result.m_nError != 0) {
-        AfxMessageBox(TrashFailureText(result, entry.m_strName));
+    if (!m_pItems || !m_pItems->Trash()) {
         return;
     }
     const int nFocused = GetListCtrl().GetNextItem(-1, LVNI_FOCUSED);
     GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk);
     FocusRow(nFocused);
-}
-
-bool CBraskView::ConfirmTrash(const CUsageEntry& entry) {
-    const QString strText =
-        CResString::Load(entry.m_bFolder != 0 ? IDS_TRASH_ASK_FOLDER : IDS_TRASH_ASK_FILE)
-            .arg(ShownPath(entry.m_strName),
-                 QString::fromLatin1(
-                     FormatByteCount(entry.GetBytes(GetDocument()->m_eMeasure)).c_str()));
-    return CDialogService::Get().ShowMessage(GetWnd(), strText, QMessageBox::Question,
-                                             QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
 }
 
 void CBraskView::FocusRow(int nItem) {
@@ -660,63 +613,9 @@ void CBraskView::FocusRow(int nItem) {
 }
 
 void CBraskView::OnItemOpen() {
-    OpenEntry(m_entryClicked);
-}
-
-void CBraskView::ShellOpen(std::string strPath) {
-    RunShellVerb("Open", strPath, nullptr);
-}
-
-void CBraskView::ShellEdit(std::string strPath) {
-    RunShellVerb("Edit", strPath, nullptr);
-}
-
-void CBraskView::ShellExplore(std::string strPath) {
-    RunShellVerb("explore", strPath, nullptr);
-}
-
-void CBraskView::ShellPrint(std::string strPath) {
-    RunShellVerb("print", strPath, nullptr);
-}
-
-// A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
-void CBraskView::ShellProperties(std::string strPath) {
-    const auto kept = GetDocument()->KeptContents(strPath);
-    if (!kept) {
-        RunShellVerb("properties", strPath, GetWnd());
-        return;
+    if (m_pItems) {
+        OpenEntry(m_pItems->GetEntry());
     }
-    const CFolderContents contents{.m_nBytes = kept->m_nBytes,
-                                   .m_nFiles = kept->m_nFiles,
-                                   .m_nFolders = kept->m_nFolders,
-                                   .m_nUnreadable = kept->m_nUnreadable};
-    const CShellResult result = CShellExecute::Properties(strPath, GetWnd(), contents);
-    if (!result.m_bStarted) {
-        AfxMessageBox(ShellErrorText(result.m_nError));
-    }
-}
-
-// A failure to start the verb is shown in the message box; the view waits for nothing else.
-// A helper program that could not be started is named, lest the user think the item gone.
-void CBraskView::RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner) {
-    const CShellResult result = CShellExecute::Execute(strPath, pszVerb, pOwner);
-    if (!result.m_bStarted) {
-        const QString strProgramError = CShellExecute::ProgramErrorText(result);
-        AfxMessageBox(strProgramError.isEmpty() ? ShellErrorText(result.m_nError)
-                                                : strProgramError);
-    }
-}
-
-QString CBraskView::ShellErrorText(int nError) {
-    const QByteArray systemText = CShellExecute::ErrorText(nError).toUtf8();
-    const char* pszFormat = LoadResString(IDS_SHELL_ERROR);
-    const int nLength =
-        std::snprintf(nullptr, 0, pszFormat, static_cast<unsigned>(nError), systemText.constData());
-    std::string strMessage(static_cast<std::size_t>(std::max(nLength, 0)) + 1, '\0');
-    std::snprintf(strMessage.data(), strMessage.size(), pszFormat, static_cast<unsigned>(nError),
-                  systemText.constData());
-    strMessage.pop_back();
-    return QString::fromUtf8(strMessage);
 }
 
 void CBraskView::OnFilePrint() {

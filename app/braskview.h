@@ -13,6 +13,7 @@
 
 class CBraskDoc;
 class CDiskFollower;
+class CItemCommands;
 class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
@@ -54,22 +55,9 @@ public:
     // The column widths go to the settings store (the list reads them when it starts).
     void SaveColumnWidths(QSettings& settings) const { m_pColumns->Save(settings); }
 
-    // The desktop's verbs on a path; a failure is shown with the system's text.
-    void ShellOpen(std::string strPath);
-    void ShellEdit(std::string strPath);
-    void ShellExplore(std::string strPath);
-    void ShellPrint(std::string strPath);
-    void ShellProperties(std::string strPath);
-    // "エラーです", the error number as eight hexadecimal digits and the system's text for it,
-    // on three lines.
-    static QString ShellErrorText(int nError);
-
-    // The entry under the last click on a row: what the item commands act on.
-    const CUsageEntry& GetEntryClicked() const { return m_entryClicked; }
-
-    // Whether strPath may go to the trash from the list: an item below the folder shown, not
-    // the folder itself nor one above it.
-    bool CanTrash(const std::string& strPath) const;
+    // What the item menu acts on, for the list and the views beside it; made with the
+    // first update.
+    CItemCommands* GetItemCommands() const { return m_pItems.get(); }
     // Shows the figures by eMeasure from now on, in this window and the next ones.
     void SetMeasure(EMeasure eMeasure);
     // Shows the sizes in binary units (or exact bytes) from now on, here and in the next
@@ -87,17 +75,14 @@ protected:
     void OnItemOpen();
     // Prints the list as it stands to a printer or a PDF file the user chooses.
     void OnFilePrint();
-    void OnItemEdit() { ShellEdit(m_entryClicked.m_strName); }
-    void OnItemExplore() { ShellExplore(m_entryClicked.m_strName); }
-    void OnItemPrint() { ShellPrint(m_entryClicked.m_strName); }
-    void OnItemProperties() { ShellProperties(m_entryClicked.m_strName); }
-    // After a confirmation, m_entryClicked to the trash; the rows and figures follow.
+    // After a confirmation, the item commands' entry to the trash; the rows and figures
+    // follow.
     void OnItemTrash();
 
     bool m_bColumnsInserted = false;
     bool m_bUpdating = false;                    // within OnUpdate: a scan may be running
     std::unique_ptr<CDiskFollower> m_pFollower;  // made with the first update
-    CUsageEntry m_entryClicked;                  // the entry under the last click on a row
+    std::unique_ptr<CItemCommands> m_pItems;     // made with the first update
     std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list
     bool m_bUnits = false;                       // sizes in KiB, MiB... rather than bytes
     CRowOrder m_order{CColumnLayout::kChangeColumn};
@@ -119,6 +104,8 @@ private:
     void ApplyOrder();
     // The View menu's sort commands, each as its header click would do.
     void AddSortCommands();
+    // Command nID runs pVerb on the item commands' entry.
+    void AddItemVerb(UINT nID, void (CItemCommands::*pVerb)(const std::string&));
     void StartFollowingDisk();
     void SetFollowDisk(bool bFollow);
 
@@ -130,7 +117,6 @@ private:
     void FillRows();
     // The Bytes and share texts of every row by the document's measure, in the order shown.
     void RefreshFigures();
-    bool ConfirmTrash(const CUsageEntry& entry);
     // Focuses and selects row nItem, or the last row when there are fewer.
     void FocusRow(int nItem);
     void DrawUsageBar(int nItem, LPARAM lParam, CDC& dc);
@@ -151,5 +137,4 @@ private:
     // Focuses and selects the row of strPath and scrolls it into view, if it has one.
     void FocusRowOf(const std::string& strPath);
     void EnterFolder(const std::string& strFolder);
-    void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
 };

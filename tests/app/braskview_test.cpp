@@ -15,6 +15,7 @@
 #include "fakedialogs.h"
 #include "fakefolderlisting.h"
 #include "fakelauncher.h"
+#include "itemcommands.h"
 #include "testfiles.h"
 
 namespace {
@@ -450,7 +451,8 @@ private slots:
 
         // Left click on the file, then choose Open on the folder's menu: the folder opens.
         View()->OnLButtonDown(file);
-        QCOMPARE(View()->GetEntryClicked().m_strName, m_pTree->filePath("file").toStdString());
+        QCOMPARE(View()->GetItemCommands()->GetEntry().m_strName,
+                 m_pTree->filePath("file").toStdString());
         m_dialogs.m_nChooseID = ID_ITEM_OPEN;
         View()->OnRButtonDown(folder);
         QCOMPARE(Document()->m_strFolder, m_pTree->filePath("folder").toStdString());

@@ -12,6 +12,7 @@
 #include "appharness.h"
 #include "fakedialogs.h"
 #include "formatbytecount.h"
+#include "itemcommands.h"
 #include "testfiles.h"
 
 namespace {
@@ -169,7 +170,7 @@ private slots:
             strSize = dialog.findChild<QLabel*>("size")->text();
             strContents = dialog.findChild<QLabel*>("contents")->text();
         };
-        View()->ShellProperties(m_strShown.toStdString());
+        View()->GetItemCommands()->ShellProperties(m_strShown.toStdString());
         m_dialogs.m_onDialog = nullptr;
         QCOMPARE(strSize, Bytes(m_nShownBytes) + QStringLiteral(" バイト"));
         QCOMPARE(strContents, QStringLiteral("31 個のファイル、3 個のフォルダ"));

@@ -10,6 +10,7 @@
 
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "itemcommands.h"
 #include "resstring.h"
 #include "testfiles.h"
 
@@ -213,9 +214,10 @@ private slots:
     void theShownFolderAndThoseAboveCannotBeTrashed() {
         const QString strTree = m_pTree->path();
         ShowWindow(strTree);
-        QVERIFY(View()->CanTrash((strTree + "/file").toStdString()));
+        QVERIFY(View()->GetItemCommands()->CanTrash((strTree + "/file").toStdString()));
         for (const QString& strPath : {strTree, QFileInfo(strTree).path(), QString("/")}) {
-            QVERIFY2(!View()->CanTrash(strPath.toStdString()), qPrintable(strPath));
+            QVERIFY2(!View()->GetItemCommands()->CanTrash(strPath.toStdString()),
+                     qPrintable(strPath));
         }
 
         QRect rect;
@@ -224,7 +226,7 @@ private slots:
         View()->OnLButtonDblClk(rect.center());
         QCOMPARE(Document()->m_strFolder, (strTree + "/folder").toStdString());
         // A name that only begins like the folder shown is no folder above it.
-        QVERIFY(View()->CanTrash((strTree + "/fold").toStdString()));
+        QVERIFY(View()->GetItemCommands()->CanTrash((strTree + "/fold").toStdString()));
         CCmdUI state(ID_ITEM_TRASH);
         QVERIFY(Frame()->OnCmdMsg(ID_ITEM_TRASH, &state));
         QVERIFY(!state.m_bEnabled);

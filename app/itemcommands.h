@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+#include "usageentry.h"
+
+class CBraskDoc;
+class QPoint;
+class QString;
+class QWidget;
+
+// What the item menu does to one entry below the shown folder, for every view that lists
+// entries (the list and the largest files): the desktop's verbs, the properties and the
+// trash. The entry acted on is the one the menu was last shown for.
+class CItemCommands {
+public:
+    // The commands act on document's entries; their messages and dialogs belong to pOwner.
+    CItemCommands(const CBraskDoc& document, QWidget& owner);
+
+    // The item menu for entry at ptScreen: the command chosen, or 0. The commands then act
+    // on entry.
+    unsigned TrackMenu(const CUsageEntry& entry, const QPoint& ptScreen);
+    // The entry that the commands act on from now on.
+    void SetEntry(const CUsageEntry& entry) { m_entry = entry; }
+    const CUsageEntry& GetEntry() const { return m_entry; }
+
+    // The desktop's verbs on a path; a failure is shown with the system's text.
+    void ShellOpen(const std::string& strPath);
+    void ShellEdit(const std::string& strPath);
+    void ShellExplore(const std::string& strPath);
+    void ShellPrint(const std::string& strPath);
+    void ShellProperties(const std::string& strPath);
+    // "エラーです", the error number as eight hexadecimal digits and the system's text for it,
+    // on three lines.
+    static QString ShellErrorText(int nError);
+
+    // Whether strPath may go to the trash: an item below the folder shown, not the folder
+    // itself nor one above it.
+    bool CanTrash(const std::string& strPath) const;
+    // Whether entry is a child that the result file had and that is gone now: nothing can
+    // be done with it.
+    bool IsGone(const CUsageEntry& entry) const;
+    // After a confirmation, the entry to the trash; true when it went there.
+    bool Trash();
+
+private:
+    bool ConfirmTrash(const CUsageEntry& entry) const;
+    void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
+
+    const CBraskDoc& m_document;
+    QWidget& m_owner;
+    CUsageEntry m_entry;
+};
