@@ -118,6 +118,9 @@ std::vector<CTreemapTile> CTreemap::Build(const CKeptFolder& folder, const CTree
     std::vector<double> weights;
     std::vector<CPending> pending{{&folder, bounds, CTreemapTile::kNone, CTreemapTile::kNone, 0}};
     while (!pending.empty()) {
+        if (options.m_pStop != nullptr && options.m_pStop->load(std::memory_order_relaxed)) {
+            return {};
+        }
         const CPending next = pending.back();
         pending.pop_back();
         GatherItems(*next.m_pFolder, shares, options.m_bDiskUsage, items);

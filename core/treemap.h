@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -41,6 +42,8 @@ public:
         bool m_bDiskUsage = false;  // sizes on disk instead of apparent sizes
         double m_dMinArea = 4;      // the smallest tile drawn on its own
         double m_dFrame = 1;        // the width of a folder's frame, on each side
+        // Read between folders: once it is true, Build gives up and returns no tiles.
+        const std::atomic<bool>* m_pStop = nullptr;
     };
 
     static std::vector<CTreemapTile> Build(const CKeptFolder& folder, const CTreemapRect& bounds,

@@ -68,6 +68,14 @@ CTreemapPainter::CSurface CTreemapPainter::AddRidges(CSurface surface, const CTr
     return surface;
 }
 
+// Rec. 709 weights, on the stored values: near enough for telling lit tiles from the rest.
+std::uint32_t CTreemapPainter::Grey(std::uint32_t nColour) {
+    const auto channel = [nColour](int nShift) { return (nColour >> nShift) & 0xFF; };
+    const std::uint32_t nGrey =
+        (2126 * channel(16) + 7152 * channel(8) + 722 * channel(0) + 5000) / 10000;
+    return (nColour & 0xFF000000) | nGrey << 16 | nGrey << 8 | nGrey;
+}
+
 void CTreemapPainter::PaintTile(const CTreemapRect& rect, const CSurface& surface,
                                 std::uint32_t nColour, std::uint32_t* pPixels, int nWidth,
                                 int nHeight, std::size_t nStride) {
@@ -95,6 +103,12 @@ void CTreemapPainter::PaintTile(const CTreemapRect& rect, const CSurface& surfac
 
 void CTreemapPainter::Paint(const std::vector<CTreemapTile>& tiles, const CTreemapPalette& palette,
                             std::uint32_t* pPixels, int nWidth, int nHeight, std::size_t nStride) {
+    Paint(tiles, palette, nullptr, pPixels, nWidth, nHeight, nStride);
+}
+
+void CTreemapPainter::Paint(const std::vector<CTreemapTile>& tiles, const CTreemapPalette& palette,
+                            const std::function<bool(const CTreemapTile&)>& isLit,
+                            std::uint32_t* pPixels, int nWidth, int nHeight, std::size_t nStride) {
     std::vector<CSurface> surfaces(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const CTreemapTile& tile = tiles[i];
@@ -102,7 +116,9 @@ void CTreemapPainter::Paint(const std::vector<CTreemapTile>& tiles, const CTreem
             tile.m_nParent == CTreemapTile::kNone ? CSurface{} : surfaces[tile.m_nParent];
         surfaces[i] =
             AddRidges(parent, tile.m_rect, kRidge * std::pow(kRidgeFactor, tile.m_nDepth));
-        PaintTile(tile.m_rect, surfaces[i], BaseColour(tile, palette), pPixels, nWidth, nHeight,
-                  nStride);
+        const std::uint32_t nColour = BaseColour(tile, palette);
+        const bool bDimmed = isLit && tile.m_eKind != CTreemapTile::EKind::kFolder && !isLit(tile);
+        PaintTile(tile.m_rect, surfaces[i], bDimmed ? Grey(nColour) : nColour, pPixels, nWidth,
+                  nHeight, nStride);
     }
 }

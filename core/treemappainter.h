@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "filekind.h"
@@ -30,8 +31,15 @@ public:
     // Into nWidth by nHeight pixels of 0xAARRGGBB, rows nStride pixels apart.
     static void Paint(const std::vector<CTreemapTile>& tiles, const CTreemapPalette& palette,
                       std::uint32_t* pPixels, int nWidth, int nHeight, std::size_t nStride);
+    // The same, but the files that isLit leaves out (and merged tiles) are painted grey, so
+    // that those it names stand out.
+    static void Paint(const std::vector<CTreemapTile>& tiles, const CTreemapPalette& palette,
+                      const std::function<bool(const CTreemapTile&)>& isLit, std::uint32_t* pPixels,
+                      int nWidth, int nHeight, std::size_t nStride);
     // The colour of a tile before its shading.
     static std::uint32_t BaseColour(const CTreemapTile& tile, const CTreemapPalette& palette);
+    // A colour's grey of the same lightness.
+    static std::uint32_t Grey(std::uint32_t nColour);
 
 private:
     // A parabolic surface over a tile: height = s1 x + s2 x^2 along each axis.

@@ -191,6 +191,20 @@ TEST(TreemapTest, ByDiskUsageAFileOfSeveralNamesTakesItsSpaceOnce) {
     EXPECT_EQ(tiles[1].m_nBytes, ByteCount{4096});
 }
 
+// A stop asked for before or during the build gives no tiles at all, never a part of them.
+TEST(TreemapTest, AStoppedBuildGivesNoTiles) {
+    CKeptBuilder builder;
+    builder.File(builder.Folder(builder.Root(), "a"), "x", 10, 4096);
+    builder.File(builder.Root(), "y", 20, 4096);
+    const CKeptFolder& shown = builder.Finish();
+    std::atomic<bool> bStop{false};
+    CTreemap::COptions options;
+    options.m_pStop = &bStop;
+    EXPECT_EQ(CTreemap::Build(shown, kPane, options).size(), 3u);
+    bStop = true;
+    EXPECT_TRUE(CTreemap::Build(shown, kPane, options).empty());
+}
+
 TEST(FileKindTest, ExtensionsFallIntoTheirGroups) {
     const struct {
         const char* m_pszName;

@@ -107,6 +107,31 @@ TEST(TreemapPainterTest, AFolderKeepsItsFrameAroundItsContents) {
     EXPECT_NE(canvas.At(100, 30), kUnpainted);
 }
 
+// Lighting some files greys the other files (merged tiles are grey already); folders keep
+// their frames.
+TEST(TreemapPainterTest, TilesLeftOutOfTheLightTurnGrey) {
+    const CTreemapPalette palette = CTreemapPalette::Light();
+    const std::vector<CTreemapTile> tiles = {
+        Tile({0, 0, 120, 60}, CTreemapTile::EKind::kFolder, CTreemapTile::kNone, 0),
+        Tile({1, 1, 40, 58}, CTreemapTile::EKind::kFile, 0, 1, EFileKind::kVideo),
+        Tile({41, 1, 40, 58}, CTreemapTile::EKind::kFile, 0, 1, EFileKind::kCode),
+        Tile({81, 1, 38, 58}, CTreemapTile::EKind::kMerged, 0, 1)};
+    CCanvas plain;
+    plain.Paint(tiles, palette);
+    CCanvas lit;
+    CTreemapPainter::Paint(
+        tiles, palette,
+        [](const CTreemapTile& tile) { return tile.m_eFileKind == EFileKind::kVideo; },
+        lit.m_pixels.data(), CCanvas::kWidth, CCanvas::kHeight, CCanvas::kWidth);
+    EXPECT_EQ(lit.At(20, 30), plain.At(20, 30));
+    EXPECT_EQ(lit.At(0, 30), plain.At(0, 30));
+    EXPECT_EQ(lit.At(100, 30), plain.At(100, 30));
+    const std::uint32_t nDimmed = lit.At(60, 30);
+    EXPECT_NE(nDimmed, plain.At(60, 30));
+    EXPECT_NEAR(Channel(nDimmed, 16), Channel(nDimmed, 8), 1);
+    EXPECT_NEAR(Channel(nDimmed, 8), Channel(nDimmed, 0), 1);
+}
+
 // The frames that part the tiles stand out from every colour a tile can have, in both
 // palettes, by WCAG's 3:1 for what must be told apart.
 TEST(TreemapPainterTest, FramesStandOutFromEveryTileColour) {
