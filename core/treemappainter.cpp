@@ -10,8 +10,7 @@ namespace {
 constexpr double kLightX = -1;
 constexpr double kLightY = -2;
 constexpr double kLightZ = 10;
-constexpr double kAmbient = 0.25;
-constexpr double kDirect = 0.75;
+constexpr double kDirect = 1 - CTreemapPainter::kLeastLight;
 // The first level's ridge, and how much lower each level below it is.
 constexpr double kRidge = 0.5;
 constexpr double kRidgeFactor = 0.75;
@@ -28,16 +27,16 @@ std::uint32_t Shaded(std::uint32_t nColour, double dLight) {
 
 CTreemapPalette CTreemapPalette::Light() {
     // Pictures, video, audio, archives, documents, code, binaries, other.
-    return {{0xFFE0A030, 0xFFD05050, 0xFF50A0D0, 0xFFA070D0, 0xFF60B060, 0xFF40B0A0, 0xFF9090A0,
-             0xFFC0B090},
-            0xFF303030,
-            0xFFB0B0B0};
+    return {{0xFFE8A838, 0xFFE06868, 0xFF60B0E0, 0xFFB088E0, 0xFF70C070, 0xFF50C0B0, 0xFFA0A0B0,
+             0xFFD0C0A0},
+            0xFF101010,
+            0xFFB8B8B8};
 }
 
 CTreemapPalette CTreemapPalette::Dark() {
     return {{0xFFF0B040, 0xFFF06868, 0xFF68B8F0, 0xFFB890F0, 0xFF78D078, 0xFF58D0C0, 0xFFB0B0C0,
              0xFFE0D0A8},
-            0xFF181818,
+            0xFF101010,
             0xFF909090};
 }
 
@@ -96,7 +95,7 @@ void CTreemapPainter::PaintTile(const CTreemapRect& rect, const CSurface& surfac
             const double dCosine =
                 (dNormalX * kLightX + dNormalY * kLightY + kLightZ) /
                 (dLightLength * std::sqrt(dNormalX * dNormalX + dNormalY * dNormalY + 1));
-            pRow[x] = Shaded(nColour, kAmbient + kDirect * std::max(0.0, dCosine));
+            pRow[x] = Shaded(nColour, kLeastLight + kDirect * std::max(0.0, dCosine));
         }
     }
 }

@@ -28,6 +28,11 @@ struct CTreemapPalette {
 // contents over them, so a folder keeps only its frame.
 class CTreemapPainter {
 public:
+    // The least light any pixel gets, as a share of its colour: enough that the darkest side
+    // of every tile stands out from the frames by 3:1 (WCAG's contrast for what must be told
+    // apart), in both palettes.
+    static constexpr double kLeastLight = 0.75;
+
     // Into nWidth by nHeight pixels of 0xAARRGGBB, rows nStride pixels apart.
     static void Paint(const std::vector<CTreemapTile>& tiles, const CTreemapPalette& palette,
                       std::uint32_t* pPixels, int nWidth, int nHeight, std::size_t nStride);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -72,7 +73,8 @@ TEST(TreemapPainterTest, ACushionKeepsItsColourAndCatchesTheLight) {
     const std::uint32_t nTop = canvas.At(50, 25);
     // At the top of the cushion (half a pixel from this pixel's centre) the surface faces
     // straight out.
-    const double dLight = 0.25 + 0.75 * 10 / std::sqrt(1 + 4 + 100.0);
+    const double dLight = CTreemapPainter::kLeastLight +
+                          (1 - CTreemapPainter::kLeastLight) * 10 / std::sqrt(1 + 4 + 100.0);
     for (const int nShift : {16, 8, 0}) {
         EXPECT_NEAR(Channel(nTop, nShift), Channel(nBase, nShift) * dLight, 2.0) << nShift;
     }
@@ -132,13 +134,26 @@ TEST(TreemapPainterTest, TilesLeftOutOfTheLightTurnGrey) {
     EXPECT_NEAR(Channel(nDimmed, 8), Channel(nDimmed, 0), 1);
 }
 
-// The frames that part the tiles stand out from every colour a tile can have, in both
-// palettes, by WCAG's 3:1 for what must be told apart.
+// The frames that part the tiles stand out from every colour a tile can have, lit or greyed,
+// on its darkest side too, in both palettes, by WCAG's 3:1 for what must be told apart.
 TEST(TreemapPainterTest, FramesStandOutFromEveryTileColour) {
+    const auto darkest = [](std::uint32_t nColour) {
+        CCanvas canvas;
+        canvas.Paint({Tile({0, 0, CCanvas::kWidth, CCanvas::kHeight}, CTreemapTile::EKind::kMerged,
+                           CTreemapTile::kNone, 0)},
+                     {.m_kinds = {}, .m_nFolder = 0, .m_nMerged = nColour});
+        return *std::min_element(
+            canvas.m_pixels.begin(), canvas.m_pixels.end(),
+            [](std::uint32_t a, std::uint32_t b) { return Luminance(a) < Luminance(b); });
+    };
     for (const CTreemapPalette& palette : {CTreemapPalette::Light(), CTreemapPalette::Dark()}) {
+        std::vector<std::uint32_t> colours(palette.m_kinds.begin(), palette.m_kinds.end());
+        colours.push_back(palette.m_nMerged);
         for (const std::uint32_t nKind : palette.m_kinds) {
-            EXPECT_GE(Contrast(nKind, palette.m_nFolder), 3.0) << std::hex << nKind;
+            colours.push_back(CTreemapPainter::Grey(nKind));
         }
-        EXPECT_GE(Contrast(palette.m_nMerged, palette.m_nFolder), 3.0);
+        for (const std::uint32_t nColour : colours) {
+            EXPECT_GE(Contrast(darkest(nColour), palette.m_nFolder), 3.0) << std::hex << nColour;
+        }
     }
 }
