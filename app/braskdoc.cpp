@@ -11,6 +11,8 @@
 
 #include "dialogservice.h"
 #include "diskfollower.h"
+#include "kepttree.h"
+#include "kepttreereader.h"
 #include "resultfile.h"
 #include "startresources.h"
 #include "view.h"
@@ -59,6 +61,7 @@ std::optional<std::size_t> CBraskDoc::WatchBudgetSetting() {
 // The scan fills a result of its own: while it runs, the window goes on drawing the rows of
 // the entries shown so far, which stay as they are until it ends.
 void CBraskDoc::ScanFolder() {
+    StopTreeReader();
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_bScanning = true;
@@ -69,6 +72,7 @@ void CBraskDoc::ScanFolder() {
 }
 
 void CBraskDoc::RescanFolder() {
+    StopTreeReader();
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_bScanning = true;
@@ -76,6 +80,17 @@ void CBraskDoc::RescanFolder() {
     took.start();
     m_usage.Rescan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh), took.elapsed());
+}
+
+void CBraskDoc::StopTreeReader() {
+    if (m_pTreeReader != nullptr) {
+        m_pTreeReader->StopReading();
+    }
+}
+
+const CKeptFolder* CBraskDoc::KeptFolder(const std::string& strFolder) const {
+    const CKeptTree* pTree = m_bScanning ? nullptr : m_usage.GetKeptTree();
+    return pTree != nullptr ? pTree->Find(strFolder) : nullptr;
 }
 
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {

@@ -13,7 +13,9 @@
 #include "resultcomparison.h"
 #include "scanresult.h"
 
+class CKeptTreeReader;
 class CScanWaiter;
+struct CKeptFolder;
 
 // The document: the scanned folder and its result, which the views and the frame read
 // directly. Result files hold the scan result; opening one shows its folder scanned afresh.
@@ -29,6 +31,7 @@ public:
     // The descriptor that becomes readable when something kept changes, or -1.
     int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
     // Reads the changes waiting; true when the figures of the folder shown may have changed.
+    // It only marks kept folders, which readers of the tree do not look at.
     bool ReadChanges() { return m_usage.ReadChanges(m_strFolder); }
     // Whether the last scan walked folders new to what was kept.
     bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
@@ -47,6 +50,12 @@ public:
     std::optional<CFolderUsage::CContents> KeptContents(const std::string& strFolder) const {
         return m_bScanning ? std::nullopt : m_usage.KeptContents(strFolder);
     }
+    // The kept folder strFolder as the last scan left it, or nullptr when it is not kept or
+    // a scan runs. Valid until the next scan; a reader off the window's thread says who it
+    // is with SetKeptTreeReader, to be stopped before then.
+    const CKeptFolder* KeptFolder(const std::string& strFolder) const;
+    void SetKeptTreeReader(CKeptTreeReader* pReader) { m_pTreeReader = pReader; }
+    bool IsScanning() const { return m_bScanning; }
     // The counts of the scan under way and its stop request.
     CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
     // Scans go through listing from now on (tests hand in a fake).
@@ -64,6 +73,8 @@ public:
         // the sort, the selection, the focused row and the scroll position.
         kHintFollowDisk = 2,
         kHintRescan = 3,
+        // The same figures shown another way: by the other measure, or in other units.
+        kHintFiguresShown = 4,
     };
     // What changed since the result file opened last, while this shows its folder; New, a
     // change of folder and Save end it.
@@ -94,6 +105,8 @@ public:
 private:
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
+    // Before anything changes the kept tree.
+    void StopTreeReader();
     static std::optional<std::size_t> WatchBudgetSetting();
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
@@ -103,6 +116,7 @@ private:
     std::optional<CFolderKey> m_fileFolder;
     CFolderUsage m_usage;
     CScanWaiter* m_pScanWaiter = nullptr;
+    CKeptTreeReader* m_pTreeReader = nullptr;
     bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree
     std::string m_strStartFolder;
 };

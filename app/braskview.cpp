@@ -415,6 +415,7 @@ void CBraskView::SetMeasure(EMeasure eMeasure) {
         pDocument->SetTitle(pDocument->MakeTitle(eMeasure));
     }
     GetListCtrl().viewport()->update();
+    pDocument->UpdateAllViews(this, CBraskDoc::kHintFiguresShown);
 }
 
 void CBraskView::SetUnits(bool bUnits) {
@@ -425,6 +426,7 @@ void CBraskView::SetUnits(bool bUnits) {
         m_bUnits = bUnits;
         RefreshFigures();
         GetListCtrl().viewport()->update();
+        GetDocument()->UpdateAllViews(this, CBraskDoc::kHintFiguresShown);
     }
 }
 
@@ -434,6 +436,38 @@ void CBraskView::OnGoUp() {
     GetDocument()->GoUp();
     GetDocument()->UpdateAllViews(nullptr);
     FocusRowOf(strLeft);
+}
+
+std::string CBraskView::GetSelectedPath() const {
+    const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
+    return pEntry != nullptr ? pEntry->m_strName : std::string();
+}
+
+void CBraskView::EnterChild(const std::string& strPath) {
+    CListCtrl& list = GetListCtrl();
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        const CUsageEntry* pEntry = RowEntry(nItem);
+        if (pEntry != nullptr && pEntry->m_strName == strPath) {
+            if (pEntry->m_bFolder != 0 && !IsGone(*pEntry)) {
+                EnterFolder(strPath);
+            }
+            return;
+        }
+    }
+}
+
+// The folder that holds strPath is shown first when it is not already.
+void CBraskView::ShowItem(const std::string& strPath) {
+    const std::string::size_type nSlash = strPath.rfind('/');
+    if (nSlash == std::string::npos) {
+        return;
+    }
+    const std::string strFolder = nSlash == 0 ? std::string("/") : strPath.substr(0, nSlash);
+    if (strFolder != GetDocument()->m_strFolder) {
+        EnterFolder(strFolder);
+    }
+    FocusRowOf(strPath);
+    GetListCtrl().setFocus();
 }
 
 void CBraskView::FocusRowOf(const std::string& strPath) {

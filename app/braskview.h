@@ -58,6 +58,16 @@ public:
     // What the item menu acts on, for the list and the views beside it; made with the
     // first update.
     CItemCommands* GetItemCommands() const { return m_pItems.get(); }
+    // The item menu for entry at ptScreen; a command chosen acts on it.
+    void TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen);
+    // The path of the selected row's entry, or empty for none.
+    std::string GetSelectedPath() const;
+    // Focuses and selects the row of strPath and scrolls it into view, if it has one.
+    void FocusRowOf(const std::string& strPath);
+    // Into the folder of the row of strPath, if it has one and it is a folder.
+    void EnterChild(const std::string& strPath);
+    // The folder holding strPath, at any depth below, with strPath's row selected.
+    void ShowItem(const std::string& strPath);
     // Shows the figures by eMeasure from now on, in this window and the next ones.
     void SetMeasure(EMeasure eMeasure);
     // Shows the sizes in binary units (or exact bytes) from now on, here and in the next
@@ -132,9 +142,5 @@ private:
     bool IsGone(const CUsageEntry& entry) const;
     // Into a folder, or the file to its application.
     void OpenEntry(const CUsageEntry& entry);
-    // The item menu for entry at ptScreen; a command chosen acts on it.
-    void TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen);
-    // Focuses and selects the row of strPath and scrolls it into view, if it has one.
-    void FocusRowOf(const std::string& strPath);
     void EnterFolder(const std::string& strFolder);
 };

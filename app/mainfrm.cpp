@@ -5,22 +5,94 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QSplitter>
 
 #include "braskdoc.h"
 #include "braskview.h"
 #include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "menus.h"
+#include "overviewpane.h"
 #include "resstring.h"
 #include "scanwatch.h"
 #include "stringtable.h"
 #include "winapp.h"
+
+namespace {
+
+const QString s_strSplitKey = QStringLiteral("Window/OverviewSplit");
+
+}  // namespace
 
 CMainFrame::CMainFrame() {
     OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
     OnCommand(ID_HELP, [this] { OnHelp(); });
     OnCommand(ID_CONTEXT_HELP, [this] { OnContextHelp(); });
     OnCommand(ID_DEFAULT_HELP, [this] { OnHelpFinder(); });
+    AddOverviewCommands();
+}
+
+// The overview reads the list through its view: both go before the view itself.
+CMainFrame::~CMainFrame() {
+    delete takeCentralWidget();
+    m_pOverview.reset();
+}
+
+void CMainFrame::AddOverviewCommands() {
+    static constexpr std::pair<UINT, COverviewPane::EPart> s_partCommands[] = {
+        {ID_VIEW_TREEMAP, COverviewPane::EPart::kTreemap},
+        {ID_VIEW_LARGEST_FILES, COverviewPane::EPart::kLargestFiles},
+        {ID_VIEW_FILE_KINDS, COverviewPane::EPart::kFileKinds},
+    };
+    for (const auto& [nID, ePart] : s_partCommands) {
+        OnCommand(nID, [this, ePart = ePart] {
+            if (m_pOverview) {
+                m_pOverview->ShowPart(ePart, !m_pOverview->IsPartShown(ePart));
+            }
+        });
+        OnUpdateCommand(nID, [this, ePart = ePart](CCmdUI* pCmdUI) {
+            pCmdUI->Enable(m_pOverview != nullptr);
+            pCmdUI->SetCheck(m_pOverview && m_pOverview->IsPartShown(ePart) ? 1 : 0);
+        });
+    }
+}
+
+CBraskView* CMainFrame::ListView() const {
+    return dynamic_cast<CBraskView*>(GetActiveView());
+}
+
+// The list's window is made first, so that it comes first when the keys go round.
+QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
+    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pSplitter->addWidget(view.Create(m_pSplitter));
+    m_pOverview = std::make_unique<COverviewPane>(COverviewPane::CClient{
+        .m_selectChild = [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
+        .m_enterChild = [this](const std::string& strChild) { ListView()->EnterChild(strChild); },
+        .m_showFile = [this](const std::string& strPath) { ListView()->ShowItem(strPath); },
+        .m_showItemMenu =
+            [this](const CUsageEntry& entry, const QPoint& ptScreen) {
+                ListView()->TrackItemMenu(entry, ptScreen);
+            },
+        .m_units = [this] { return ListView()->GetUnits(); },
+    });
+    m_pSplitter->addWidget(m_pOverview->Create(m_pSplitter));
+    pDocument->AddView(m_pOverview.get());
+    // The list stays the main view: it keeps the larger part of the height.
+    m_pSplitter->setStretchFactor(0, 3);
+    m_pSplitter->setStretchFactor(1, 2);
+    if (CWinApp* pApp = AfxGetApp()) {
+        m_pSplitter->restoreState(pApp->GetSettings().value(s_strSplitKey).toByteArray());
+    }
+    if (auto* pView = ListView()) {
+        const QItemSelectionModel* pSelection = pView->GetListCtrl().selectionModel();
+        connect(pSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+            if (m_pOverview && ListView() != nullptr) {
+                m_pOverview->SetSelectedChild(ListView()->GetSelectedPath());
+            }
+        });
+    }
+    return m_pSplitter;
 }
 
 int CMainFrame::OnCreate() {
@@ -48,6 +120,9 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent) {
         return;
     }
     SaveWindowPlacement(pApp->GetSettings());
+    if (m_pSplitter != nullptr) {
+        pApp->GetSettings().setValue(s_strSplitKey, m_pSplitter->saveState());
+    }
     if (const auto* pView = dynamic_cast<const CBraskView*>(GetActiveView())) {
         pView->SaveColumnWidths(pApp->GetSettings());
     }

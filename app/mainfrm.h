@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framewnd.h"
 
 class CBraskDoc;
+class CBraskView;
+class COverviewPane;
+class QSplitter;
 #include "scanwaiter.h"
 #include "statusbar.h"
 #include "toolbar.h"
@@ -18,6 +22,7 @@ class CBraskDoc;
 class CMainFrame : public CFrameWnd, public CScanWaiter {
 public:
     CMainFrame();
+    ~CMainFrame() override;
     void OnUpdateFrameTitle(bool bAddToTitle) override;
     void WaitForScan(CFolderScanner& scanner, const std::string& strFolder) override;
 
@@ -26,16 +31,26 @@ public:
     static QString ScanOutcomeText(const CBraskDoc& document);
     static QString UnfollowedText(const CBraskDoc& document);
     CToolBar& GetToolBar() { return m_toolBar; }
+    // The overview below the list, made with the client.
+    COverviewPane* GetOverview() const { return m_pOverview.get(); }
 
 protected:
     int OnCreate() override;
+    // The list above, the overview below it.
+    QWidget* OnCreateClient(CView& view, CDocument* pDocument) override;
     // The window's placement and the list's column widths go to the settings store.
     void closeEvent(QCloseEvent* pEvent) override;
     // The status bar's panes that say what the figures are: the measure, and the result file
     // that the change column compares with.
     void ShowDocumentPanes(const CBraskDoc& document);
 
+    CBraskView* ListView() const;
+    // The View menu's commands that show or hide each part of the overview.
+    void AddOverviewCommands();
+
     CStatusBar m_statusBar;
     CToolBar m_toolBar;
     std::string m_strScanning;  // the folder of the scan under way, or empty
+    std::unique_ptr<COverviewPane> m_pOverview;
+    QSplitter* m_pSplitter = nullptr;  // the client, owned by the window
 };

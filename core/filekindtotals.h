@@ -24,6 +24,8 @@ public:
         bool operator==(const CExtension&) const = default;
     };
 
+    // Nothing at all.
+    CFileKindTotals() = default;
     // By disk usage, the space of each name (an unstatable file counts with no bytes).
     CFileKindTotals(const CKeptFolder& folder, bool bDiskUsage);
 

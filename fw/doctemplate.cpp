@@ -52,10 +52,12 @@ void CSingleDocTemplate::SetDefaultTitle() {
 }
 
 // The frame shows before the views' first update, so that a long first scan can show its
-// progress.
+// progress. The view first added (the frame's own) goes first: the others may show what it
+// made.
 void CSingleDocTemplate::InitialUpdateFrame() {
     m_pFrame->show();
-    if (CView* pView = m_pFrame->GetActiveView()) {
+    const std::vector<CView*> views = m_pDocument->GetViews();
+    for (CView* pView : views) {
         pView->OnInitialUpdate();
     }
     m_pFrame->OnUpdateFrameTitle(true);

@@ -30,6 +30,8 @@ public:
     void AddView(CView* pView);
     void RemoveView(CView* pView);
     CView* GetFirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+    // In the order they were added.
+    const std::vector<CView*>& GetViews() const { return m_views; }
     // Calls OnUpdate of every view but pSender; every one has run when this returns.
     void UpdateAllViews(CView* pSender, long lHint = 0, void* pHint = nullptr);
 

@@ -77,9 +77,13 @@ bool CFrameWnd::LoadFrame(UINT nIDResource) {
 
 void CFrameWnd::CreateView(std::unique_ptr<CView> pView, CDocument* pDocument) {
     m_pView = std::move(pView);
-    setCentralWidget(m_pView->Create(this));
-    centralWidget()->setFocus();  // the keys work on the rows from the start
     pDocument->AddView(m_pView.get());
+    setCentralWidget(OnCreateClient(*m_pView, pDocument));
+    m_pView->GetWnd()->setFocus();  // the keys work on the rows from the start
+}
+
+QWidget* CFrameWnd::OnCreateClient(CView& view, CDocument*) {
+    return view.Create(this);
 }
 
 CDocument* CFrameWnd::GetActiveDocument() const {

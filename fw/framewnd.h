@@ -69,6 +69,9 @@ public:
 protected:
     // Called by LoadFrame once the menus exist: make the bars. -1 fails the creation.
     virtual int OnCreate() { return 0; }
+    // Makes the view's window and the window's client around it, once the view is attached
+    // to pDocument: the view's window itself unless the frame shows more beside it.
+    virtual QWidget* OnCreateClient(CView& view, CDocument* pDocument);
     // Hears What's This mode begin and end.
     bool event(QEvent* pEvent) override;
 

@@ -33,6 +33,10 @@ constexpr UINT ID_VIEW_SORT_GRAPH = 32805;
 constexpr UINT ID_VIEW_SORT_CHANGE = 32806;
 constexpr UINT ID_VIEW_SORT_REVERSE = 32807;
 constexpr UINT ID_VIEW_SORT_KEEP = 32808;
+// The overview below the list: each of its parts shown or not.
+constexpr UINT ID_VIEW_TREEMAP = 32809;
+constexpr UINT ID_VIEW_LARGEST_FILES = 32810;
+constexpr UINT ID_VIEW_FILE_KINDS = 32811;
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;
@@ -129,6 +133,34 @@ constexpr UINT IDS_FOLDER_GONE_TITLE = 238;
 constexpr UINT IDS_FOLDER_GONE = 239;
 // A folder's tooltip: %1 files below it with more than one name.
 constexpr UINT IDS_TIP_LINKED_FILES = 240;
+// The overview's tables: the kinds of files in the order of EFileKind, so that a kind's name
+// is IDS_KIND_PICTURE plus the kind; the row of the files that have no extension; what
+// assistive technologies call the two tables; their column titles.
+constexpr UINT IDS_KIND_PICTURE = 250;
+constexpr UINT IDS_KIND_VIDEO = 251;
+constexpr UINT IDS_KIND_AUDIO = 252;
+constexpr UINT IDS_KIND_ARCHIVE = 253;
+constexpr UINT IDS_KIND_DOCUMENT = 254;
+constexpr UINT IDS_KIND_CODE = 255;
+constexpr UINT IDS_KIND_BINARY = 256;
+constexpr UINT IDS_KIND_OTHER = 257;
+constexpr UINT IDS_NO_EXTENSION = 258;
+constexpr UINT IDS_ACC_LARGEST_FILES = 259;
+constexpr UINT IDS_ACC_FILE_KINDS = 260;
+constexpr UINT IDS_COLUMN_NAME = 261;
+constexpr UINT IDS_COLUMN_SIZE = 262;
+constexpr UINT IDS_COLUMN_SHARE = 263;
+constexpr UINT IDS_COLUMN_KIND = 264;
+constexpr UINT IDS_COLUMN_FILES = 265;
+constexpr UINT IDS_COLUMN_GRAPH = 266;
+// The overview below the list: its parts' tabs, what assistive technologies call the treemap,
+// and a tile's tooltip for what a folder holds too small to be drawn (%1 the folder).
+constexpr UINT IDS_TAB_TREEMAP = 270;
+constexpr UINT IDS_TAB_LARGEST_FILES = 271;
+constexpr UINT IDS_TAB_FILE_KINDS = 272;
+constexpr UINT IDS_ACC_TREEMAP = 273;
+constexpr UINT IDS_TILE_MERGED = 274;
+constexpr UINT IDS_ACC_OVERVIEW = 275;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;
