@@ -368,6 +368,59 @@ BENCHMARK(BM_TreemapOfTheRoot)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// Each part of the overview of the root (part 0: the treemap at 1600 by 600, laid out and
+// painted; 1: the 100 largest files; 2: the kinds of files), made after a file somewhere in
+// the tree grew and the kept tree was updated (untimed): nothing is kept between two
+// overviews, so a change costs them nothing more than the update.
+void BM_OverviewAfterAChange(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(pszTree)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            folders.push_back(entry.path());
+        }
+    }
+    std::mt19937 random(1219);
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    std::vector<fs::path> touched;
+    std::vector<std::uint32_t> pixels(1600 * 600);
+    for (auto _ : state) {
+        state.PauseTiming();
+        touched.push_back(folders[random() % folders.size()] / "brask-bench-change");
+        std::ofstream(touched.back(), std::ios::app) << std::string(4096, 'x');
+        usage.Scan(result);
+        const CKeptFolder& root = *usage.GetKeptTree()->GetRoot();
+        state.ResumeTiming();
+        if (state.range(0) == 0) {
+            const std::vector<CTreemapTile> tiles = CTreemap::Build(root, {0, 0, 1600, 600}, {});
+            CTreemapPainter::Paint(tiles, CTreemapPalette::Light(), pixels.data(), 1600, 600, 1600);
+            benchmark::DoNotOptimize(pixels.data());
+        } else if (state.range(0) == 1) {
+            benchmark::DoNotOptimize(CLargestFiles::Find(root, 100, false));
+        } else {
+            const CFileKindTotals kinds(root, false);
+            benchmark::DoNotOptimize(kinds.GetExtensions().data());
+        }
+    }
+    for (const fs::path& file : touched) {
+        fs::remove(file);
+    }
+}
+BENCHMARK(BM_OverviewAfterAChange)
+    ->ArgName("part")
+    ->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // 2,000 new folders with a file each under the folder shown, as an unpacked archive makes
 // them, then its update: one job for all of them.
 void BM_BurstOfNewFolders(benchmark::State& state) {

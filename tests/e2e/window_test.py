@@ -70,7 +70,7 @@ class WindowTest(unittest.TestCase):
             try:
                 window = display.wait_for_window("BRASK$")
                 display.wait_for_name(window, top)
-                display.press(window, "Tab Down Return")  # Tab reaches the list
+                display.press(window, "Tab Tab Down Return")  # Tab goes by the overview, back to the list
                 display.wait_for_name(window, inside)
                 display.press(window, "BackSpace")
                 display.wait_for_name(window, top)
@@ -103,7 +103,7 @@ class WindowTest(unittest.TestCase):
             try:
                 window = display.wait_for_window("BRASK$")
                 display.wait_for_name(window, "%s - 1,000 Bytes - BRASK" % live)
-                display.press(window, "Tab Down Return")
+                display.press(window, "Down Return")  # the list has the keys from the start
                 display.wait_for_name(window, "%s - 1,000 Bytes - BRASK" % os.path.join(live, "sub"))
                 with open(grown, "ab") as f:
                     f.write(b"x" * (1 << 20))
@@ -131,7 +131,7 @@ class WindowTest(unittest.TestCase):
             try:
                 window = display.wait_for_window("BRASK$")
                 display.wait_for_name(window, "%s - 5,300 Bytes - BRASK" % folder)
-                display.press(window, "Tab Down Delete")
+                display.press(window, "Down Delete")
                 question = display.wait_for_window("^Brask$")
                 display.press(question, "Return")  # はい is the default button
                 end = time.time() + 60
@@ -191,6 +191,35 @@ class WindowTest(unittest.TestCase):
                 display.wait_for_name(window, "%s - %s Bytes - BRASK" % (sub, grouped(find_bytes(sub))))
                 display.press(window, "ctrl+u")
                 display.wait_for_name(window, "%s - 235,574 Bytes - BRASK" % self.tree)
+            finally:
+                brask.terminate()
+                brask.wait()
+
+    def test_a_double_click_on_the_largest_tile_goes_into_its_folder(self):
+        # "big" holds nearly everything: its tile fills the treemap's left part, below the list.
+        tree = os.path.join(self.tmp.name, "tiles")
+        os.makedirs(os.path.join(tree, "big", "in"))
+        for relative, size in [("big/in/f", 900000), ("small", 1000)]:
+            with open(os.path.join(tree, relative), "wb") as f:
+                f.truncate(size)
+        big = os.path.join(tree, "big")
+        with Display() as display:
+            brask = self.start(display, tree)
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, "%s - 901,000 Bytes - BRASK" % tree)
+                geometry = dict(line.split("=") for line in display.xdotool(
+                    "getwindowgeometry", "--shell", window).split())
+                x, y = int(geometry["WIDTH"]) // 10, int(geometry["HEIGHT"]) * 85 // 100
+                # The overview is made on a thread of its own: the tile may be a moment late.
+                end = time.time() + 60
+                while display.window_name(window) != "%s - 900,000 Bytes - BRASK" % big and \
+                        time.time() < end:
+                    display.xdotool("mousemove", "--window", window, str(x), str(y), "click",
+                                    "--repeat", "2", "--delay", "80", "1")
+                    time.sleep(0.5)
+                display.assert_equal(display.window_name(window),
+                                     "%s - 900,000 Bytes - BRASK" % big)
             finally:
                 brask.terminate()
                 brask.wait()
