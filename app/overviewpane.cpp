@@ -132,11 +132,6 @@ void COverviewPane::ShowPart(EPart ePart, bool bShown) {
     }
 }
 
-void COverviewPane::OnInitialUpdate() {
-    Document()->SetKeptTreeReader(this);
-    CView::OnInitialUpdate();
-}
-
 void COverviewPane::OnUpdate(CView*, long, void*) {
     RequestBuild();
 }
@@ -179,7 +174,8 @@ void COverviewPane::StartBuild() {
         Show(nullptr);
         return;
     }
-    const bool bTreemap = IsPartShown(EPart::kTreemap);
+    // A treemap behind another tab is made when its tab is chosen.
+    const bool bTreemap = m_pTreemap->isVisible();
     const COverview::CRequest request{
         .m_pFolder = pFolder,
         .m_strFolder = pDocument->m_strFolder,
@@ -190,6 +186,7 @@ void COverviewPane::StartBuild() {
         .m_lit = m_lit,
         .m_pStop = &m_bStop,
     };
+    pDocument->SetKeptTreeReader(this);
     m_bBuilding = true;
     m_pool.start([this, request] {
         std::shared_ptr<const COverview> pOverview = COverview::Make(request);

@@ -43,7 +43,6 @@ public:
     ~COverviewPane() override;
 
     QWidget* Create(QWidget* pParent) override;
-    void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, long lHint, void* pHint) override;
     void StopReading() override;
 

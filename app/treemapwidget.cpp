@@ -93,10 +93,23 @@ QString CTreemapWidget::TileTip(int nTile) const {
     return strName + QLatin1Char('\n') + SizeTip(tile.m_nBytes, m_pOverview->GetMeasure());
 }
 
-// The selected child reads like its row: its path and size.
+// The selected child reads like its row: folder or file, its name, bytes and share.
 void CTreemapWidget::DescribeSelection() {
     const int nTile = TopTileOf(m_strSelected);
-    setAccessibleDescription(nTile >= 0 ? TileTip(nTile) : QString());
+    if (nTile < 0) {
+        setAccessibleDescription(QString());
+        return;
+    }
+    const CTreemapTile& tile = m_pOverview->GetTiles()[static_cast<std::size_t>(nTile)];
+    CUsageEntry entry;
+    entry.m_strName = m_pOverview->PathOf(nTile);
+    entry.m_bFolder = tile.m_eKind == CTreemapTile::EKind::kFolder ? 1 : 0;
+    entry.m_nBytes = entry.m_nDiskBytes = tile.m_nBytes;
+    const ByteCount nTotal = m_pOverview->GetFolderBytes();
+    entry.m_dPermille = entry.m_dDiskPermille =
+        nTotal > 0 ? 1000.0 * static_cast<double>(tile.m_nBytes) / static_cast<double>(nTotal)
+                   : 0.0;
+    setAccessibleDescription(EntryAccessibleText(entry, false, m_pOverview->GetMeasure()));
 }
 
 void CTreemapWidget::paintEvent(QPaintEvent*) {
@@ -115,6 +128,12 @@ void CTreemapWidget::paintEvent(QPaintEvent*) {
 }
 
 void CTreemapWidget::resizeEvent(QResizeEvent*) {
+    if (m_resized) {
+        m_resized();
+    }
+}
+
+void CTreemapWidget::showEvent(QShowEvent*) {
     if (m_resized) {
         m_resized();
     }

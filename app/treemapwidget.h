@@ -25,7 +25,7 @@ public:
     // A click on a tile, and a double-click: the shown folder's child that holds it.
     std::function<void(const std::string& strChild)> m_pickChild;
     std::function<void(const std::string& strChild)> m_enterChild;
-    // The widget's size changed: a picture of the new size is wanted.
+    // The widget's size changed, or it is shown again: a picture of the new size is wanted.
     std::function<void()> m_resized;
 
     // The tile at point in this widget's coordinates, or -1.
@@ -38,6 +38,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     bool event(QEvent* pEvent) override;

@@ -108,9 +108,8 @@ private slots:
         QCOMPARE(QString::fromStdString(View()->GetSelectedPath()), m_strRoot + "/big");
 
         View()->FocusRowOf((m_strRoot + "/mid.bin").toStdString());
-        QVERIFY2(Treemap().accessibleDescription().contains(m_strRoot + "/mid.bin"),
-                 qPrintable(Treemap().accessibleDescription()));
-        QVERIFY(Treemap().accessibleDescription().contains(QStringLiteral("100,000")));
+        QCOMPARE(Treemap().accessibleDescription(),
+                 View()->GetItemAccessibleText(List().GetNextItem(-1, LVNI_SELECTED), 0));
 
         QTest::mouseDClick(&Treemap(), Qt::LeftButton, {}, CentreOf(TopTile(m_strRoot + "/big")));
         QCOMPARE(QString::fromStdString(Document()->m_strFolder), m_strRoot + "/big");
