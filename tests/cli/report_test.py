@@ -158,6 +158,38 @@ class ReportTest(unittest.TestCase):
         self.assertTrue(by_name[b"closed"]["folder"])
         self.assertGreater(by_name[b"deep"]["bytes"], 12345)
 
+    def test_top_and_types_equal_a_walk_with_find(self):
+        out = subprocess.run(["find", self.root, "-mindepth", "1", "!", "-type", "d", "-printf",
+                              "%s/%P\\0"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                             **self.user).stdout
+        walked = [(int(size), path) for size, path in
+                  (item.split(b"/", 1) for item in out.split(b"\0") if item)]
+        count = 60
+        result = run_brask(["--report", "--json", "--top=%d" % count, "--types", self.root],
+                           self.user)
+        self.assertIn(result.returncode, (0, 1), result.stderr)
+        report = json.loads(result.stdout)
+        files = [(f["bytes"], json_path(f["path"])) for f in report["files"]]
+        largest = sorted(walked, key=lambda f: (-f[0], f[1]))[:count]
+        self.assertEqual([size for size, _ in files], [size for size, _ in largest])
+        # Of the files as large as the last one, any may be the ones kept.
+        cut = files[-1][0]
+        self.assertEqual(sorted(f for f in files if f[0] > cut),
+                         sorted(f for f in walked if f[0] > cut))
+
+        extensions = {}
+        for size, path in walked:
+            name = os.path.basename(path)
+            dot = name.rfind(b".")
+            extension = name[dot + 1:].lower() if dot > 0 else b""
+            total = extensions.setdefault(extension, [0, 0])
+            total[0] += size
+            total[1] += 1
+        self.assertEqual({json_path(e["extension"]): [e["bytes"], e["files"]]
+                          for e in report["extensions"]}, extensions)
+        self.assertEqual(sum(k["bytes"] for k in report["kinds"]), sum(s for s, _ in walked))
+        self.assertEqual(sum(k["files"] for k in report["kinds"]), len(walked))
+
     def test_text_report_has_the_title_and_one_row_per_child(self):
         result = run_brask(["--report", "--sort=name", self.root + "//"])
         self.assertEqual(result.returncode, 0, result.stderr)
