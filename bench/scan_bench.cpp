@@ -218,6 +218,18 @@ BENCHMARK(BM_UpdateUnchanged)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// pszTree and every folder below it, for changes scattered over it.
+std::vector<std::filesystem::path> FoldersBelow(const char* pszTree) {
+    std::vector<std::filesystem::path> folders{pszTree};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(pszTree)) {
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            folders.push_back(entry.path());
+        }
+    }
+    return folders;
+}
+
 // An update of the root after a file was made in each of 1,000 folders scattered over the
 // tree; the files are removed again, untimed, so that the tree stays as it was built.
 void BM_UpdateAfterChanges(benchmark::State& state) {
@@ -226,13 +238,7 @@ void BM_UpdateAfterChanges(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(pszTree)) {
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            folders.push_back(entry.path());
-        }
-    }
+    const std::vector<std::filesystem::path> folders = FoldersBelow(pszTree);
     std::mt19937 random(1216);
     CFolderUsage usage;
     usage.KeepScannedTree();
@@ -378,13 +384,7 @@ void BM_OverviewAfterAChange(benchmark::State& state) {
     if (pszTree == nullptr) {
         return;
     }
-    std::vector<fs::path> folders;
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(pszTree)) {
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            folders.push_back(entry.path());
-        }
-    }
+    const std::vector<std::filesystem::path> folders = FoldersBelow(pszTree);
     std::mt19937 random(1219);
     CFolderUsage usage;
     usage.KeepScannedTree();
