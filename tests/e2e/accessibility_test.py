@@ -32,10 +32,20 @@ def reexec_where_atspi_is():
 
 
 def walk(accessible):
-    """Every object below accessible, with its role and name, depth first."""
-    for i in range(accessible.childCount):
-        child = accessible.getChildAtIndex(i)
-        if child is not None:
+    """Every object below accessible, with its role and name, depth first. Rows of the views
+    that are filled again while the walk goes on (the overview's, once it is made) may be
+    gone by the time they are asked about: they are passed over."""
+    from gi.repository import GLib
+    try:
+        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
+    except GLib.GError:
+        return
+    for child in children:
+        try:
+            live = child is not None and child.getRoleName() is not None
+        except GLib.GError:
+            live = False
+        if live:
             yield child
             yield from walk(child)
 
@@ -82,8 +92,14 @@ class AccessibilityTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def find(self, role, name=None):
-        found = [a for a in walk(self.frame) if a.getRoleName() == role
-                 and (name is None or a.name == name)]
+        from gi.repository import GLib
+        found = []
+        for accessible in walk(self.frame):
+            try:
+                if accessible.getRoleName() == role and (name is None or accessible.name == name):
+                    found.append(accessible)
+            except GLib.GError:
+                pass  # gone since the walk met it
         self.assertTrue(found, "no %s named %r" % (role, name))
         return found[0]
 
@@ -104,6 +120,17 @@ class AccessibilityTest(unittest.TestCase):
         for accessible in walk(toolbar):
             if accessible.getRoleName() != "filler":
                 self.assertTrue(accessible.name, accessible.getRoleName())
+
+    def test_the_overview_and_its_views_are_named(self):
+        from gi.repository import GLib
+        names = set()
+        for accessible in walk(self.frame):
+            try:
+                names.add(accessible.name)
+            except GLib.GError:
+                pass
+        for name in ["ツリーマップ", "大きいファイル", "ファイルの種類", "フォルダの中身のツリーマップ"]:
+            self.assertIn(name, names)
 
     def test_the_status_bar_and_its_panes_are_named(self):
         status = self.find("status bar", "ステータス バー")
