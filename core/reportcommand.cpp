@@ -2,10 +2,16 @@
 #include "reportcommand.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,6 +23,7 @@
 #include "folderusage.h"
 #include "kepttree.h"
 #include "largestfiles.h"
+#include "ncduexport.h"
 #include "overviewreport.h"
 #include "scanresult.h"
 #include "usagereport.h"
@@ -25,6 +32,7 @@ const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
     "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER\n"
     "       brask --report [--json] [--disk-usage] [--top=N] [--types] FOLDER\n"
+    "       brask --export FILE FOLDER\n"
     "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
@@ -38,6 +46,8 @@ const char* const CReportCommand::s_pszUsage =
     "                   of its children\n"
     "  --types          with --report: bytes and files below FOLDER by kind of file and\n"
     "                   by extension instead of its children\n"
+    "  --export FILE    write the whole tree below FOLDER to FILE (- for standard output)\n"
+    "                   in the JSON export format that ncdu and gdu read (ncdu -f FILE)\n"
     "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
@@ -82,8 +92,12 @@ std::string WithoutTrailingSlashes(std::string strFolder) {
 std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& options) {
     bool bFolderGiven = false;
     bool bOptionsEnded = false;
+    bool bExportFileNext = false;
     for (const std::string& strArg : args) {
-        if (!bOptionsEnded && strArg == "--") {
+        if (bExportFileNext) {
+            options.m_strExport = strArg;
+            bExportFileNext = false;
+        } else if (!bOptionsEnded && strArg == "--") {
             bOptionsEnded = true;
         } else if (!bOptionsEnded && strArg == "--report") {
         } else if (!bOptionsEnded && strArg == "--json") {
@@ -106,6 +120,8 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
             options.m_nTop = *nTop;
         } else if (!bOptionsEnded && strArg == "--types") {
             options.m_bTypes = true;
+        } else if (!bOptionsEnded && strArg == "--export") {
+            bExportFileNext = true;
         } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
             return "unknown option '" + CUsageReport::TerminalText(strArg) + "'";
         } else if (bFolderGiven) {
@@ -114,6 +130,9 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
             options.m_strFolder = WithoutTrailingSlashes(strArg);
             bFolderGiven = true;
         }
+    }
+    if (bExportFileNext || (options.m_strExport && options.m_strExport->empty())) {
+        return "--export needs a file (- for standard output)";
     }
     return bFolderGiven ? std::string() : "no folder given";
 }
@@ -142,6 +161,38 @@ bool Flush(std::ostream& out, std::ostream& err) {
     return false;
 }
 
+// Into a new file beside strFile, which then takes its name.
+bool ExportToFile(const CKeptFolder& root, const std::string& strFolder, std::int64_t nNow,
+                  const std::string& strFile, std::ostream& err) {
+    std::string strTemporary = strFile + ".XXXXXX";
+    const int nDescriptor = mkstemp(strTemporary.data());
+    if (nDescriptor < 0) {
+        err << "brask: cannot write '" << CUsageReport::TerminalText(strFile)
+            << "': " << std::strerror(errno) << '\n';
+        return false;
+    }
+    close(nDescriptor);
+    bool bWritten = false;
+    {
+        std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
+        CNcduExport::Write(root, strFolder, nNow, file);
+        bWritten = Flush(file, err);
+    }
+    // The file gets the mode a new file would: mkstemp made it for its owner alone.
+    const mode_t nMask = umask(0);
+    umask(nMask);
+    if (bWritten && (chmod(strTemporary.c_str(), 0666 & ~nMask) != 0 ||
+                     std::rename(strTemporary.c_str(), strFile.c_str()) != 0)) {
+        err << "brask: cannot write '" << CUsageReport::TerminalText(strFile)
+            << "': " << std::strerror(errno) << '\n';
+        bWritten = false;
+    }
+    if (!bWritten) {
+        std::remove(strTemporary.c_str());
+    }
+    return bWritten;
+}
+
 }  // namespace
 
 bool CReportCommand::Handles(const std::vector<std::string>& args) {
@@ -149,7 +200,8 @@ bool CReportCommand::Handles(const std::vector<std::string>& args) {
         if (strArg == "--") {
             return false;
         }
-        if (strArg == "--report" || strArg == "--help" || strArg == "--version") {
+        if (strArg == "--report" || strArg == "--export" || strArg == "--help" ||
+            strArg == "--version") {
             return true;
         }
     }
@@ -191,6 +243,9 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
 }
 
 int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std::ostream& err) {
+    if (options.m_strExport) {
+        return Export(options, out, err);
+    }
     if (options.m_nTop != 0 || options.m_bTypes) {
         return ReportOverview(options, out, err);
     }
@@ -259,6 +314,38 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
     }
     if (result.m_nUnreadableFolders != 0 || folder.m_nUnreadable != 0) {
         err << "brask: some folders could not be read\n";
+        return 1;
+    }
+    return 0;
+}
+
+// A file is written in full beside its final name and only then takes it: a failed export
+// never leaves a truncated file where a good one was.
+int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std::ostream& err) {
+    CScanResult result;
+    result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
+    result.m_strFolder = WithoutTrailingSlashes(result.m_strFolder);
+    CFolderUsage usage;
+    usage.KeepScannedTree(0);  // every entry, and no watch: the export ends at once
+    usage.Scan(result);
+    const CKeptTree* pTree = usage.GetKeptTree();
+    if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
+        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+            << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
+        return 1;
+    }
+    const CKeptFolder& root = *pTree->GetRoot();
+    const std::int64_t nNow = std::time(nullptr);
+    if (*options.m_strExport == "-") {
+        CNcduExport::Write(root, result.m_strFolder, nNow, out);
+        if (!Flush(out, err)) {
+            return 1;
+        }
+    } else if (!ExportToFile(root, result.m_strFolder, nNow, *options.m_strExport, err)) {
+        return 1;
+    }
+    if (result.m_nUnreadableFolders != 0 || root.m_nUnreadable != 0) {
+        err << "brask: some folders could not be read (marked read_error in the export)\n";
         return 1;
     }
     return 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,10 +16,13 @@ struct CReportOptions {
     EMeasure m_eMeasure = EMeasure::kApparent;
     std::size_t m_nTop = 0;  // --top: the largest files anywhere below, 0 for none
     bool m_bTypes = false;   // --types: the kinds of files below
+    // --export FILE: the whole tree in the terminal viewers' JSON format ("-" for standard
+    // output), instead of a report.
+    std::optional<std::string> m_strExport;
     std::string m_strFolder;
 };
 
-// The command line that needs no display: --report, --help and --version.
+// The command line that needs no display: --report, --export, --help and --version.
 class CReportCommand {
 public:
     // Whether the arguments (without the program name) ask for something this command
@@ -35,4 +39,6 @@ private:
     static int Report(const CReportOptions& options, std::ostream& out, std::ostream& err);
     // --top and --types, from a scan that keeps every entry.
     static int ReportOverview(const CReportOptions& options, std::ostream& out, std::ostream& err);
+    // --export, from a scan that keeps every entry with both of its sizes.
+    static int Export(const CReportOptions& options, std::ostream& out, std::ostream& err);
 };

@@ -114,7 +114,8 @@ BRASK_RUN_PACKAGES=(qt6-translations-l10n)
 # libglib2.0-bin (gio, which reaches the trash through gvfs) and trash-cli: the desktop's own
 # tools list and restore what Brask trashed.
 # xdg-utils: the desktop's default application, as xdg-mime reads it from mimeapps.list.
+# ncdu and gdu: the terminal viewers that must read what --export writes.
 BRASK_TEST_PACKAGES=(googletest libgtest-dev clang libclang-rt-14-dev python3 findutils xvfb xdotool poppler-utils dpkg-dev desktop-file-utils file locales lintian appstream man-db
-    python3-pyatspi at-spi2-core dbus libglib2.0-bin gvfs trash-cli xdg-utils)
+    python3-pyatspi at-spi2-core dbus libglib2.0-bin gvfs trash-cli xdg-utils ncdu gdu)
 # The locales that the tests pin: number formats must not follow them.
 BRASK_TEST_LOCALES=(de_DE.UTF-8)

@@ -160,7 +160,7 @@ class StartupTest(unittest.TestCase):
 
     def test_an_unknown_option_is_refused_with_status_2(self):
         # -platform is Qt's and passes; the options that are nobody's do not.
-        for args, option in ((["--export"], "--export"), (["--frobnicate", self.tree], "--frobnicate"),
+        for args, option in ((["--nonsense"], "--nonsense"), (["--frobnicate", self.tree], "--frobnicate"),
                              (["-x"], "-x"), (["-5"], "-5"),
                              (["-platform", "offscreen", "--bogus"], "--bogus"),
                              (["-Unregister", "--bogus"], "--bogus")):

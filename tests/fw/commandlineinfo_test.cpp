@@ -32,8 +32,8 @@ private slots:
                                    << "";
         QTest::newRow("Register") << QStringList{"--Register"} << nRegister << ""
                                   << "";
-        QTest::newRow("an unknown long option") << QStringList{"--export"} << nNew << ""
-                                                << "--export";
+        QTest::newRow("an unknown long option") << QStringList{"--frobnicate"} << nNew << ""
+                                                << "--frobnicate";
         QTest::newRow("an unknown short option before a name")
             << QStringList{"-frobnicate", "/data"} << nOpen << "/data"
             << "-frobnicate";
@@ -53,7 +53,7 @@ private slots:
             << QStringList{"--", "-weird"} << nOpen << "-weird"
             << "";
         QTest::newRow("after --, what looks like an option")
-            << QStringList{"--", "--export"} << nOpen << "--export"
+            << QStringList{"--", "--report"} << nOpen << "--report"
             << "";
         QTest::newRow("after --, a flag is a name too")
             << QStringList{"--", "-Unregister"} << nOpen << "-Unregister"

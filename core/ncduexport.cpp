@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+#include "ncduexport.h"
+
+#include <array>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "braskinfo.h"
+#include "kepttree.h"
+
+namespace {
+
+// The space of the folder itself: its own figure holds its files with one name as well.
+std::uint64_t OwnBlocks(const CKeptFolder& folder) {
+    std::uint64_t nFiles = 0;
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+        if (!entry.IsFolder() && !entry.m_bUnstatable && entry.m_nLinks <= 1) {
+            nFiles += entry.m_nAllocated;
+        }
+    });
+    const std::uint64_t nOwn = folder.m_nOwnDiskBytes;
+    return nOwn > nFiles ? nOwn - nFiles : 0;
+}
+
+void WriteEntry(const CKeptEntry& entry, std::ostream& out) {
+    out << "{\"name\":";
+    CNcduExport::WriteString(entry.m_name, out);
+    if (entry.m_bUnstatable) {
+        out << ",\"read_error\":true}";
+        return;
+    }
+    out << ",\"asize\":" << entry.m_nBytes << ",\"dsize\":" << entry.m_nAllocated;
+    if (entry.m_nLinks > 1) {
+        out << ",\"ino\":" << entry.m_identity.m_nInode
+            << ",\"hlnkc\":true,\"nlink\":" << entry.m_nLinks;
+    }
+    if (entry.m_eKind != EEntryKind::kFile) {
+        out << ",\"notreg\":true";
+    }
+    out << '}';
+}
+
+// A folder's opening bracket, its own object and its files; the sub-folders follow.
+void OpenFolder(const CKeptFolder& folder, std::string_view name, const CKeptFolder* pParent,
+                std::ostream& out) {
+    out << "[{\"name\":";
+    CNcduExport::WriteString(name, out);
+    out << ",\"dsize\":" << OwnBlocks(folder);
+    if (pParent == nullptr || pParent->m_identity.m_nDevice != folder.m_identity.m_nDevice) {
+        out << ",\"dev\":" << folder.m_identity.m_nDevice;
+    }
+    if (folder.m_nOpenError != 0 || folder.m_bIncomplete) {
+        out << ",\"read_error\":true";
+    }
+    out << '}';
+    std::size_t nFolderRecords = 0;
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+        if (entry.IsFolder()) {
+            ++nFolderRecords;
+            return;
+        }
+        out << ",\n";
+        WriteEntry(entry, out);
+    });
+    // A sub-folder listed but never kept (it vanished before it was opened) is said to be
+    // unread rather than left out.
+    std::size_t nChildren = 0;
+    for ([[maybe_unused]] const CKeptFolder* pChild : folder.Children()) {
+        ++nChildren;
+    }
+    if (nFolderRecords == nChildren) {
+        return;
+    }
+    std::unordered_set<std::string_view> kept;
+    for (const CKeptFolder* pChild : folder.Children()) {
+        kept.insert(pChild->GetName());
+    }
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+        if (entry.IsFolder() && !kept.contains(entry.m_name)) {
+            out << ",\n[{\"name\":";
+            CNcduExport::WriteString(entry.m_name, out);
+            out << ",\"read_error\":true}]";
+        }
+    });
+}
+
+}  // namespace
+
+void CNcduExport::WriteString(std::string_view text, std::ostream& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out << '"';
+    std::size_t nPlain = 0;  // the start of the run of bytes written as they are
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.write(text.data() + nPlain, static_cast<std::streamsize>(i - nPlain));
+        nPlain = i + 1;
+        if (c == '"' || c == '\\') {
+            out << '\\' << static_cast<char>(c);
+        } else {
+            out << "\\u00" << kHex[c >> 4] << kHex[c & 0xF];
+        }
+    }
+    out.write(text.data() + nPlain, static_cast<std::streamsize>(text.size() - nPlain));
+    out << '"';
+}
+
+// Depth first without recursion: trees can be deeper than the stack allows.
+void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder,
+                        std::int64_t nTimestamp, std::ostream& out) {
+    out << "[1,2,{\"progname\":\"brask\",\"progver\":\"" BRASK_VERSION "\",\"timestamp\":"
+        << nTimestamp << "},\n";
+    struct CLevel {
+        const CKeptFolder* m_pFolder;
+        const CKeptFolder* m_pNextChild;
+    };
+    std::vector<CLevel> levels;
+    OpenFolder(root, strFolder, nullptr, out);
+    levels.push_back({&root, root.m_pFirstChild});
+    while (!levels.empty()) {
+        CLevel& level = levels.back();
+        const CKeptFolder* pChild = level.m_pNextChild;
+        if (pChild == nullptr) {
+            out << ']';
+            levels.pop_back();
+            continue;
+        }
+        level.m_pNextChild = pChild->m_pNextSibling;
+        out << ",\n";
+        OpenFolder(*pChild, pChild->GetName(), level.m_pFolder, out);
+        levels.push_back({pChild, pChild->m_pFirstChild});
+    }
+    out << "]\n";
+}

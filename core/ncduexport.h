@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+struct CKeptFolder;
+
+// Writes a kept tree in the JSON export format of the common terminal disk-usage viewers
+// (major version 1, minor 2: nested arrays of folders, each file an object), so that they
+// and Brask read each other's scans. Names are written as the file system holds them,
+// bytes that are not UTF-8 included, as those viewers do; only '"', '\' and control
+// characters are escaped. Folders carry no apparent size of their own (Brask counts files
+// only) and their own blocks as dsize, so that a reader's totals are Brask's.
+class CNcduExport {
+public:
+    // The whole of root, named strFolder (an absolute path), stamped nTimestamp.
+    static void Write(const CKeptFolder& root, const std::string& strFolder,
+                      std::int64_t nTimestamp, std::ostream& out);
+    // text as a JSON string, quotes included.
+    static void WriteString(std::string_view text, std::ostream& out);
+};
