@@ -23,6 +23,13 @@ std::uint64_t OwnBlocks(const CKeptFolder& folder) {
     return nOwn > nFiles ? nOwn - nFiles : 0;
 }
 
+// A size of 0 is left out, as readers take a missing one for 0.
+void WriteSize(const char* pszKey, std::uint64_t nBytes, std::ostream& out) {
+    if (nBytes != 0) {
+        out << ",\"" << pszKey << "\":" << nBytes;
+    }
+}
+
 void WriteEntry(const CKeptEntry& entry, std::ostream& out) {
     out << "{\"name\":";
     CNcduExport::WriteString(entry.m_name, out);
@@ -30,7 +37,8 @@ void WriteEntry(const CKeptEntry& entry, std::ostream& out) {
         out << ",\"read_error\":true}";
         return;
     }
-    out << ",\"asize\":" << entry.m_nBytes << ",\"dsize\":" << entry.m_nAllocated;
+    WriteSize("asize", entry.m_nBytes, out);
+    WriteSize("dsize", entry.m_nAllocated, out);
     if (entry.m_nLinks > 1) {
         out << ",\"ino\":" << entry.m_identity.m_nInode
             << ",\"hlnkc\":true,\"nlink\":" << entry.m_nLinks;
@@ -46,7 +54,7 @@ void OpenFolder(const CKeptFolder& folder, std::string_view name, const CKeptFol
                 std::ostream& out) {
     out << "[{\"name\":";
     CNcduExport::WriteString(name, out);
-    out << ",\"dsize\":" << OwnBlocks(folder);
+    WriteSize("dsize", OwnBlocks(folder), out);
     if (pParent == nullptr || pParent->m_identity.m_nDevice != folder.m_identity.m_nDevice) {
         out << ",\"dev\":" << folder.m_identity.m_nDevice;
     }

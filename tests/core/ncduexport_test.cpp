@@ -35,11 +35,11 @@ TEST(NcduExportTest, TheTreeIsWrittenAsNestedArrays) {
               "\",\"timestamp\":1234},\n"
               "[{\"name\":\"/shown\",\"dsize\":4096,\"dev\":0},\n"
               "{\"name\":\"a.txt\",\"asize\":10,\"dsize\":4096},\n"
-              "[{\"name\":\"sub\",\"dsize\":0},\n"
+              "[{\"name\":\"sub\"},\n"
               "{\"name\":\"linked\",\"asize\":5,\"dsize\":8192,\"ino\":77,\"hlnkc\":true,"
               "\"nlink\":2},\n"
               "{\"name\":\"gone\",\"read_error\":true},\n"
-              "[{\"name\":\"empty\",\"dsize\":0}]]]]\n");
+              "[{\"name\":\"empty\"}]]]]\n");
 }
 
 // Quotes, backslashes and control characters are escaped; other bytes, UTF-8 or not, stay
@@ -75,5 +75,5 @@ TEST(NcduExportTest, AVeryDeepTreeIsWrittenInFull) {
     const std::string strJson = Exported(builder.Finish(), "/shown");
     EXPECT_EQ(std::count(strJson.begin(), strJson.end(), '['), kDepth + 2);
     EXPECT_EQ(std::count(strJson.begin(), strJson.end(), ']'), kDepth + 2);
-    EXPECT_NE(strJson.find("{\"name\":\"bottom\",\"asize\":1,\"dsize\":0}]"), std::string::npos);
+    EXPECT_NE(strJson.find("{\"name\":\"bottom\",\"asize\":1}]"), std::string::npos);
 }
