@@ -161,6 +161,21 @@ bool Flush(std::ostream& out, std::ostream& err) {
     return false;
 }
 
+// Scans result's folder keeping every entry and watching nothing, as a command that ends at
+// once needs: the kept folder, or nullptr once the error is said.
+const CKeptFolder* ScanKeepingEverything(CFolderUsage& usage, CScanResult& result,
+                                         std::ostream& err) {
+    usage.KeepScannedTree(0);
+    usage.Scan(result);
+    const CKeptTree* pTree = usage.GetKeptTree();
+    if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
+        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+            << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
+        return nullptr;
+    }
+    return pTree->GetRoot();
+}
+
 // Into a new file beside strFile, which then takes its name.
 bool ExportToFile(const CKeptFolder& root, const std::string& strFolder, std::int64_t nNow,
                   const std::string& strFile, std::ostream& err) {
@@ -282,16 +297,12 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
     result.m_strFolder = options.m_strFolder;
     CFolderUsage usage;
     usage.SetDiskUsageWanted(options.m_eMeasure == EMeasure::kDiskUsage);
-    usage.KeepScannedTree(0);  // every entry, and no watch: the report ends at once
-    usage.Scan(result);
-    const CKeptTree* pTree = usage.GetKeptTree();
-    if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
-        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
-            << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
+    const CKeptFolder* pRoot = ScanKeepingEverything(usage, result, err);
+    if (pRoot == nullptr) {
         return 1;
     }
     const bool bDiskUsage = options.m_eMeasure == EMeasure::kDiskUsage;
-    const CKeptFolder& folder = *pTree->GetRoot();
+    const CKeptFolder& folder = *pRoot;
     std::vector<CLargeFile> largest;
     std::optional<CFileKindTotals> kinds;
     COverviewReport::COverview overview{result.m_strFolder,
@@ -326,15 +337,11 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
     result.m_strFolder = WithoutTrailingSlashes(result.m_strFolder);
     CFolderUsage usage;
-    usage.KeepScannedTree(0);  // every entry, and no watch: the export ends at once
-    usage.Scan(result);
-    const CKeptTree* pTree = usage.GetKeptTree();
-    if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
-        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
-            << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
+    const CKeptFolder* pRoot = ScanKeepingEverything(usage, result, err);
+    if (pRoot == nullptr) {
         return 1;
     }
-    const CKeptFolder& root = *pTree->GetRoot();
+    const CKeptFolder& root = *pRoot;
     const std::int64_t nNow = std::time(nullptr);
     if (*options.m_strExport == "-") {
         CNcduExport::Write(root, result.m_strFolder, nNow, out);
