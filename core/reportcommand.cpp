@@ -24,13 +24,14 @@
 #include "kepttree.h"
 #include "largestfiles.h"
 #include "ncduexport.h"
+#include "ncduimport.h"
 #include "overviewreport.h"
 #include "scanresult.h"
 #include "usagereport.h"
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
-    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER\n"
+    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER|EXPORT\n"
     "       brask --report [--json] [--disk-usage] [--top=N] [--types] FOLDER\n"
     "       brask --export FILE FOLDER\n"
     "       brask -Unregister\n"
@@ -137,11 +138,18 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
     return bFolderGiven ? std::string() : "no folder given";
 }
 
-std::string CheckFolder(const std::string& strFolder) {
+// A folder, or for a plain report an export read instead of a scan.
+std::string CheckFolder(CReportOptions& options) {
+    const std::string& strFolder = options.m_strFolder;
     struct stat st;
     if (::stat(strFolder.c_str(), &st) != 0) {
         return "cannot report '" + CUsageReport::TerminalText(strFolder) +
                "': " + std::strerror(errno);
+    }
+    const bool bPlainReport = !options.m_strExport && options.m_nTop == 0 && !options.m_bTypes;
+    if (S_ISREG(st.st_mode) && bPlainReport) {
+        options.m_bFromExport = true;
+        return {};
     }
     if (!S_ISDIR(st.st_mode)) {
         return "cannot report '" + CUsageReport::TerminalText(strFolder) + "': Not a directory";
@@ -240,7 +248,7 @@ int CReportCommand::Run(const std::vector<std::string>& args, std::ostream& out,
     CReportOptions options;
     std::string strError = ParseOptions(args, options);
     if (strError.empty()) {
-        strError = CheckFolder(options.m_strFolder);
+        strError = CheckFolder(options);
     }
     if (!strError.empty()) {
         err << "brask: " << strError << "\nTry 'brask --help' for more information.\n";
@@ -263,6 +271,9 @@ int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std
     }
     if (options.m_nTop != 0 || options.m_bTypes) {
         return ReportOverview(options, out, err);
+    }
+    if (options.m_bFromExport) {
+        return ReportExport(options, out, err);
     }
     CScanResult result;
     result.m_strFolder = options.m_strFolder;
@@ -356,4 +367,26 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
         return 1;
     }
     return 0;
+}
+
+int CReportCommand::ReportExport(const CReportOptions& options, std::ostream& out,
+                                 std::ostream& err) {
+    std::ifstream file(options.m_strFolder, std::ios::binary);
+    std::string strError = file.is_open() ? std::string() : std::strerror(errno);
+    std::optional<CNcduImport::CExport> exported =
+        file.is_open() ? CNcduImport::Read(file, CNcduImport::CLimits(), strError) : std::nullopt;
+    // A file that is not an export, or not a whole one, is a bad argument, as a file that is
+    // not a folder was before exports could be read; one that cannot be read at all is not.
+    if (!exported) {
+        err << "brask: cannot read the export '" << CUsageReport::TerminalText(options.m_strFolder)
+            << "': " << strError << '\n';
+        return file.is_open() && !file.bad() ? 2 : 1;
+    }
+    const CScanResult& result = exported->m_result;
+    if (options.m_bJson) {
+        CUsageReport::WriteJson(result, out, options.m_eMeasure);
+    } else {
+        CUsageReport::WriteText(result, options.m_order, out, options.m_eMeasure);
+    }
+    return Flush(out, err) ? 0 : 1;
 }

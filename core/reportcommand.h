@@ -20,6 +20,8 @@ struct CReportOptions {
     // output), instead of a report.
     std::optional<std::string> m_strExport;
     std::string m_strFolder;
+    // m_strFolder is an export made by a terminal viewer or --export, to be read, not scanned.
+    bool m_bFromExport = false;
 };
 
 // The command line that needs no display: --report, --export, --help and --version.
@@ -39,6 +41,8 @@ private:
     static int Report(const CReportOptions& options, std::ostream& out, std::ostream& err);
     // --top and --types, from a scan that keeps every entry.
     static int ReportOverview(const CReportOptions& options, std::ostream& out, std::ostream& err);
+    // A plain report of an export's folder, from the file.
+    static int ReportExport(const CReportOptions& options, std::ostream& out, std::ostream& err);
     // --export, from a scan that keeps every entry with both of its sizes.
     static int Export(const CReportOptions& options, std::ostream& out, std::ostream& err);
 };

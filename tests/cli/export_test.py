@@ -129,6 +129,40 @@ class ExportTest(unittest.TestCase):
                 for e in report(self.root, "--disk-usage")["entries"]}
         self.assertEqual(shown, rows)
 
+    def rows(self, path, *options):
+        """The report's children of path (a folder or an export): name, bytes, folder."""
+        return {os.path.basename(e["path"].encode("utf-8", "surrogateescape")):
+                (e["bytes"], e["folder"]) for e in report(path, *options)["entries"]}
+
+    def test_the_report_reads_exports_as_the_scan_counts(self):
+        exports = {"brask": self.export}
+        for tool in ("ncdu", "gdu"):
+            if shutil.which(tool):
+                exports[tool] = os.path.join(self.tmp.name, tool + ".json")
+                subprocess.run([tool, "-o", exports[tool], self.root], check=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL)
+        scanned, scanned_disk = self.rows(self.root), self.rows(self.root, "--disk-usage")
+        for tool, path in exports.items():
+            with self.subTest(tool=tool):
+                self.assertEqual(report(path)["folder"], self.root)
+                self.assertEqual(self.rows(path), scanned)
+                # gdu writes no space of its own for a folder: there it lacks the folders'
+                # blocks.
+                if tool != "gdu":
+                    self.assertEqual(self.rows(path, "--disk-usage"), scanned_disk)
+
+    def test_a_malformed_export_is_refused_with_status_2(self):
+        broken = os.path.join(self.tmp.name, "broken.json")
+        with open(broken, "w") as f:
+            f.write('[1,2,{},[{"name":"/a"},{"name":"f","asize":18446744073709551616}]]')
+        result = subprocess.run([BRASK, "--report", broken], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        self.assertEqual((result.returncode, result.stdout), (2, b""))
+        self.assertRegex(result.stderr, rb"^brask: cannot read the export '.*broken.json': "
+                                        rb"'asize' is not a whole number")
+        os.remove(broken)
+
     def test_a_failed_export_leaves_the_old_file_alone(self):
         target = os.path.join(self.tmp.name, "kept.json")
         with open(target, "w") as f:

@@ -1,0 +1,399 @@
+// SPDX-License-Identifier: MIT
+#include "ncduimport.h"
+
+#include <rapidjson/error/en.h>
+#include <rapidjson/reader.h>
+
+#include <array>
+#include <charconv>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The JSON text as rapidjson reads it, cut off past the limit.
+class CBoundedStream {
+public:
+    using Ch = char;
+    CBoundedStream(std::istream& in, std::uint64_t nMaxBytes) : m_in(in), m_nMax(nMaxBytes) {
+        Fill();
+    }
+    Ch Peek() const { return m_nNext < m_nEnd ? m_buffer[m_nNext] : '\0'; }
+    Ch Take() {
+        const Ch c = Peek();
+        if (m_nNext < m_nEnd && ++m_nNext == m_nEnd) {
+            Fill();
+        }
+        return c;
+    }
+    std::size_t Tell() const { return static_cast<std::size_t>(m_nBefore + m_nNext); }
+    bool IsPastLimit() const { return m_bPastLimit; }
+    // Never written to.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    void Fill() {
+        m_nBefore += m_nEnd;
+        m_nNext = m_nEnd = 0;
+        if (m_nBefore >= m_nMax) {
+            m_bPastLimit = m_in.peek() != std::char_traits<char>::eof();
+            return;
+        }
+        const auto nWanted = static_cast<std::streamsize>(
+            std::min<std::uint64_t>(m_buffer.size(), m_nMax - m_nBefore));
+        m_in.read(m_buffer.data(), nWanted);
+        m_nEnd = static_cast<std::size_t>(m_in.gcount());
+    }
+
+    std::istream& m_in;
+    std::uint64_t m_nMax;
+    std::array<char, 64 * 1024> m_buffer{};
+    std::size_t m_nNext = 0;
+    std::size_t m_nEnd = 0;
+    std::uint64_t m_nBefore = 0;
+    bool m_bPastLimit = false;
+};
+
+// What one info object says.
+struct CInfo {
+    std::optional<std::string> m_strName;
+    std::uint64_t m_nAsize = 0;
+    std::uint64_t m_nDsize = 0;
+    std::optional<std::uint64_t> m_nDev;
+    std::uint64_t m_nIno = 0;
+    bool m_bHardLinked = false;
+    bool m_bReadError = false;
+    bool m_bExcluded = false;
+};
+
+// The events of the JSON text, checked against the format as they come: the top array, the
+// versions, the metadata, then folders as arrays that start with their info object.
+class CHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CHandler> {
+public:
+    CHandler(const CNcduImport::CLimits& limits, CNcduImport::CExport& out)
+        : m_limits(limits), m_out(out) {}
+
+    const std::string& GetError() const { return m_strError; }
+    bool IsComplete() const { return m_eStage == EStage::kEnd; }
+
+    bool StartArray() {
+        if (m_nSkipDepth > 0 || m_eStage == EStage::kValue) {
+            return Skip(+1);
+        }
+        switch (m_eStage) {
+            case EStage::kTop:
+                m_eStage = EStage::kMajor;
+                return true;
+            case EStage::kRoot:
+            case EStage::kItems:
+                if (m_folders.size() >= m_limits.m_nMaxDepth) {
+                    return Fail("folders nested deeper than " +
+                                std::to_string(m_limits.m_nMaxDepth));
+                }
+                m_eStage = EStage::kFolderInfo;
+                return true;
+            case EStage::kFolderInfo:
+                return Fail("a folder without its info object");
+            default:
+                return Fail("an array where none belongs");
+        }
+    }
+    bool EndArray(rapidjson::SizeType) {
+        if (m_nSkipDepth > 0) {
+            return Skip(-1);
+        }
+        if (m_eStage == EStage::kItems) {
+            m_folders.pop_back();
+            m_eStage = m_folders.empty() ? EStage::kClose : EStage::kItems;
+            return true;
+        }
+        if (m_eStage == EStage::kClose) {
+            m_eStage = EStage::kEnd;
+            return true;
+        }
+        return Fail(m_eStage == EStage::kFolderInfo ? "a folder without its info object"
+                                                    : "the export ends too early");
+    }
+    bool StartObject() {
+        if (m_nSkipDepth > 0 || m_eStage == EStage::kValue) {
+            return Skip(+1);
+        }
+        switch (m_eStage) {
+            case EStage::kMeta:
+                m_eStage = EStage::kMetaKeys;
+                return true;
+            case EStage::kFolderInfo:
+            case EStage::kItems:
+                m_bFolderInfo = m_eStage == EStage::kFolderInfo;
+                m_info = CInfo();
+                m_eStage = EStage::kInfoKeys;
+                return true;
+            default:
+                return Fail("an object where none belongs");
+        }
+    }
+    bool EndObject(rapidjson::SizeType) {
+        if (m_nSkipDepth > 0) {
+            return Skip(-1);
+        }
+        if (m_eStage == EStage::kMetaKeys) {
+            m_eStage = EStage::kRoot;
+            return true;
+        }
+        return EndInfo();
+    }
+    bool Key(const char* psz, rapidjson::SizeType nLength, bool) {
+        if (m_nSkipDepth > 0) {
+            return true;
+        }
+        m_key.assign(psz, nLength);
+        m_eValueStage = m_eStage;
+        m_eStage = EStage::kValue;
+        return true;
+    }
+    bool RawNumber(const char* psz, rapidjson::SizeType nLength, bool) {
+        if (m_nSkipDepth > 0) {
+            return true;
+        }
+        std::uint64_t nValue = 0;
+        const auto [pEnd, error] = std::from_chars(psz, psz + nLength, nValue);
+        const bool bWhole = error == std::errc() && pEnd == psz + nLength;
+        switch (m_eStage) {
+            case EStage::kMajor:
+                if (!bWhole || nValue != 1) {
+                    std::string strError = "format version ";
+                    strError.append(psz, nLength).append(" is not one that can be read (1)");
+                    return Fail(std::move(strError));
+                }
+                m_eStage = EStage::kMinor;
+                return true;
+            case EStage::kMinor:
+                if (!bWhole || nValue > 10000) {
+                    return Fail("a minor version out of range");
+                }
+                m_eStage = EStage::kMeta;
+                return true;
+            case EStage::kValue:
+                return Value(bWhole ? std::optional(nValue) : std::nullopt,
+                             std::string_view(psz, nLength));
+            default:
+                return Fail("a number where none belongs");
+        }
+    }
+    bool String(const char* psz, rapidjson::SizeType nLength, bool) {
+        if (m_nSkipDepth > 0) {
+            return true;
+        }
+        if (m_eStage != EStage::kValue) {
+            return Fail("a string where none belongs");
+        }
+        return Value(std::nullopt, std::string_view(psz, nLength), true);
+    }
+    bool Bool(bool b) {
+        if (m_nSkipDepth > 0) {
+            return true;
+        }
+        if (m_eStage != EStage::kValue) {
+            return Fail("a value where none belongs");
+        }
+        m_eStage = m_eValueStage;
+        if (m_eStage == EStage::kInfoKeys) {
+            if (m_key == "hlnkc") {
+                m_info.m_bHardLinked = b;
+            } else if (m_key == "read_error") {
+                m_info.m_bReadError = b;
+            } else if (m_key == "excluded") {
+                m_info.m_bExcluded = b;
+            }
+        }
+        return true;
+    }
+    bool Null() { return Bool(false); }
+    // Values of keys that are not read are passed by, whatever they hold.
+    bool Default() { return Fail("a value where none belongs"); }
+
+private:
+    enum class EStage {
+        kTop,
+        kMajor,
+        kMinor,
+        kMeta,
+        kMetaKeys,
+        kRoot,
+        kFolderInfo,
+        kInfoKeys,
+        kItems,
+        kValue,
+        kClose,
+        kEnd,
+    };
+    struct CFolder {
+        std::optional<std::uint64_t> m_nDev;
+    };
+
+    bool Fail(std::string strError) {
+        if (m_strError.empty()) {
+            m_strError = std::move(strError);
+        }
+        return false;
+    }
+    bool Skip(int nStep) {
+        m_nSkipDepth += nStep;
+        if (m_nSkipDepth == 0) {
+            m_eStage = m_eValueStage;
+        }
+        return true;
+    }
+
+    // A key's value: an object or array starts a skip; others are taken or passed by.
+    bool Value(std::optional<std::uint64_t> nNumber, std::string_view text, bool bString = false) {
+        m_eStage = m_eValueStage;
+        if (m_eStage == EStage::kMetaKeys) {
+            if (m_key == "progname" && bString) {
+                m_out.m_strProgram.insert(0, text);
+            } else if (m_key == "progver" && bString) {
+                m_out.m_strProgram += ' ';
+                m_out.m_strProgram += text;
+            } else if (m_key == "timestamp" && nNumber) {
+                m_out.m_nTimestamp = static_cast<std::int64_t>(*nNumber);
+            }
+            return true;
+        }
+        if (m_key == "name") {
+            if (!bString) {
+                return Fail("a name that is not a string");
+            }
+            if (text.size() > m_limits.m_nMaxName) {
+                return Fail("a name longer than " + std::to_string(m_limits.m_nMaxName) + " bytes");
+            }
+            m_info.m_strName = std::string(text);
+            return true;
+        }
+        if (m_key == "excluded") {
+            m_info.m_bExcluded = true;  // "pattern", "otherfs", "kernfs"...
+            return true;
+        }
+        static constexpr std::array<std::pair<std::string_view, std::uint64_t CInfo::*>, 3> s_sizes{
+            {{"asize", &CInfo::m_nAsize}, {"dsize", &CInfo::m_nDsize}, {"ino", &CInfo::m_nIno}}};
+        for (const auto& [key, pMember] : s_sizes) {
+            if (m_key == key) {
+                if (bString || !nNumber) {
+                    std::string strError = "'";
+                    strError.append(key).append(
+                        "' is not a whole number from 0 to 18446744073709551615");
+                    return Fail(std::move(strError));
+                }
+                m_info.*pMember = *nNumber;
+                return true;
+            }
+        }
+        if (m_key == "dev" && nNumber) {
+            m_info.m_nDev = nNumber;
+        }
+        return true;
+    }
+
+    bool EndInfo() {
+        if (!m_info.m_strName || m_info.m_strName->empty()) {
+            return Fail("an item without a name");
+        }
+        const std::string& strName = *m_info.m_strName;
+        const bool bRoot = m_bFolderInfo && m_folders.empty();
+        if (bRoot ? strName.front() != '/' : strName.find('/') != std::string::npos) {
+            return Fail(bRoot ? "the folder's name is not an absolute path"
+                              : "a name with a '/' in it");
+        }
+        if (strName.find('\0') != std::string::npos) {
+            return Fail("a name with a NUL character in it");
+        }
+        if (bRoot) {
+            m_out.m_result.m_strFolder = strName;
+            while (m_out.m_result.m_strFolder.size() > 1 &&
+                   m_out.m_result.m_strFolder.back() == '/') {
+                m_out.m_result.m_strFolder.pop_back();
+            }
+            m_out.m_bFolderUnread = m_info.m_bReadError;
+        } else {
+            Count();
+        }
+        if (m_bFolderInfo) {
+            m_folders.push_back({m_info.m_nDev       ? m_info.m_nDev
+                                 : m_folders.empty() ? std::nullopt
+                                                     : m_folders.back().m_nDev});
+        }
+        m_eStage = EStage::kItems;
+        return true;
+    }
+
+    // Into the figures of the shown folder's child that holds the item.
+    void Count() {
+        ++m_out.m_nItems;
+        if (m_folders.size() == 1) {
+            CUsageEntry entry;
+            const std::string& strFolder = m_out.m_result.m_strFolder;
+            entry.m_strName = (strFolder == "/" ? strFolder : strFolder + "/") + *m_info.m_strName;
+            entry.m_bFolder = m_bFolderInfo ? 1 : 0;
+            m_posChild = m_out.m_result.m_entries.AddTail(std::move(entry));
+        }
+        if (m_info.m_bExcluded) {
+            return;
+        }
+        CUsageEntry& child = m_out.m_result.m_entries.GetAt(m_posChild);
+        if (m_bFolderInfo) {
+            child.m_nUnreadable += m_info.m_bReadError ? 1 : 0;
+            child.m_nDiskBytes += m_info.m_nDsize;
+            return;
+        }
+        child.m_nBytes += m_info.m_nAsize;
+        const std::uint64_t nDev = m_info.m_nDev.value_or(m_folders.back().m_nDev.value_or(0));
+        if (!m_info.m_bHardLinked || m_linked.insert({nDev, m_info.m_nIno}).second) {
+            child.m_nDiskBytes += m_info.m_nDsize;
+        }
+    }
+
+    const CNcduImport::CLimits& m_limits;
+    CNcduImport::CExport& m_out;
+    std::string m_strError;
+    EStage m_eStage = EStage::kTop;
+    EStage m_eValueStage = EStage::kTop;  // where a key's value goes back to
+    int m_nSkipDepth = 0;
+    std::string m_key;
+    CInfo m_info;
+    bool m_bFolderInfo = false;
+    std::vector<CFolder> m_folders;
+    POSITION m_posChild = 0;  // the shown folder's child that the items go to
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_linked;
+};
+
+}  // namespace
+
+std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CLimits& limits,
+                                                      std::string& strError) {
+    CExport out;
+    CHandler handler(limits, out);
+    CBoundedStream stream(in, limits.m_nMaxBytes);
+    rapidjson::Reader reader;
+    constexpr unsigned kFlags =
+        rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
+    const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
+    if (stream.IsPastLimit()) {
+        strError = "the export is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
+        return std::nullopt;
+    }
+    if (result.IsError() || !handler.IsComplete()) {
+        const bool bCutShort = result.Code() != rapidjson::kParseErrorDocumentEmpty &&
+                               stream.Peek() == '\0' && in.eof();
+        strError = !handler.GetError().empty() ? handler.GetError()
+                   : bCutShort                 ? "the export is cut short"
+                                               : rapidjson::GetParseError_En(result.Code());
+        strError += " (at byte " + std::to_string(result.Offset()) + ")";
+        return std::nullopt;
+    }
+    out.m_result.ComputeFigures();
+    out.m_result.m_nUnreadableFolders += out.m_bFolderUnread ? 1 : 0;
+    return out;
+}

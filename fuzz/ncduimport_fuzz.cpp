@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: MIT
+// Reads arbitrary bytes as an export of the terminal viewers. Besides crashes and sanitizer
+// reports, it checks that what reads is whole: a message or figures, never both, and
+// figures that add up.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "ncduimport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    std::istringstream in(std::string(reinterpret_cast<const char*>(pData), nSize));
+    CNcduImport::CLimits limits;
+    limits.m_nMaxBytes = 1 << 20;
+    limits.m_nMaxDepth = 1000;
+    limits.m_nMaxName = 4096;
+    std::string strError;
+    const auto exported = CNcduImport::Read(in, limits, strError);
+    if (exported.has_value() == !strError.empty()) {
+        std::abort();
+    }
+    if (exported) {
+        ByteCount nTotal = 0;
+        const CUsageEntryList& entries = exported->m_result.m_entries;
+        for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
+            nTotal += entries.GetNext(pos).m_nBytes;
+        }
+        if (nTotal != exported->m_result.m_nTotalBytes ||
+            static_cast<std::uint64_t>(entries.GetCount()) > exported->m_nItems) {
+            std::abort();
+        }
+    }
+    return 0;
+}
