@@ -44,7 +44,10 @@ public:
     CFolderUsage::CUnfollowed m_unfollowed;
     int m_nRecheckMs = 0;
     // Bytes of every file below strFolder at any depth; changes nothing here.
-    ByteCount FolderBytes(std::string strFolder) { return m_usage.FolderBytes(strFolder); }
+    ByteCount FolderBytes(std::string strFolder) {
+        StopTreeReader();  // the scan may keep what it walks
+        return m_usage.FolderBytes(strFolder);
+    }
     // What lies below the folder strFolder as the last scan found it; nothing while a scan
     // runs or when the folder was not kept.
     std::optional<CFolderUsage::CContents> KeptContents(const std::string& strFolder) const {
@@ -59,7 +62,11 @@ public:
     // The counts of the scan under way and its stop request.
     CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
     // Scans go through listing from now on (tests hand in a fake).
-    void SetListing(CFolderListing& listing) { m_usage.SetListing(listing); }
+    // What was kept goes with the old listing.
+    void SetListing(CFolderListing& listing) {
+        StopTreeReader();
+        m_usage.SetListing(listing);
+    }
     // Who waits for the scans from now on (the window showing this document), or nobody.
     void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
 
@@ -103,10 +110,11 @@ public:
     static std::string NormalizeFolder(const std::string& strFolder);
 
 private:
-    // Takes the figures of fresh, a scan of m_strFolder just made.
-    void TakeScan(CScanResult&& fresh, qint64 nTookMs);
     // Before anything changes the kept tree.
     void StopTreeReader();
+    // Takes the figures of fresh, a scan of m_strFolder just made.
+    void TakeScan(CScanResult&& fresh, qint64 nTookMs);
+
     static std::optional<std::size_t> WatchBudgetSetting();
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
