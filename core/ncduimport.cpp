@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "gunzipbuffer.h"
+
 namespace {
 
 // The JSON text as rapidjson reads it, cut off past the limit.
@@ -373,6 +375,21 @@ private:
 
 std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CLimits& limits,
                                                       std::string& strError) {
+    if (!CGunzipBuffer::IsGzip(in)) {
+        return ReadJson(in, limits, strError);
+    }
+    CGunzipBuffer gunzip(in);
+    std::istream plain(&gunzip);
+    std::optional<CExport> exported = ReadJson(plain, limits, strError);
+    if (!gunzip.GetError().empty()) {
+        strError = gunzip.GetError();
+        return std::nullopt;
+    }
+    return exported;
+}
+
+std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, const CLimits& limits,
+                                                          std::string& strError) {
     CExport out;
     CHandler handler(limits, out);
     CBoundedStream stream(in, limits.m_nMaxBytes);

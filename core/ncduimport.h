@@ -28,11 +28,17 @@ public:
         CScanResult m_result;      // m_strFolder, the children and their figures
         std::string m_strProgram;  // progname and progver of the metadata, if given
         std::int64_t m_nTimestamp = 0;
-        std::uint64_t m_nItems = 0;  // files and folders below the folder
+        std::uint64_t m_nItems = 0;    // files and folders below the folder
         bool m_bFolderUnread = false;  // the folder itself was marked read_error
     };
 
-    // The export in, or nothing with strError saying what is wrong and where.
+    // The export in, compressed with gzip or not, or nothing with strError saying what is
+    // wrong and where. The limit on length is of the JSON text, so that a small compressed
+    // file cannot unfold without end.
     static std::optional<CExport> Read(std::istream& in, const CLimits& limits,
                                        std::string& strError);
+
+private:
+    static std::optional<CExport> ReadJson(std::istream& in, const CLimits& limits,
+                                           std::string& strError);
 };

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Reads arbitrary bytes as an export of the terminal viewers. Besides crashes and sanitizer
-// reports, it checks that what reads is whole: a message or figures, never both, and
-// figures that add up.
+// Reads arbitrary bytes as an export of the terminal viewers, gzip or not. Besides crashes and
+// sanitizer reports, it checks that what reads is whole: a message or figures, never both,
+// and figures that add up.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

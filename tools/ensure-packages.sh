@@ -106,7 +106,7 @@ ensure_locales() {
 }
 
 # What building Brask needs.
-BRASK_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev fonts-noto-cjk rapidjson-dev)
+BRASK_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev fonts-noto-cjk rapidjson-dev zlib1g-dev)
 # What running the window needs besides: Qt's own dialogs and buttons in Japanese.
 BRASK_RUN_PACKAGES=(qt6-translations-l10n)
 # What the tests need besides.

@@ -2,6 +2,7 @@
 # SPDX-License-Identifier: MIT
 """`brask --export` read back by the terminal viewers from Debian (ncdu -f, gdu -f), against
 Brask's own figures for the same tree."""
+import gzip
 import json
 import os
 import shutil
@@ -135,7 +136,9 @@ class ExportTest(unittest.TestCase):
                 (e["bytes"], e["folder"]) for e in report(path, *options)["entries"]}
 
     def test_the_report_reads_exports_as_the_scan_counts(self):
-        exports = {"brask": self.export}
+        exports = {"brask": self.export, "brask, gzip": self.export + ".gz"}
+        with open(self.export, "rb") as plain, gzip.open(exports["brask, gzip"], "wb") as packed:
+            packed.write(plain.read())
         for tool in ("ncdu", "gdu"):
             if shutil.which(tool):
                 exports[tool] = os.path.join(self.tmp.name, tool + ".json")
@@ -149,22 +152,31 @@ class ExportTest(unittest.TestCase):
                 self.assertEqual(self.rows(path), scanned)
                 # gdu writes no space of its own for a folder: there it lacks the folders'
                 # blocks.
-                if tool != "gdu":
+                if not tool.startswith("gdu"):
                     self.assertEqual(self.rows(path, "--disk-usage"), scanned_disk)
 
     def test_a_malformed_export_is_refused_with_status_2(self):
+        with open(self.export, "rb") as f:
+            packed = gzip.compress(f.read())
+        cases = [(b'[1,2,{},[{"name":"/a"},{"name":"f","asize":18446744073709551616}]]',
+                  rb"'asize' is not a whole number"),
+                 (packed[:len(packed) // 2], rb"the compressed file is cut short"),
+                 (packed + b"garbage", rb"the compressed file is corrupt")]
         broken = os.path.join(self.tmp.name, "broken.json")
-        with open(broken, "w") as f:
-            f.write('[1,2,{},[{"name":"/a"},{"name":"f","asize":18446744073709551616}]]')
-        result = subprocess.run([BRASK, "--report", broken], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
-        self.assertEqual((result.returncode, result.stdout), (2, b""))
-        self.assertRegex(result.stderr, rb"^brask: cannot read the export '.*broken.json': "
-                                        rb"'asize' is not a whole number")
+        for content, message in cases:
+            with self.subTest(message=message):
+                with open(broken, "wb") as f:
+                    f.write(content)
+                result = subprocess.run([BRASK, "--report", broken], stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertRegex(result.stderr,
+                                 rb"^brask: cannot read the export '.*broken.json': " + message)
         os.remove(broken)
 
     def test_a_failed_export_leaves_the_old_file_alone(self):
-        target = os.path.join(self.tmp.name, "kept.json")
+        folder = tempfile.mkdtemp(dir=self.tmp.name)
+        target = os.path.join(folder, "kept.json")
         with open(target, "w") as f:
             f.write("old")
         result = subprocess.run([BRASK, "--export", target, os.path.join(self.root, "nowhere")],
@@ -172,7 +184,7 @@ class ExportTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
         with open(target) as f:
             self.assertEqual(f.read(), "old")
-        self.assertEqual(sorted(os.listdir(self.tmp.name)), ["kept.json", "tree", "tree.json"])
+        self.assertEqual(os.listdir(folder), ["kept.json"])
 
     def test_bad_arguments_exit_with_status_2(self):
         for args in (["--export"], ["--export", "", self.root], ["--export", "x.json"]):
