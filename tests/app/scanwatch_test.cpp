@@ -21,6 +21,7 @@
 #include "fakefolderlisting.h"
 #include "folderscanner.h"
 #include "formatbytecount.h"
+#include "overviewpane.h"
 #include "scanwatch.h"
 
 // AddressSanitizer ends the program when an allocation fails, instead of failing it.
@@ -129,6 +130,9 @@ private slots:
         Document()->SetListing(m_listing);
         Document()->m_strFolder = "/slow";
         m_nReads = 0;
+        // The overview of the first folder is made on a thread of its own, whose memory must
+        // be taken before a test limits the address space.
+        QTRY_VERIFY(!Frame()->GetOverview()->IsBuilding());
     }
     void cleanup() {
         theApp.ExitInstance();
