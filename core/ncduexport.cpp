@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "ncduexport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -142,4 +150,34 @@ void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder,
         levels.push_back({pChild, pChild->m_pFirstChild});
     }
     out << "]\n";
+}
+
+std::string CNcduExport::WriteFile(const CKeptFolder& root, const std::string& strFolder,
+                                   std::int64_t nTimestamp, const std::string& strFile) {
+    std::string strTemporary = strFile + ".XXXXXX";
+    const int nDescriptor = mkstemp(strTemporary.data());
+    if (nDescriptor < 0) {
+        return std::strerror(errno);
+    }
+    close(nDescriptor);
+    std::string strError;
+    {
+        std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
+        Write(root, strFolder, nTimestamp, file);
+        errno = 0;
+        if (!file.flush() || (file.close(), file.fail())) {
+            strError = errno != 0 ? std::strerror(errno) : "write error";
+        }
+    }
+    // The file gets the mode a new file would: mkstemp made it for its owner alone.
+    const mode_t nMask = umask(0);
+    umask(nMask);
+    if (strError.empty() && (chmod(strTemporary.c_str(), 0666 & ~nMask) != 0 ||
+                             std::rename(strTemporary.c_str(), strFile.c_str()) != 0)) {
+        strError = std::strerror(errno);
+    }
+    if (!strError.empty()) {
+        std::remove(strTemporary.c_str());
+    }
+    return strError;
 }

@@ -18,6 +18,11 @@ public:
     // The whole of root, named strFolder (an absolute path), stamped nTimestamp.
     static void Write(const CKeptFolder& root, const std::string& strFolder,
                       std::int64_t nTimestamp, std::ostream& out);
+    // The same into strFile, written in full beside it and only then given its name, so that
+    // a failed export never leaves a truncated file where a good one was. Returns what went
+    // wrong, or nothing.
+    static std::string WriteFile(const CKeptFolder& root, const std::string& strFolder,
+                                 std::int64_t nTimestamp, const std::string& strFile);
     // text as a JSON string, quotes included.
     static void WriteString(std::string_view text, std::ostream& out);
 };

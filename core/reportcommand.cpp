@@ -2,12 +2,9 @@
 #include "reportcommand.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -184,38 +181,6 @@ const CKeptFolder* ScanKeepingEverything(CFolderUsage& usage, CScanResult& resul
     return pTree->GetRoot();
 }
 
-// Into a new file beside strFile, which then takes its name.
-bool ExportToFile(const CKeptFolder& root, const std::string& strFolder, std::int64_t nNow,
-                  const std::string& strFile, std::ostream& err) {
-    std::string strTemporary = strFile + ".XXXXXX";
-    const int nDescriptor = mkstemp(strTemporary.data());
-    if (nDescriptor < 0) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(strFile)
-            << "': " << std::strerror(errno) << '\n';
-        return false;
-    }
-    close(nDescriptor);
-    bool bWritten = false;
-    {
-        std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
-        CNcduExport::Write(root, strFolder, nNow, file);
-        bWritten = Flush(file, err);
-    }
-    // The file gets the mode a new file would: mkstemp made it for its owner alone.
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    if (bWritten && (chmod(strTemporary.c_str(), 0666 & ~nMask) != 0 ||
-                     std::rename(strTemporary.c_str(), strFile.c_str()) != 0)) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(strFile)
-            << "': " << std::strerror(errno) << '\n';
-        bWritten = false;
-    }
-    if (!bWritten) {
-        std::remove(strTemporary.c_str());
-    }
-    return bWritten;
-}
-
 }  // namespace
 
 bool CReportCommand::Handles(const std::vector<std::string>& args) {
@@ -341,8 +306,6 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
     return 0;
 }
 
-// A file is written in full beside its final name and only then takes it: a failed export
-// never leaves a truncated file where a good one was.
 int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     CScanResult result;
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
@@ -359,7 +322,11 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
         if (!Flush(out, err)) {
             return 1;
         }
-    } else if (!ExportToFile(root, result.m_strFolder, nNow, *options.m_strExport, err)) {
+    } else if (const std::string strError =
+                   CNcduExport::WriteFile(root, result.m_strFolder, nNow, *options.m_strExport);
+               !strError.empty()) {
+        err << "brask: cannot write '" << CUsageReport::TerminalText(*options.m_strExport)
+            << "': " << strError << '\n';
         return 1;
     }
     if (result.m_nUnreadableFolders != 0 || root.m_nUnreadable != 0) {
