@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -11,8 +12,12 @@
 
 #include "dialogservice.h"
 #include "diskfollower.h"
+#include "elidemiddle.h"
 #include "kepttree.h"
 #include "kepttreereader.h"
+#include "menus.h"
+#include "ncduexport.h"
+#include "resstring.h"
 #include "resultfile.h"
 #include "startresources.h"
 #include "view.h"
@@ -44,6 +49,31 @@ CBraskDoc::CBraskDoc() {
     // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
     m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
     m_usage.KeepScannedTree(WatchBudgetSetting());
+    OnCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+    OnUpdateCommand(ID_FILE_EXPORT,
+                    [this](CCmdUI* pCmdUI) { pCmdUI->Enable(KeptFolder(m_strFolder) != nullptr); });
+}
+
+// The tree as the last update left it; a file that cannot be written is said with why, and
+// whatever was there before stays.
+void CBraskDoc::OnFileExport() {
+    const CKeptFolder* pFolder = KeptFolder(m_strFolder);
+    if (pFolder == nullptr) {
+        return;
+    }
+    QWidget* pOwner = GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr;
+    const auto chosen = CDialogService::Get().ChooseSaveFile(
+        pOwner, CResString::Load(IDS_EXPORT_TITLE), {CResString::Load(IDS_EXPORT_FILTER)},
+        SaveFolder() + '/' + GetDefaultSaveName() + ".json");
+    if (!chosen) {
+        return;
+    }
+    const std::string strError =
+        CNcduExport::WriteFile(*pFolder, m_strFolder, std::time(nullptr), *chosen);
+    if (!strError.empty()) {
+        AfxMessageBox(CResString::Load(IDS_EXPORT_FAILED)
+                          .arg(ShownPath(*chosen), QString::fromLocal8Bit(strError.c_str())));
+    }
 }
 
 // The watches a kept tree may take, when the user set them; by default a share of what the

@@ -112,6 +112,8 @@ public:
 private:
     // Before anything changes the kept tree.
     void StopTreeReader();
+    // File > Export: the whole tree shown, in the terminal viewers' format.
+    void OnFileExport();
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
 

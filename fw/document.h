@@ -58,8 +58,11 @@ public:
 
     void SetDocTemplate(CSingleDocTemplate* pTemplate) { m_pDocTemplate = pTemplate; }
 
-private:
+protected:
+    // Where a save dialog opens (see DoSave).
     std::string SaveFolder() const;
+
+private:
     void OnFileSave();
     void OnFileSaveAs();
 

@@ -29,6 +29,7 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
                   Item(ID_FILE_OPEN, "開く...(&O)\tCtrl+O"),
                   Item(ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"),
                   Item(ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."),
+                  Item(ID_FILE_EXPORT, "エクスポート(&E)..."),
                   Separator(),
                   // Replaced by the recent files; shown grayed while there are none.
                   Item(ID_FILE_MRU_FILE1, "最近使ったファイル", true),

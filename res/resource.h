@@ -37,6 +37,8 @@ constexpr UINT ID_VIEW_SORT_KEEP = 32808;
 constexpr UINT ID_VIEW_TREEMAP = 32809;
 constexpr UINT ID_VIEW_LARGEST_FILES = 32810;
 constexpr UINT ID_VIEW_FILE_KINDS = 32811;
+// The whole tree shown, written in the terminal viewers' export format.
+constexpr UINT ID_FILE_EXPORT = 32812;
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;
@@ -161,6 +163,10 @@ constexpr UINT IDS_TAB_FILE_KINDS = 272;
 constexpr UINT IDS_ACC_TREEMAP = 273;
 constexpr UINT IDS_TILE_MERGED = 274;
 constexpr UINT IDS_ACC_OVERVIEW = 275;
+// The export: its dialog's title and file types, and its failure (%1 the file, %2 why).
+constexpr UINT IDS_EXPORT_TITLE = 276;
+constexpr UINT IDS_EXPORT_FILTER = 277;
+constexpr UINT IDS_EXPORT_FAILED = 278;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

@@ -87,6 +87,9 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_ACC_TREEMAP, "フォルダの中身のツリーマップ"},
     {IDS_TILE_MERGED, "%1 の中の小さな項目"},
     {IDS_ACC_OVERVIEW, "フォルダ全体の概要"},
+    {IDS_EXPORT_TITLE, "エクスポート"},
+    {IDS_EXPORT_FILTER, "ディスク使用量のエクスポート (*.json)"},
+    {IDS_EXPORT_FAILED, "%1 に書き出せませんでした。\n%2"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
      "うち %1 個は監視の上限を超えています (sysctl fs.inotify.max_user_watches で上げられます)。"},
@@ -127,6 +130,8 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {ID_VIEW_TREEMAP, "フォルダ全体をツリーマップで表示します\nツリーマップ"},
     {ID_VIEW_LARGEST_FILES, "フォルダの下の大きいファイルを一覧にします\n大きいファイル"},
     {ID_VIEW_FILE_KINDS, "フォルダの下のファイルを種類ごとに集計します\nファイルの種類"},
+    {ID_FILE_EXPORT,
+     "表示中のフォルダの下をすべて、ncdu や gdu でも読めるファイルに書き出します\nエクスポート"},
     {AFX_IDS_APP_TITLE, "Brask"},
     {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},
     {AFX_IDS_HELPMODEMESSAGE, "ヘルプを使用するオブジェクトを選択"},
@@ -209,6 +214,9 @@ const char* LoadWhatsThisString(UINT nID) {
         {ID_VIEW_REFRESH,
          "表示中のフォルダを、覚えている内容を使わずにすべて読み直します。ネットワーク上の"
          "フォルダなど、変更を知らせないファイル システムで使います。"},
+        {ID_FILE_EXPORT,
+         "表示中のフォルダの下にあるものすべてを、ncdu や gdu と同じ JSON 形式のファイルに書き"
+         "出します。画面のないサーバーなどで ncdu -f や brask --report で読めます。"},
         {ID_VIEW_TREEMAP,
          "一覧の下に、表示中のフォルダの下にあるものすべてを、大きさに比例した面積の長方形で"
          "表示します。クリックでその項目を含む行を選び、ダブルクリックでフォルダの中へ移動します"
