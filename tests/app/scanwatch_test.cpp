@@ -217,6 +217,10 @@ private slots:
         QFETCH(bool, stopped);
         CFolderScanner scanner(m_listing);
         CUsageEntryList entries;
+        // A first scan unlimited: each worker's first allocation takes an arena of the C
+        // library's, 64 MiB of address space, which is not what the limit is about.
+        QVERIFY(scanner.BeginScanChildren("/slow", entries));
+        CScanWatch(scanner, "/slow", &Frame()->GetStatusBar()).Run();
         QVERIFY(scanner.BeginScanChildren("/slow", entries));
         bool bThrown = false;
         {
