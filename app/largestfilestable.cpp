@@ -18,11 +18,6 @@ namespace {
 constexpr Qt::Alignment kNumberAlignment = Qt::AlignRight | Qt::AlignVCenter;
 constexpr int kPathRole = Qt::UserRole;  // the name column's: the path's bytes as they are
 
-// nPart's share of nWhole in per mille, as the main list's rows compute theirs.
-double SharePermille(ByteCount nPart, ByteCount nWhole) {
-    return nWhole == 0 ? 0.0 : static_cast<double>(nPart) / static_cast<double>(nWhole) * 1000.0;
-}
-
 QString Latin1(const std::string& strText) {
     return QString::fromLatin1(strText.c_str());
 }

@@ -9,6 +9,7 @@
 #include "elidemiddle.h"
 #include "entrytext.h"
 #include "formatbytecount.h"
+#include "formatpercent.h"
 #include "overview.h"
 #include "resstring.h"
 #include "stringtable.h"
@@ -105,10 +106,8 @@ void CTreemapWidget::DescribeSelection() {
     entry.m_strName = m_pOverview->PathOf(nTile);
     entry.m_bFolder = tile.m_eKind == CTreemapTile::EKind::kFolder ? 1 : 0;
     entry.m_nBytes = entry.m_nDiskBytes = tile.m_nBytes;
-    const ByteCount nTotal = m_pOverview->GetFolderBytes();
     entry.m_dPermille = entry.m_dDiskPermille =
-        nTotal > 0 ? 1000.0 * static_cast<double>(tile.m_nBytes) / static_cast<double>(nTotal)
-                   : 0.0;
+        SharePermille(tile.m_nBytes, m_pOverview->GetFolderBytes());
     setAccessibleDescription(EntryAccessibleText(entry, false, m_pOverview->GetMeasure()));
 }
 

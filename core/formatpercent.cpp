@@ -9,3 +9,7 @@ std::string FormatPercent(double dPermille) {
                                       std::chars_format::fixed, 1);
     return std::string(szText, result.ptr) + " %";
 }
+
+double SharePermille(ByteCount nPart, ByteCount nWhole) {
+    return nWhole == 0 ? 0.0 : static_cast<double>(nPart) / static_cast<double>(nWhole) * 1000.0;
+}

@@ -2,18 +2,17 @@
 #include "scanresult.h"
 
 #include "formatbytecount.h"
+#include "formatpercent.h"
 
 namespace {
 
 // Sets each entry's share of nTotal by one measure and returns the largest.
 double ComputeShares(CUsageEntryList& entries, ByteCount nTotal, ByteCount CUsageEntry::*pBytes,
                      double CUsageEntry::*pPermille) {
-    const double dTotal = static_cast<double>(nTotal);
     double dMax = 0.0;
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         CUsageEntry& entry = entries.GetNext(pos);
-        const double dShare =
-            nTotal == 0 ? 0.0 : static_cast<double>(entry.*pBytes) / dTotal * 1000.0;
+        const double dShare = SharePermille(entry.*pBytes, nTotal);
         if (dMax < dShare) {
             dMax = dShare;
         }
