@@ -105,7 +105,15 @@ class AccessibilityTest(unittest.TestCase):
 
     def test_the_list_is_named_and_its_rows_say_what_they_are(self):
         listing = self.find("tree", "フォルダの中身の一覧")
-        cells = [a.name for a in walk(listing) if a.getRoleName() == "table cell"]
+        # The rows are made again when the first update after the scan arrives; a walk that
+        # meets them half made misses cells, so read until they settle.
+        expected = {"フォルダ sub、1,234 バイト、99.2 %", "ファイル file.txt、10 バイト、0.8 %"}
+        end = time.time() + 10
+        while True:
+            cells = [a.name for a in walk(listing) if a.getRoleName() == "table cell"]
+            if expected <= set(cells) or time.time() > end:
+                break
+            time.sleep(0.2)
         # Folder and file are told apart in words, not by colour alone.
         self.assertIn("フォルダ sub、1,234 バイト、99.2 %", cells)
         self.assertIn("ファイル file.txt、10 バイト、0.8 %", cells)
