@@ -15,6 +15,7 @@ constexpr unsigned kAllocatedMask = 0x30;
 constexpr unsigned kAllocatedWritten = 0x00;
 constexpr unsigned kAllocatedNone = 0x10;
 constexpr unsigned kAllocatedBlocks = 0x20;  // the size rounded up to kBlockBytes
+constexpr unsigned kExcluded = 0x40;
 
 constexpr std::uint64_t kBlockBytes = 4096;
 
@@ -76,6 +77,10 @@ void CEntryRecords::AddUnstatable(std::string_view name) {
     AddHead(KindBits(EEntryKind::kFile) | kUnstatable, name);
 }
 
+void CEntryRecords::AddExcluded(std::string_view name, EEntryKind eKind) {
+    AddHead(KindBits(eKind) | kExcluded, name);
+}
+
 void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
     const bool bSeveralNames = stat.m_nLinks > 1;
     const unsigned nAllocated = AllocatedBits(stat);
@@ -97,7 +102,9 @@ void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
 }
 
 void CEntryRecords::Add(const CKeptEntry& entry) {
-    if (entry.IsFolder()) {
+    if (entry.m_bExcluded) {
+        AddExcluded(entry.m_name, entry.m_eKind);
+    } else if (entry.IsFolder()) {
         AddFolder(entry.m_name);
     } else if (entry.m_bUnstatable) {
         AddUnstatable(entry.m_name);
@@ -121,8 +128,9 @@ const char* CEntryRecords::Decode(const char* pRecord, CKeptEntry& entry,
     entry.m_name = std::string_view(pRecord + 2, nNameLength);
     entry.m_eKind = static_cast<EEntryKind>(nFirst & kKindMask);
     entry.m_bUnstatable = (nFirst & kUnstatable) != 0;
+    entry.m_bExcluded = (nFirst & kExcluded) != 0;
     const char* pNext = pRecord + 2 + nNameLength;
-    if (entry.m_bUnstatable || entry.IsFolder()) {
+    if (entry.m_bUnstatable || entry.m_bExcluded || entry.IsFolder()) {
         return pNext;
     }
     pNext = ReadNumber(pNext, entry.m_nBytes);

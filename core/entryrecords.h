@@ -13,6 +13,7 @@ struct CKeptEntry {
     std::string_view m_name;
     EEntryKind m_eKind = EEntryKind::kFile;
     bool m_bUnstatable = false;  // there, but its stat failed: it has no figures
+    bool m_bExcluded = false;    // left out of the scan by a rule: it has no figures either
     std::uint64_t m_nBytes = 0;
     std::uint64_t m_nAllocated = 0;
     std::int64_t m_nModified = 0;  // seconds since the epoch
@@ -34,6 +35,8 @@ public:
     void AddFolder(std::string_view name);
     void AddStated(std::string_view name, const CEntryStat& stat);
     void AddUnstatable(std::string_view name);
+    // An entry that a scan rule left out: named, of its kind, without figures.
+    void AddExcluded(std::string_view name, EEntryKind eKind);
     // Another record as it was read.
     void Add(const CKeptEntry& entry);
 

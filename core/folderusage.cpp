@@ -3,15 +3,14 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
 #include <string_view>
 #include <system_error>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "folderscanner.h"
 #include "folderwatcher.h"
+#include "keptfolderrows.h"
 #include "kepttree.h"
 #include "kepttreeupdater.h"
 #include "mountinfo.h"
@@ -33,11 +32,7 @@ struct CFolderUsage::CKeeping {
     CFolderWatcher m_watcher;
     CKeptTreeUpdater m_updater;
     std::string m_strMounts;  // the mount table when the tree was walked
-    // The disk bytes of each row of the folder last listed, while the tree stands as it was:
-    // they cost a pass over every file with several names below it.
-    const CKeptFolder* m_pListed = nullptr;
-    std::uint64_t m_nListedGeneration = 0;
-    std::vector<ByteCount> m_listedDiskBytes;
+    CKeptFolderRows m_rows;
 };
 
 namespace {
@@ -53,25 +48,6 @@ std::string MountsConcerning(std::string_view table, const std::vector<std::stri
         strLines += CMountInfo::Concerning(table, strPath);
     }
     return strLines;
-}
-
-using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
-
-// The disk bytes of the files with several names below folder that no earlier child
-// holds: each inode counts once, for the first child in listing order.
-ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
-    ByteCount nBytes = 0;
-    CKeptTree::ForEachFolderBelow(
-        folder, [](const CKeptFolder& child) { return child.m_nLinkedFilesBelow != 0; },
-        [&](const CKeptFolder& next) {
-            CKeptTree::ForEachLinkedFile(
-                next, [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
-                    if (seen.insert(identity).second) {
-                        nBytes += nAllocated;
-                    }
-                });
-        });
-    return nBytes;
 }
 
 }  // namespace
@@ -180,7 +156,7 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
     m_bWalkedLastScan = m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
     tree.CompactEntries();
-    ListKeptFolder(*pFolder, result);
+    m_pKeeping->m_rows.List(tree, *pFolder, result);
 }
 
 // The watches follow the folders, not their paths: a folder above the one asked for may have
@@ -259,56 +235,6 @@ void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
 
 // The kept folder's children as it was last read, which the update has just brought up to
 // date: files with the figures of their stat, sub-folders with their kept totals.
-void CFolderUsage::ListKeptFolder(const CKeptFolder& folder, CScanResult& result) {
-    result.m_entries.RemoveAll();
-    result.m_nScanError = folder.m_nOpenError;
-    result.m_nUnreadableFolders =
-        folder.m_bIncomplete || (folder.m_nOpenError != 0 && folder.m_nOpenError != ENOENT) ? 1 : 0;
-    std::map<std::string_view, const CKeptFolder*, std::less<>> kept;
-    for (const CKeptFolder* pChild : folder.Children()) {
-        kept.emplace(pChild->GetName(), pChild);
-    }
-    const std::string strPrefix =
-        result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
-    const std::uint64_t nGeneration = m_pKeeping->m_tree.GetGeneration();
-    std::vector<ByteCount>& diskBytes = m_pKeeping->m_listedDiskBytes;
-    const bool bKnown =
-        m_pKeeping->m_pListed == &folder && m_pKeeping->m_nListedGeneration == nGeneration;
-    CSeenInodes seen;
-    if (!bKnown) {
-        diskBytes.clear();
-        seen.reserve(folder.m_nLinkedFilesBelow);
-    }
-    std::size_t nRow = 0;
-    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
-        CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name)};
-        if (record.IsFolder()) {
-            entry.m_bFolder = 1;
-            const auto it = kept.find(record.m_name);
-            if (it != kept.end()) {
-                entry.m_nBytes = it->second->m_bytes.Get();
-                entry.m_nDiskBytes =
-                    bKnown ? diskBytes[nRow]
-                           : it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
-                entry.m_nUnreadable = it->second->m_nUnreadable;
-            }
-        } else if (!record.m_bUnstatable) {
-            entry.m_nBytes = record.m_nBytes;
-            const bool bFirst =
-                bKnown || record.m_nLinks < 2 || seen.insert(record.m_identity).second;
-            entry.m_nDiskBytes = bKnown ? diskBytes[nRow] : bFirst ? record.m_nAllocated : 0;
-        }
-        if (!bKnown) {
-            diskBytes.push_back(entry.m_nDiskBytes);
-        }
-        ++nRow;
-        result.m_entries.AddTail(std::move(entry));
-    });
-    m_pKeeping->m_pListed = &folder;
-    m_pKeeping->m_nListedGeneration = nGeneration;
-    result.ComputeFigures();
-}
-
 std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
     const std::string& strFolder) const {
     const CKeptFolder* pFolder = m_pKeeping ? m_pKeeping->m_tree.Find(strFolder) : nullptr;

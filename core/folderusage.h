@@ -103,7 +103,6 @@ private:
     void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
     bool IsKeptTreeTrusted(const std::string& strFolder);
     void CheckDescriptorRoom() const;
-    void ListKeptFolder(const CKeptFolder& folder, CScanResult& result);
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
 
     std::unique_ptr<CPosixFolderListing> m_pOwnListing;
