@@ -69,7 +69,7 @@ void CBraskDoc::OnFileExport() {
         return;
     }
     const std::string strError =
-        CNcduExport::WriteFile(*pFolder, m_strFolder, std::time(nullptr), *chosen);
+        CNcduExport::WriteFile(*pFolder, m_strFolder, CNcduExport::CMade::Now(), *chosen);
     if (!strError.empty()) {
         AfxMessageBox(CResString::Load(IDS_EXPORT_FAILED)
                           .arg(ShownPath(*chosen), QString::fromLocal8Bit(strError.c_str())));

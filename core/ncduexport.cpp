@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string_view>
 #include <unordered_set>
@@ -65,6 +66,9 @@ void OpenFolder(const CKeptFolder& folder, std::string_view name, const CKeptFol
     WriteSize("dsize", OwnBlocks(folder), out);
     if (pParent == nullptr || pParent->m_identity.m_nDevice != folder.m_identity.m_nDevice) {
         out << ",\"dev\":" << folder.m_identity.m_nDevice;
+    }
+    if (pParent == nullptr && folder.m_identity.m_nInode != 0) {
+        out << ",\"ino\":" << folder.m_identity.m_nInode;
     }
     if (folder.m_nOpenError != 0 || folder.m_bIncomplete) {
         out << ",\"read_error\":true";
@@ -125,10 +129,22 @@ void CNcduExport::WriteString(std::string_view text, std::ostream& out) {
 }
 
 // Depth first without recursion: trees can be deeper than the stack allows.
-void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder,
-                        std::int64_t nTimestamp, std::ostream& out) {
-    out << "[1,2,{\"progname\":\"brask\",\"progver\":\"" BRASK_VERSION "\",\"timestamp\":"
-        << nTimestamp << "},\n";
+CNcduExport::CMade CNcduExport::CMade::Now() {
+    std::array<char, 256> host{};
+    if (gethostname(host.data(), host.size() - 1) != 0) {
+        host[0] = '\0';
+    }
+    return {std::time(nullptr), host.data()};
+}
+
+void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder, const CMade& made,
+                        std::ostream& out) {
+    out << "[1,2,{\"progname\":\"brask\",\"progver\":\"" BRASK_VERSION "\"";
+    if (!made.m_strHost.empty()) {
+        out << ",\"hostname\":";
+        WriteString(made.m_strHost, out);
+    }
+    out << ",\"timestamp\":" << made.m_nTimestamp << "},\n";
     struct CLevel {
         const CKeptFolder* m_pFolder;
         const CKeptFolder* m_pNextChild;
@@ -153,7 +169,7 @@ void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder,
 }
 
 std::string CNcduExport::WriteFile(const CKeptFolder& root, const std::string& strFolder,
-                                   std::int64_t nTimestamp, const std::string& strFile) {
+                                   const CMade& made, const std::string& strFile) {
     std::string strTemporary = strFile + ".XXXXXX";
     const int nDescriptor = mkstemp(strTemporary.data());
     if (nDescriptor < 0) {
@@ -163,7 +179,7 @@ std::string CNcduExport::WriteFile(const CKeptFolder& root, const std::string& s
     std::string strError;
     {
         std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
-        Write(root, strFolder, nTimestamp, file);
+        Write(root, strFolder, made, file);
         errno = 0;
         if (!file.flush() || (file.close(), file.fail())) {
             strError = errno != 0 ? std::strerror(errno) : "write error";

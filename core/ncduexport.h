@@ -15,14 +15,23 @@ struct CKeptFolder;
 // only) and their own blocks as dsize, so that a reader's totals are Brask's.
 class CNcduExport {
 public:
-    // The whole of root, named strFolder (an absolute path), stamped nTimestamp.
-    static void Write(const CKeptFolder& root, const std::string& strFolder,
-                      std::int64_t nTimestamp, std::ostream& out);
+    // When and where an export is made, for its metadata; the host is Brask's own key, which
+    // the other readers pass by.
+    struct CMade {
+        std::int64_t m_nTimestamp = 0;
+        std::string m_strHost;  // left out when empty
+        // Now, on this machine.
+        static CMade Now();
+    };
+    // The whole of root, named strFolder (an absolute path). The root's inode goes with its
+    // device, so that a reader can tell whether the folder it has at that path is the same.
+    static void Write(const CKeptFolder& root, const std::string& strFolder, const CMade& made,
+                      std::ostream& out);
     // The same into strFile, written in full beside it and only then given its name, so that
     // a failed export never leaves a truncated file where a good one was. Returns what went
     // wrong, or nothing.
     static std::string WriteFile(const CKeptFolder& root, const std::string& strFolder,
-                                 std::int64_t nTimestamp, const std::string& strFile);
+                                 const CMade& made, const std::string& strFile);
     // text as a JSON string, quotes included.
     static void WriteString(std::string_view text, std::ostream& out);
 };

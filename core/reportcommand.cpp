@@ -316,14 +316,14 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
         return 1;
     }
     const CKeptFolder& root = *pRoot;
-    const std::int64_t nNow = std::time(nullptr);
+    const CNcduExport::CMade made = CNcduExport::CMade::Now();
     if (*options.m_strExport == "-") {
-        CNcduExport::Write(root, result.m_strFolder, nNow, out);
+        CNcduExport::Write(root, result.m_strFolder, made, out);
         if (!Flush(out, err)) {
             return 1;
         }
     } else if (const std::string strError =
-                   CNcduExport::WriteFile(root, result.m_strFolder, nNow, *options.m_strExport);
+                   CNcduExport::WriteFile(root, result.m_strFolder, made, *options.m_strExport);
                !strError.empty()) {
         err << "brask: cannot write '" << CUsageReport::TerminalText(*options.m_strExport)
             << "': " << strError << '\n';

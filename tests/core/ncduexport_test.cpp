@@ -13,7 +13,7 @@ namespace {
 
 std::string Exported(const CKeptFolder& root, const std::string& strFolder) {
     std::ostringstream out;
-    CNcduExport::Write(root, strFolder, 1234, out);
+    CNcduExport::Write(root, strFolder, {1234, "srv\"1"}, out);
     return out.str();
 }
 
@@ -29,11 +29,13 @@ TEST(NcduExportTest, TheTreeIsWrittenAsNestedArrays) {
     builder.Unstatable(pSub, "gone");
     builder.Folder(pSub, "empty");
     builder.Root()->m_nOwnDiskBytes += 4096;  // the folder's own block
+    builder.Root()->m_identity = {0, 42};
+    pSub->m_identity = {0, 43};
     const CKeptFolder& root = builder.Finish();
     EXPECT_EQ(Exported(root, "/shown"),
               "[1,2,{\"progname\":\"brask\",\"progver\":\"" BRASK_VERSION
-              "\",\"timestamp\":1234},\n"
-              "[{\"name\":\"/shown\",\"dsize\":4096,\"dev\":0},\n"
+              "\",\"hostname\":\"srv\\\"1\",\"timestamp\":1234},\n"
+              "[{\"name\":\"/shown\",\"dsize\":4096,\"dev\":0,\"ino\":42},\n"
               "{\"name\":\"a.txt\",\"asize\":10,\"dsize\":4096},\n"
               "[{\"name\":\"sub\"},\n"
               "{\"name\":\"linked\",\"asize\":5,\"dsize\":8192,\"ino\":77,\"hlnkc\":true,"

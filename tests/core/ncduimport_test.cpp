@@ -82,7 +82,7 @@ TEST(NcduImportTest, AnExportReadsBackToItsTree) {
     builder.File(pSub, "b", 5, 8192, 2, 77);
     const CKeptFolder& root = builder.Finish();
     std::ostringstream out;
-    CNcduExport::Write(root, "/shown", 1, out);
+    CNcduExport::Write(root, "/shown", {1, ""}, out);
     std::string strError;
     const auto exported = Import(out.str(), strError);
     ASSERT_TRUE(exported) << strError;
