@@ -4,13 +4,16 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <set>
+#include <climits>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "gunzipbuffer.h"
+#include "keptfolderrows.h"
 
 namespace {
 
@@ -66,10 +69,13 @@ struct CInfo {
     std::uint64_t m_nAsize = 0;
     std::uint64_t m_nDsize = 0;
     std::optional<std::uint64_t> m_nDev;
-    std::uint64_t m_nIno = 0;
+    std::optional<std::uint64_t> m_nIno;
+    std::uint64_t m_nLinks = 0;
+    std::int64_t m_nModified = 0;
     bool m_bHardLinked = false;
     bool m_bReadError = false;
     bool m_bExcluded = false;
+    bool m_bNotRegular = false;
 };
 
 // The events of the JSON text, checked against the format as they come: the top array, the
@@ -109,7 +115,7 @@ public:
             return Skip(-1);
         }
         if (m_eStage == EStage::kItems) {
-            m_folders.pop_back();
+            CloseFolder();
             m_eStage = m_folders.empty() ? EStage::kClose : EStage::kItems;
             return true;
         }
@@ -210,6 +216,8 @@ public:
                 m_info.m_bReadError = b;
             } else if (m_key == "excluded") {
                 m_info.m_bExcluded = b;
+            } else if (m_key == "notreg") {
+                m_info.m_bNotRegular = b;
             }
         }
         return true;
@@ -233,8 +241,12 @@ private:
         kClose,
         kEnd,
     };
+    // A folder open in the text: its node (none for one passed by), the records of its
+    // entries so far, and the device its items are on unless they say.
     struct CFolder {
-        std::optional<std::uint64_t> m_nDev;
+        CKeptFolder* m_pNode = nullptr;
+        CEntryRecords m_records;
+        std::uint64_t m_nDev = 0;
     };
 
     bool Fail(std::string strError) {
@@ -260,6 +272,8 @@ private:
             } else if (m_key == "progver" && bString) {
                 m_out.m_strProgram += ' ';
                 m_out.m_strProgram += text;
+            } else if (m_key == "hostname" && bString) {
+                m_out.m_strHost = text;
             } else if (m_key == "timestamp" && nNumber) {
                 m_out.m_nTimestamp = static_cast<std::int64_t>(*nNumber);
             }
@@ -269,8 +283,11 @@ private:
             if (!bString) {
                 return Fail("a name that is not a string");
             }
-            if (text.size() > m_limits.m_nMaxName) {
-                return Fail("a name longer than " + std::to_string(m_limits.m_nMaxName) + " bytes");
+            const bool bPath = m_bFolderInfo && m_folders.empty();
+            const std::size_t nMax = bPath ? m_limits.m_nMaxPath : NAME_MAX;
+            if (text.size() > nMax) {
+                return Fail((bPath ? "a path longer than " : "a name longer than ") +
+                            std::to_string(nMax) + " bytes");
             }
             m_info.m_strName = std::string(text);
             return true;
@@ -280,23 +297,34 @@ private:
             return true;
         }
         static constexpr std::array<std::pair<std::string_view, std::uint64_t CInfo::*>, 3> s_sizes{
-            {{"asize", &CInfo::m_nAsize}, {"dsize", &CInfo::m_nDsize}, {"ino", &CInfo::m_nIno}}};
+            {{"asize", &CInfo::m_nAsize},
+             {"dsize", &CInfo::m_nDsize},
+             {"nlink", &CInfo::m_nLinks}}};
         for (const auto& [key, pMember] : s_sizes) {
             if (m_key == key) {
                 if (bString || !nNumber) {
-                    std::string strError = "'";
-                    strError.append(key).append(
-                        "' is not a whole number from 0 to 18446744073709551615");
-                    return Fail(std::move(strError));
+                    return NotAWholeNumber(key);
                 }
                 m_info.*pMember = *nNumber;
                 return true;
             }
         }
-        if (m_key == "dev" && nNumber) {
+        if (m_key == "ino") {
+            if (bString || !nNumber) {
+                return NotAWholeNumber(m_key);
+            }
+            m_info.m_nIno = nNumber;
+        } else if (m_key == "dev" && nNumber) {
             m_info.m_nDev = nNumber;
+        } else if (m_key == "mtime" && nNumber && *nNumber <= INT64_MAX) {
+            m_info.m_nModified = static_cast<std::int64_t>(*nNumber);
         }
         return true;
+    }
+    bool NotAWholeNumber(std::string_view key) {
+        std::string strError = "'";
+        strError.append(key).append("' is not a whole number from 0 to 18446744073709551615");
+        return Fail(std::move(strError));
     }
 
     bool EndInfo() {
@@ -312,49 +340,92 @@ private:
         if (strName.find('\0') != std::string::npos) {
             return Fail("a name with a NUL character in it");
         }
-        if (bRoot) {
-            m_out.m_result.m_strFolder = strName;
-            while (m_out.m_result.m_strFolder.size() > 1 &&
-                   m_out.m_result.m_strFolder.back() == '/') {
-                m_out.m_result.m_strFolder.pop_back();
-            }
-            m_out.m_bFolderUnread = m_info.m_bReadError;
-        } else {
-            Count();
+        if (!bRoot && (strName == "." || strName == "..")) {
+            return Fail("an item named '" + strName + "'");
         }
-        if (m_bFolderInfo) {
-            m_folders.push_back({m_info.m_nDev       ? m_info.m_nDev
-                                 : m_folders.empty() ? std::nullopt
-                                                     : m_folders.back().m_nDev});
+        if (bRoot) {
+            OpenRoot();
+        } else if (m_bFolderInfo) {
+            OpenFolder();
+        } else {
+            AddFile();
         }
         m_eStage = EStage::kItems;
         return true;
     }
 
-    // Into the figures of the shown folder's child that holds the item.
-    void Count() {
+    void OpenRoot() {
+        std::string strFolder = *m_info.m_strName;
+        while (strFolder.size() > 1 && strFolder.back() == '/') {
+            strFolder.pop_back();
+        }
+        m_out.m_pTree = std::make_unique<CKeptTree>();
+        CKeptFolder* pRoot = m_out.m_pTree->Reset(strFolder);
+        pRoot->m_bIncomplete = m_info.m_bReadError;
+        pRoot->m_identity = {m_info.m_nDev.value_or(0), m_info.m_nIno.value_or(0)};
+        if (m_info.m_nDev && m_info.m_nIno) {
+            m_out.m_folderIdentity = pRoot->m_identity;
+        }
+        m_folders.push_back({pRoot, {}, m_info.m_nDev.value_or(0)});
+    }
+
+    // A sub-folder: named in its parent's records, its own node for what it holds. One that
+    // was excluded and yet lists items (no writer does) has them passed by.
+    void OpenFolder() {
         ++m_out.m_nItems;
-        if (m_folders.size() == 1) {
-            CUsageEntry entry;
-            const std::string& strFolder = m_out.m_result.m_strFolder;
-            entry.m_strName = (strFolder == "/" ? strFolder : strFolder + "/") + *m_info.m_strName;
-            entry.m_bFolder = m_bFolderInfo ? 1 : 0;
-            m_posChild = m_out.m_result.m_entries.AddTail(std::move(entry));
+        CFolder& parent = m_folders.back();
+        const std::uint64_t nDev = m_info.m_nDev.value_or(parent.m_nDev);
+        if (parent.m_pNode == nullptr || m_info.m_bExcluded) {
+            if (parent.m_pNode != nullptr) {
+                parent.m_records.AddExcluded(*m_info.m_strName, EEntryKind::kFolder);
+            }
+            m_folders.push_back({nullptr, {}, nDev});
+            return;
         }
+        parent.m_records.AddFolder(*m_info.m_strName);
+        CKeptFolder* pFolder = m_out.m_pTree->AddChild(parent.m_pNode, *m_info.m_strName);
+        pFolder->m_nOwnDiskBytes = m_info.m_nDsize;
+        pFolder->m_bIncomplete = m_info.m_bReadError;
+        pFolder->m_identity = {nDev, m_info.m_nIno.value_or(0)};
+        m_folders.push_back({pFolder, {}, nDev});
+    }
+
+    void AddFile() {
+        ++m_out.m_nItems;
+        CFolder& folder = m_folders.back();
+        if (folder.m_pNode == nullptr) {
+            return;
+        }
+        const EEntryKind eKind = m_info.m_bNotRegular ? EEntryKind::kOther : EEntryKind::kFile;
         if (m_info.m_bExcluded) {
+            folder.m_records.AddExcluded(*m_info.m_strName, eKind);
             return;
         }
-        CUsageEntry& child = m_out.m_result.m_entries.GetAt(m_posChild);
-        if (m_bFolderInfo) {
-            child.m_nUnreadable += m_info.m_bReadError ? 1 : 0;
-            child.m_nDiskBytes += m_info.m_nDsize;
-            return;
+        CEntryStat stat;
+        stat.m_eKind = eKind;
+        stat.m_nBytes = m_info.m_nAsize;
+        stat.m_nAllocated = m_info.m_nDsize;
+        stat.m_nModified = m_info.m_nModified;
+        // Older writers say only that there are several names, not how many.
+        stat.m_nLinks = m_info.m_bHardLinked ? std::max<std::uint64_t>(m_info.m_nLinks, 2) : 1;
+        stat.m_identity = {m_info.m_nDev.value_or(folder.m_nDev), m_info.m_nIno.value_or(0)};
+        folder.m_records.AddStated(*m_info.m_strName, stat);
+        CKeptFolder& node = *folder.m_pNode;
+        node.m_ownBytes.Add(stat.m_nBytes);
+        ++node.m_nOwnFiles;
+        if (stat.m_nLinks > 1) {
+            ++node.m_nOwnLinkedFiles;
+        } else {
+            node.m_nOwnDiskBytes += stat.m_nAllocated;
         }
-        child.m_nBytes += m_info.m_nAsize;
-        const std::uint64_t nDev = m_info.m_nDev.value_or(m_folders.back().m_nDev.value_or(0));
-        if (!m_info.m_bHardLinked || m_linked.insert({nDev, m_info.m_nIno}).second) {
-            child.m_nDiskBytes += m_info.m_nDsize;
+    }
+
+    void CloseFolder() {
+        CFolder& folder = m_folders.back();
+        if (folder.m_pNode != nullptr && !folder.m_records.Get().empty()) {
+            m_out.m_pTree->AddEntries(folder.m_pNode, 0, folder.m_records);
         }
+        m_folders.pop_back();
     }
 
     const CNcduImport::CLimits& m_limits;
@@ -367,8 +438,6 @@ private:
     CInfo m_info;
     bool m_bFolderInfo = false;
     std::vector<CFolder> m_folders;
-    POSITION m_posChild = 0;  // the shown folder's child that the items go to
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_linked;
 };
 
 }  // namespace
@@ -410,7 +479,13 @@ std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, cons
         strError += " (at byte " + std::to_string(result.Offset()) + ")";
         return std::nullopt;
     }
-    out.m_result.ComputeFigures();
-    out.m_result.m_nUnreadableFolders += out.m_bFolderUnread ? 1 : 0;
+    CKeptTree::ComputeTotals(out.m_pTree->GetRoot());
     return out;
+}
+
+CScanResult CNcduImport::CExport::ListFolder() const {
+    CScanResult result;
+    result.m_strFolder = GetFolder().GetName();
+    CKeptFolderRows().List(*m_pTree, GetFolder(), result);
+    return result;
 }

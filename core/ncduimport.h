@@ -4,32 +4,41 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "folderlisting.h"
+#include "kepttree.h"
 #include "scanresult.h"
 
 // Reads an export in the JSON format of the common terminal viewers (major version 1, any
-// minor one; what ncdu -o, gdu -o and brask --export write) into the figures of its folder's
-// children, as a scan of that folder would give them: apparent sizes of every name, space on
-// disk with each inode of several names once (for the first child that holds it), folders
-// marked read_error counted as unreadable, excluded items as nothing. Folders' own apparent
-// sizes are left out, as Brask counts files only; their own blocks count on disk, the shown
-// folder's excepted, as in a scan. The input is bounded: its length, its nesting and each
-// name's length; anything else than the format gives a message and no figures.
+// minor one; what ncdu -o, gdu -o and brask --export write) into a kept tree, as a scan of
+// its folder would have left it: every file with its sizes, time and, for those of several
+// names, identity; folders with their own blocks; folders marked read_error as not read in
+// full; excluded items named, without figures. Folders' own apparent sizes are left out, as
+// Brask counts files only. The input is bounded: its length, its nesting and the folder's
+// path; names are bounded by what a file system here holds. Anything else than the format
+// gives a message and no tree.
 class CNcduImport {
 public:
     struct CLimits {
         std::uint64_t m_nMaxBytes = std::uint64_t{16} << 30;  // of the JSON text
         std::size_t m_nMaxDepth = 100'000;                    // folders within folders
-        std::size_t m_nMaxName = 65'536;                      // bytes of one name
+        std::size_t m_nMaxPath = 65'536;                      // bytes of the folder's path
     };
     struct CExport {
-        CScanResult m_result;      // m_strFolder, the children and their figures
-        std::string m_strProgram;  // progname and progver of the metadata, if given
+        std::unique_ptr<CKeptTree> m_pTree;  // its root named by the folder's path
+        std::string m_strProgram;            // progname and progver of the metadata, if given
+        std::string m_strHost;               // where it was made, if it says
         std::int64_t m_nTimestamp = 0;
-        std::uint64_t m_nItems = 0;    // files and folders below the folder
-        bool m_bFolderUnread = false;  // the folder itself was marked read_error
+        std::uint64_t m_nItems = 0;  // files and folders below the folder
+        // The folder's device and inode where it was made, when the export gives both.
+        std::optional<CFolderIdentity> m_folderIdentity;
+
+        const CKeptFolder& GetFolder() const { return *m_pTree->GetRoot(); }
+        // The folder's children and their figures, as a scan of it would give them.
+        CScanResult ListFolder() const;
     };
 
     // The export in, compressed with gzip or not, or nothing with strError saying what is

@@ -349,7 +349,7 @@ int CReportCommand::ReportExport(const CReportOptions& options, std::ostream& ou
             << "': " << strError << '\n';
         return file.is_open() && !file.bad() ? 2 : 1;
     }
-    const CScanResult& result = exported->m_result;
+    const CScanResult result = exported->ListFolder();
     if (options.m_bJson) {
         CUsageReport::WriteJson(result, out, options.m_eMeasure);
     } else {

@@ -15,19 +15,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     CNcduImport::CLimits limits;
     limits.m_nMaxBytes = 1 << 20;
     limits.m_nMaxDepth = 1000;
-    limits.m_nMaxName = 4096;
+    limits.m_nMaxPath = 4096;
     std::string strError;
     const auto exported = CNcduImport::Read(in, limits, strError);
     if (exported.has_value() == !strError.empty()) {
         std::abort();
     }
     if (exported) {
+        const CScanResult result = exported->ListFolder();
         ByteCount nTotal = 0;
-        const CUsageEntryList& entries = exported->m_result.m_entries;
+        const CUsageEntryList& entries = result.m_entries;
         for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
             nTotal += entries.GetNext(pos).m_nBytes;
         }
-        if (nTotal != exported->m_result.m_nTotalBytes ||
+        if (nTotal != result.m_nTotalBytes || nTotal != exported->GetFolder().m_bytes.Get() ||
             static_cast<std::uint64_t>(entries.GetCount()) > exported->m_nItems) {
             std::abort();
         }

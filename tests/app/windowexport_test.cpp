@@ -37,7 +37,7 @@ private slots:
         std::string strError;
         const auto exported = CNcduImport::Read(file, CNcduImport::CLimits(), strError);
         QVERIFY2(exported, strError.c_str());
-        const CScanResult& result = exported->m_result;
+        const CScanResult result = exported->ListFolder();
         QCOMPARE(result.m_strFolder, Document()->m_strFolder);
         QCOMPARE(result.m_entries.GetCount(), Document()->m_entries.GetCount());
         for (const EMeasure eMeasure : {EMeasure::kApparent, EMeasure::kDiskUsage}) {

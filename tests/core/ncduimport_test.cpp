@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "keptbuilder.h"
 #include "ncduexport.h"
@@ -43,7 +44,7 @@ TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
     std::string strError;
     const auto exported = Import(strJson, strError);
     ASSERT_TRUE(exported) << strError;
-    const CScanResult& result = exported->m_result;
+    const CScanResult result = exported->ListFolder();
     EXPECT_EQ(result.m_strFolder, "/srv/data");
     EXPECT_EQ(exported->m_strProgram, "ncdu 1.18");
     EXPECT_EQ(exported->m_nTimestamp, 77);
@@ -70,6 +71,22 @@ TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
     }
     EXPECT_EQ(result.m_nTotalBytes, ByteCount{201});
     EXPECT_EQ(result.m_nUnreadableFolders, 1u);
+    // Every entry is kept, down to the deepest, with its time; the excluded one is named so.
+    EXPECT_FALSE(exported->m_folderIdentity);  // a device without an inode says nothing
+    const CKeptFolder* pDeeper = exported->m_pTree->Find("/srv/data/sub/deeper");
+    ASSERT_NE(pDeeper, nullptr);
+    std::vector<CKeptEntry> entries;
+    CKeptTree::ForEachEntry(*pDeeper, [&](const CKeptEntry& entry) { entries.push_back(entry); });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_name, "x");
+    EXPECT_EQ(entries[0].m_nModified, 5);
+    EXPECT_EQ(exported->m_pTree->Find("/srv/data/other/skipped"), nullptr);
+    bool bExcludedNamed = false;
+    CKeptTree::ForEachEntry(*exported->m_pTree->Find("/srv/data/other"),
+                            [&](const CKeptEntry& entry) {
+                                bExcludedNamed |= entry.m_name == "skipped" && entry.m_bExcluded;
+                            });
+    EXPECT_TRUE(bExcludedNamed);
 }
 
 // Brask's own export, read back, gives the figures of the tree it was written from; names
@@ -82,15 +99,19 @@ TEST(NcduImportTest, AnExportReadsBackToItsTree) {
     builder.File(pSub, "b", 5, 8192, 2, 77);
     const CKeptFolder& root = builder.Finish();
     std::ostringstream out;
-    CNcduExport::Write(root, "/shown", {1, ""}, out);
+    builder.Root()->m_identity = {3, 4};
+    CNcduExport::Write(root, "/shown", {1, "srv1"}, out);
     std::string strError;
     const auto exported = Import(out.str(), strError);
     ASSERT_TRUE(exported) << strError;
-    ASSERT_EQ(exported->m_result.m_entries.GetCount(), 2);
-    EXPECT_EQ(Child(exported->m_result, 0).m_strName, "/shown/bad\xff\"name\n");
-    EXPECT_EQ(Child(exported->m_result, 1).m_nBytes, ByteCount{10});
-    EXPECT_EQ(Child(exported->m_result, 1).m_nDiskBytes, ByteCount{8192});
-    EXPECT_EQ(exported->m_result.m_nTotalBytes, root.m_bytes.Get());
+    EXPECT_EQ(exported->m_strHost, "srv1");
+    EXPECT_EQ(exported->m_folderIdentity, (CFolderIdentity{3, 4}));
+    const CScanResult result = exported->ListFolder();
+    ASSERT_EQ(result.m_entries.GetCount(), 2);
+    EXPECT_EQ(Child(result, 0).m_strName, "/shown/bad\xff\"name\n");
+    EXPECT_EQ(Child(result, 1).m_nBytes, ByteCount{10});
+    EXPECT_EQ(Child(result, 1).m_nDiskBytes, ByteCount{8192});
+    EXPECT_EQ(result.m_nTotalBytes, root.m_bytes.Get());
 }
 
 // Each malformed input gives a message that says what is wrong, and no figures.
@@ -123,7 +144,14 @@ TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
         {"a second root", kHead + R"([{"name":"/a"}],[{"name":"/b"}]])", "an array where none"},
         {"a 100 MB name",
          kHead + R"([{"name":"/a"},{"name":")" + std::string(100'000'000, 'n') + R"("}]])",
-         "a name longer than 65536 bytes"},
+         "a name longer than 255 bytes"},
+        {"a name no file system holds",
+         kHead + R"([{"name":"/a"},{"name":")" + std::string(256, 'n') + R"("}]])",
+         "a name longer than 255 bytes"},
+        {"a path past its limit", kHead + R"([{"name":"/)" + std::string(70'000, 'p') + R"("}]])",
+         "a path longer than 65536 bytes"},
+        {"a name that is a step up", kHead + R"([{"name":"/a"},[{"name":".."}]]])",
+         "an item named '..'"},
     };
     for (const auto& test : cases) {
         std::string strError;
