@@ -18,6 +18,8 @@
 #include "dialogservice.h"
 #include "doctemplate.h"
 #include "mainfrm.h"
+#include "resstring.h"
+#include "stringtable.h"
 
 #ifndef BRASK_COMPANY
 #define BRASK_COMPANY "Brask Project"
@@ -69,6 +71,7 @@ bool CBraskApp::InitInstance() {
         },
         [] { return std::make_unique<CMainFrame>(); },
         [] { return std::make_unique<CBraskView>(); }));
+    GetDocTemplate()->AddOpenFilters({CResString::Load(IDS_EXPORT_OPEN_FILTER)});
 
     if (!ProcessShellCommand(info)) {
         return false;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include <QElapsedTimer>
@@ -94,6 +97,11 @@ void CBraskDoc::ScanFolder() {
     StopTreeReader();
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
+    if (m_pExport) {
+        ListExportFolder(fresh);
+        TakeScan(std::move(fresh), 0);
+        return;
+    }
     m_bScanning = true;
     QElapsedTimer took;
     took.start();
@@ -101,7 +109,12 @@ void CBraskDoc::ScanFolder() {
     TakeScan(std::move(fresh), took.elapsed());
 }
 
+// An export is what it was when it was made: nothing is walked again.
 void CBraskDoc::RescanFolder() {
+    if (m_pExport) {
+        ScanFolder();
+        return;
+    }
     StopTreeReader();
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
@@ -119,17 +132,29 @@ void CBraskDoc::StopTreeReader() {
 }
 
 const CKeptFolder* CBraskDoc::KeptFolder(const std::string& strFolder) const {
-    const CKeptTree* pTree = m_bScanning ? nullptr : m_usage.GetKeptTree();
+    const CKeptTree* pTree = m_pExport     ? m_pExport->m_export.m_pTree.get()
+                             : m_bScanning ? nullptr
+                                           : m_usage.GetKeptTree();
     return pTree != nullptr ? pTree->Find(strFolder) : nullptr;
+}
+
+void CBraskDoc::ListExportFolder(CScanResult& result) {
+    const CKeptTree& tree = *m_pExport->m_export.m_pTree;
+    if (const CKeptFolder* pFolder = tree.Find(m_strFolder)) {
+        m_pExport->m_rows.List(tree, *pFolder, result);
+    } else {
+        result.m_nScanError = ENOENT;
+        result.ComputeFigures();
+    }
 }
 
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_bScanning = false;
-    m_unfollowed = m_usage.KeptUnfollowed(m_strFolder);
+    m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
     // A folder gone from its path is looked for again, as what no change reaches is.
-    const bool bRecheck = m_unfollowed.m_nAll > 0 || fresh.m_nScanError == ENOENT;
+    const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError == ENOENT);
     m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
-    m_bScanStopped = GetScanProgress().IsAbortRequested();
+    m_bScanStopped = !m_pExport && GetScanProgress().IsAbortRequested();
     m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
     m_nTotalBytes = fresh.m_nTotalBytes;
     m_nEntryCount = fresh.m_nEntryCount;
@@ -162,22 +187,94 @@ void CBraskDoc::Serialize(CArchive& ar) {
 
 // An empty file holds no folder: it is read without Serialize.
 bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
+    if (std::optional<std::ifstream> file = OpenRegularFile(strPathName);
+        file && CNcduImport::LooksLikeExport(*file)) {
+        return OpenExport(*file, strPathName);
+    }
+    StopTreeReader();  // the export shown goes once the file is read
     const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
     if (!CDocument::OnOpenDocument(strPathName)) {
         m_fileFolder = fileFolder;
         return false;
     }
+    CloseExport();
+    m_bFileIsExport = false;
     struct stat st;
     if (m_comparison.IsActive() && ::stat(strPathName.c_str(), &st) == 0) {
-        std::error_code error;
-        const std::filesystem::path path = std::filesystem::absolute(strPathName, error);
-        m_comparison.SetFile(error ? strPathName : path.lexically_normal().native(), st.st_mtime);
+        m_comparison.SetFile(AbsolutePath(strPathName), st.st_mtime);
     }
     return true;
 }
 
+// The whole export is read before anything shown changes. The same folder shown before,
+// from the disk or from another export, is what the export's figures are compared with.
+bool CBraskDoc::OpenExport(std::istream& in, const std::string& strPathName) {
+    std::string strError;
+    std::optional<CNcduImport::CExport> exported =
+        CNcduImport::Read(in, CNcduImport::CLimits(), strError);
+    if (!exported) {
+        AfxMessageBox(CResString::Load(IDS_EXPORT_UNREADABLE)
+                          .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
+        return false;
+    }
+    StopTreeReader();
+    auto pShown = std::make_unique<CShownExport>();
+    pShown->m_strFile = AbsolutePath(strPathName);
+    const std::optional<CFolderIdentity>& identity = exported->m_folderIdentity;
+    struct stat st;
+    const std::string strFolder(exported->GetFolder().GetName());
+    pShown->m_bOnDisk = identity && ::stat(strFolder.c_str(), &st) == 0 &&
+                        *identity == CFolderIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                                     static_cast<std::uint64_t>(st.st_ino)};
+    pShown->m_export = std::move(*exported);
+    m_comparison.End();
+    if (strFolder == m_strFolder && !m_bScanStopped && m_nScanError == 0) {
+        m_comparison.Start(m_strFolder, m_entries);
+        if (m_pExport) {
+            m_comparison.SetFile(m_pExport->m_strFile, m_pExport->m_export.m_nTimestamp);
+        }
+    }
+    m_pExport = std::move(pShown);
+    m_strFolder = strFolder;
+    m_fileFolder = std::nullopt;
+    m_bFileIsExport = true;
+    SetModifiedFlag(false);
+    return true;
+}
+
+// Opening never waits on a FIFO or a device: those, and folders, are left to the result
+// file's reading, which refuses them. The file is read through the descriptor's own inode,
+// whatever takes its name meanwhile.
+std::optional<std::ifstream> CBraskDoc::OpenRegularFile(const std::string& strPath) {
+    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (nFile < 0) {
+        return std::nullopt;
+    }
+    struct stat st;
+    std::optional<std::ifstream> file;
+    if (::fstat(nFile, &st) == 0 && S_ISREG(st.st_mode)) {
+        file.emplace("/proc/self/fd/" + std::to_string(nFile), std::ios::binary);
+        if (!file->is_open()) {
+            file.reset();
+        }
+    }
+    ::close(nFile);
+    return file;
+}
+
+void CBraskDoc::CloseExport() {
+    StopTreeReader();
+    m_pExport.reset();
+}
+
+std::string CBraskDoc::AbsolutePath(const std::string& strPath) {
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(strPath, error);
+    return error ? strPath : path.lexically_normal().native();
+}
+
 bool CBraskDoc::CanSaveInPlace() const {
-    return !m_fileFolder || *m_fileFolder == KeyOf(m_strFolder);
+    return !m_bFileIsExport && (!m_fileFolder || *m_fileFolder == KeyOf(m_strFolder));
 }
 
 CBraskDoc::CFolderKey CBraskDoc::KeyOf(const std::string& strFolder) {
@@ -189,6 +286,7 @@ bool CBraskDoc::OnSaveDocument(const std::string& strPathName) {
     if (!CDocument::OnSaveDocument(strPathName)) {
         return false;
     }
+    m_bFileIsExport = false;
     if (m_comparison.IsActive()) {
         m_comparison.End();
         UpdateAllViews(nullptr, kHintComparisonEnded);
@@ -213,6 +311,7 @@ bool CBraskDoc::OnNewDocument() {
         }
         strFolder = *chosen;
     }
+    CloseExport();
     m_strFolder = NormalizeFolder(strFolder);
     m_comparison.End();
     return true;
@@ -243,6 +342,9 @@ std::string CBraskDoc::GetDefaultSaveName() const {
 }
 
 void CBraskDoc::GoUp() {
+    if (!CanGoUp()) {
+        return;
+    }
     const std::size_t nSlash = m_strFolder.rfind('/');
     if (nSlash != std::string::npos) {
         m_strFolder.erase(nSlash == 0 ? 1 : nSlash);
@@ -250,5 +352,8 @@ void CBraskDoc::GoUp() {
 }
 
 bool CBraskDoc::CanGoUp() const {
+    if (m_pExport) {
+        return m_strFolder != m_pExport->m_export.GetFolder().GetName();
+    }
     return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
 }

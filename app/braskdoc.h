@@ -3,6 +3,9 @@
 
 #include <QtGlobal>
 #include <cstddef>
+#include <fstream>
+#include <istream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +13,8 @@
 #include "bytecount.h"
 #include "document.h"
 #include "folderusage.h"
+#include "keptfolderrows.h"
+#include "ncduimport.h"
 #include "resultcomparison.h"
 #include "scanresult.h"
 
@@ -19,8 +24,20 @@ struct CKeptFolder;
 
 // The document: the scanned folder and its result, which the views and the frame read
 // directly. Result files hold the scan result; opening one shows its folder scanned afresh.
+// An export of the terminal viewers' format, made here or elsewhere, opens as a saved scan:
+// its whole tree is shown as it was, and nothing is scanned until New.
 class CBraskDoc : public CDocument, public CScanResult {
 public:
+    // An export being shown, and the file it came from.
+    struct CShownExport {
+        CNcduImport::CExport m_export;
+        std::string m_strFile;  // absolute
+        // Its folder is here, with the device and inode it had where it was made: the item
+        // commands may act on what is shown.
+        bool m_bOnDisk = false;
+        CKeptFolderRows m_rows;
+    };
+
     CBraskDoc();
 
     // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
@@ -30,9 +47,15 @@ public:
     void RescanFolder();
     // The descriptor that becomes readable when something kept changes, or -1.
     int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
-    // Reads the changes waiting; true when the figures of the folder shown may have changed.
-    // It only marks kept folders, which readers of the tree do not look at.
-    bool ReadChanges() { return m_usage.ReadChanges(m_strFolder); }
+    // Reads the changes waiting; true when the figures of the folder shown may have changed
+    // (never while an export is shown). It only marks kept folders, which readers of the tree
+    // do not look at.
+    bool ReadChanges() { return m_usage.ReadChanges(m_strFolder) && !m_pExport; }
+    // The export shown instead of the disk, or nullptr.
+    const CShownExport* GetShownExport() const { return m_pExport.get(); }
+    // Whether the entries shown are those on this machine's disk, for commands that act on
+    // them: always but for an export whose folder is not here as it was.
+    bool AreItemsOnDisk() const { return !m_pExport || m_pExport->m_bOnDisk; }
     // Whether the last scan walked folders new to what was kept.
     bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
@@ -101,7 +124,7 @@ public:
 
     // Cuts the last component off the folder: /home/alice -> /home -> /.
     void GoUp();
-    // Whether the folder has a parent.
+    // Whether the folder has a parent (within the export, when one is shown).
     bool CanGoUp() const;
 
     // The next New takes strFolder instead of asking (a folder named on the command line).
@@ -112,19 +135,32 @@ public:
 private:
     // Before anything changes the kept tree.
     void StopTreeReader();
+    // Shows the export in, from strPathName, instead of what was shown; a file that is not a
+    // whole export is said with why, and what was shown stays.
+    bool OpenExport(std::istream& in, const std::string& strPathName);
+    // Back to the disk.
+    void CloseExport();
+    // The rows of the export's folder m_strFolder, in place of a scan.
+    void ListExportFolder(CScanResult& result);
     // File > Export: the whole tree shown, in the terminal viewers' format.
     void OnFileExport();
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
 
     static std::optional<std::size_t> WatchBudgetSetting();
+    // The regular file at strPath opened for reading, or nothing.
+    static std::optional<std::ifstream> OpenRegularFile(const std::string& strPath);
+    // strPath made absolute, without "." or "..".
+    static std::string AbsolutePath(const std::string& strPath);
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
     // path can be megabytes long, and a copy would stay for the document's life.
     using CFolderKey = std::pair<std::size_t, std::size_t>;
     static CFolderKey KeyOf(const std::string& strFolder);
     std::optional<CFolderKey> m_fileFolder;
+    bool m_bFileIsExport = false;  // never overwritten with a result file
     CFolderUsage m_usage;
+    std::unique_ptr<CShownExport> m_pExport;
     CScanWaiter* m_pScanWaiter = nullptr;
     CKeptTreeReader* m_pTreeReader = nullptr;
     bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree

@@ -36,7 +36,7 @@ unsigned CItemCommands::TrackMenu(const CUsageEntry& entry, const QPoint& ptScre
                                   : item.m_nID == ID_ITEM_OPEN ||
                                         item.m_nID == ID_ITEM_PROPERTIES ||
                                         item.m_nID == ID_ITEM_EXPLORE || !bFolder;
-        pAction->setEnabled(bEnabled && !bGone);
+        pAction->setEnabled(bEnabled && !bGone && m_document.AreItemsOnDisk());
     }
     const QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
     return pChosen != nullptr && pChosen->isEnabled() ? pChosen->data().toUInt() : 0;
@@ -60,6 +60,9 @@ void CItemCommands::ShellPrint(const std::string& strPath) {
 
 // A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
 void CItemCommands::ShellProperties(const std::string& strPath) {
+    if (!m_document.AreItemsOnDisk()) {
+        return;
+    }
     const auto kept = m_document.KeptContents(strPath);
     if (!kept) {
         RunShellVerb("properties", strPath, &m_owner);
@@ -78,6 +81,9 @@ void CItemCommands::ShellProperties(const std::string& strPath) {
 // A failure to start the verb is shown in the message box; nothing else is waited for.
 // A helper program that could not be started is named, lest the user think the item gone.
 void CItemCommands::RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner) {
+    if (!m_document.AreItemsOnDisk()) {
+        return;  // an export from elsewhere: its paths name other files here, if any
+    }
     const CShellResult result = CShellExecute::Execute(strPath, pszVerb, pOwner);
     if (!result.m_bStarted) {
         const QString strProgramError = CShellExecute::ProgramErrorText(result);
@@ -99,6 +105,9 @@ QString CItemCommands::ShellErrorText(int nError) {
 }
 
 bool CItemCommands::CanTrash(const std::string& strPath) const {
+    if (!m_document.AreItemsOnDisk()) {
+        return false;
+    }
     const std::string& strFolder = m_document.m_strFolder;
     const bool bAbove = strPath == "/" ||
                         (strFolder.starts_with(strPath) &&
@@ -114,7 +123,7 @@ bool CItemCommands::IsGone(const CUsageEntry& entry) const {
 // Nothing is ever deleted: a failure leaves the item where it was and says why.
 bool CItemCommands::Trash() {
     const CUsageEntry entry = m_entry;
-    if (entry.m_strName.empty() || IsGone(entry)) {
+    if (entry.m_strName.empty() || IsGone(entry) || !m_document.AreItemsOnDisk()) {
         return false;
     }
     if (!CanTrash(entry.m_strName)) {

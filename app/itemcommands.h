@@ -35,8 +35,9 @@ public:
     // on three lines.
     static QString ShellErrorText(int nError);
 
-    // Whether strPath may go to the trash: an item below the folder shown, not the folder
-    // itself nor one above it.
+    // Whether strPath may go to the trash: an item on this disk below the folder shown, not
+    // the folder itself nor one above it. None of the commands act on an export's entries
+    // unless they are on this disk (see CBraskDoc::AreItemsOnDisk).
     bool CanTrash(const std::string& strPath) const;
     // Whether entry is a child that the result file had and that is gone now: nothing can
     // be done with it.

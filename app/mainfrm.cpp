@@ -183,8 +183,39 @@ void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
                             ShownPath(strFile));
 }
 
+namespace {
+
+// The file by its last name, when and where it was made: the host it names, or the program
+// that made it when it names none.
+QString ExportText(const CBraskDoc::CShownExport& shown) {
+    const CNcduImport::CExport& exported = shown.m_export;
+    const QString strUnknown = CResString::Load(IDS_EXPORT_MADE_UNKNOWN);
+    const QString strWhen = exported.m_nTimestamp > 0
+                                ? QDateTime::fromSecsSinceEpoch(exported.m_nTimestamp)
+                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                : strUnknown;
+    const std::string& strWhere =
+        !exported.m_strHost.empty() ? exported.m_strHost : exported.m_strProgram;
+    const std::string& strFile = shown.m_strFile;
+    return CResString::Load(IDS_EXPORT_SHOWN)
+        .arg(ShownPath(strFile.substr(strFile.rfind('/') + 1)), strWhen,
+             strWhere.empty() ? strUnknown : ShownPath(strWhere));
+}
+
+}  // namespace
+
 // After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
 QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
+    if (const CBraskDoc::CShownExport* pExport = document.GetShownExport()) {
+        QString strText = ExportText(*pExport);
+        if (document.m_nUnreadableFolders > 0) {
+            strText +=
+                QLatin1Char(' ') + CResString::Load(IDS_UNREADABLE_FOLDERS)
+                                       .arg(QString::fromLatin1(
+                                           FormatByteCount(document.m_nUnreadableFolders).c_str()));
+        }
+        return strText;
+    }
     if (document.m_bScanStopped) {
         return CResString::Load(IDS_SCAN_STOPPED);
     }

@@ -442,6 +442,28 @@ private:
 
 }  // namespace
 
+bool CNcduImport::LooksLikeExport(std::istream& in) {
+    if (CGunzipBuffer::IsGzip(in)) {
+        return true;
+    }
+    std::array<char, 64> head{};
+    in.clear();
+    in.read(head.data(), head.size());
+    const std::string_view text(head.data(), static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    // A result file starts with its entry count: these bytes would be one of a few billion.
+    std::size_t nNext = 0;
+    for (const char cWanted : {'[', '1', ','}) {
+        nNext = text.find_first_not_of(" \t\r\n", nNext);
+        if (nNext == std::string_view::npos || text[nNext] != cWanted) {
+            return false;
+        }
+        ++nNext;
+    }
+    return true;
+}
+
 std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CLimits& limits,
                                                       std::string& strError) {
     if (!CGunzipBuffer::IsGzip(in)) {

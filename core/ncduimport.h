@@ -41,6 +41,9 @@ public:
         CScanResult ListFolder() const;
     };
 
+    // Whether in begins as an export does (the top array and version 1) or as gzip does, so
+    // that it is read as one rather than as a result file; in is left at its start.
+    static bool LooksLikeExport(std::istream& in);
     // The export in, compressed with gzip or not, or nothing with strError saying what is
     // wrong and where. The limit on length is of the JSON text, so that a small compressed
     // file cannot unfold without end.

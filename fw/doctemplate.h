@@ -34,6 +34,9 @@ public:
 
     // "Brask Files (*.bsk)" and "All Files (*)", for the Open and Save As dialogs.
     static QStringList GetFilters();
+    // Other kinds of file that the document opens, offered first by the Open dialog.
+    void AddOpenFilters(const QStringList& filters) { m_openFilters += filters; }
+    QStringList GetOpenFilters() const { return m_openFilters + GetFilters(); }
 
     // Called by the document: the window title follows the document's.
     void OnDocumentTitleChanged(CDocument* pDocument);
@@ -53,4 +56,5 @@ private:
     ViewFactory m_makeView;
     std::unique_ptr<CDocument> m_pDocument;
     std::unique_ptr<CFrameWnd> m_pFrame;
+    QStringList m_openFilters;
 };

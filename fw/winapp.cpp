@@ -230,7 +230,7 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
     const auto strFile = CDialogService::Get().ChooseOpenFile(
-        m_pMainWnd, CResString::Load(AFX_IDS_OPENFILE), CSingleDocTemplate::GetFilters());
+        m_pMainWnd, CResString::Load(AFX_IDS_OPENFILE), m_pDocTemplate->GetOpenFilters());
     if (strFile) {
         OpenDocumentFile(*strFile);
     }

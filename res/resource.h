@@ -167,6 +167,13 @@ constexpr UINT IDS_ACC_OVERVIEW = 275;
 constexpr UINT IDS_EXPORT_TITLE = 276;
 constexpr UINT IDS_EXPORT_FILTER = 277;
 constexpr UINT IDS_EXPORT_FAILED = 278;
+// An export opened: why it could not be read (%1 the file, %2 why); what the status bar says
+// while it is shown (%1 the file, %2 when it was made, %3 the host or the program that made
+// it); the Open dialog's file types that take it.
+constexpr UINT IDS_EXPORT_UNREADABLE = 279;
+constexpr UINT IDS_EXPORT_SHOWN = 280;
+constexpr UINT IDS_EXPORT_OPEN_FILTER = 281;
+constexpr UINT IDS_EXPORT_MADE_UNKNOWN = 282;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

@@ -114,6 +114,29 @@ TEST(NcduImportTest, AnExportReadsBackToItsTree) {
     EXPECT_EQ(result.m_nTotalBytes, root.m_bytes.Get());
 }
 
+// An export is told from a result file by how it begins, and the stream is left at its start
+// for the reader.
+TEST(NcduImportTest, ExportsAreToldFromResultFiles) {
+    const struct {
+        std::string m_strStart;
+        bool m_bExport;
+    } cases[] = {
+        {R"([1,2,{"progname":"ncdu"},)", true},
+        {" [\n 1 , 0,{}]", true},
+        {std::string("\x1f\x8b\x08\x00", 4), true},
+        {std::string("\x02\x00\x00\x00\x04/tmp", 9), false},  // a result file of two entries
+        {std::string("[\x00\x00\x00\x04/tmp", 9), false},     // one of 91 entries
+        {"[2,0,{}]", false},
+        {"{}", false},
+        {"", false},
+    };
+    for (const auto& test : cases) {
+        std::istringstream in(test.m_strStart);
+        EXPECT_EQ(CNcduImport::LooksLikeExport(in), test.m_bExport) << test.m_strStart;
+        EXPECT_EQ(in.tellg(), 0) << test.m_strStart;
+    }
+}
+
 // Each malformed input gives a message that says what is wrong, and no figures.
 TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
     const std::string kHead = R"([1,2,{},)";
