@@ -16,6 +16,8 @@ constexpr unsigned kAllocatedWritten = 0x00;
 constexpr unsigned kAllocatedNone = 0x10;
 constexpr unsigned kAllocatedBlocks = 0x20;  // the size rounded up to kBlockBytes
 constexpr unsigned kExcluded = 0x40;
+// With kExcluded, which has no figures and so no other marks: left out for its device.
+constexpr unsigned kOtherDevice = 0x08;
 
 constexpr std::uint64_t kBlockBytes = 4096;
 
@@ -81,6 +83,10 @@ void CEntryRecords::AddExcluded(std::string_view name, EEntryKind eKind) {
     AddHead(KindBits(eKind) | kExcluded, name);
 }
 
+void CEntryRecords::AddOtherDevice(std::string_view name) {
+    AddHead(KindBits(EEntryKind::kFolder) | kExcluded | kOtherDevice, name);
+}
+
 void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
     const bool bSeveralNames = stat.m_nLinks > 1;
     const unsigned nAllocated = AllocatedBits(stat);
@@ -102,7 +108,9 @@ void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
 }
 
 void CEntryRecords::Add(const CKeptEntry& entry) {
-    if (entry.m_bExcluded) {
+    if (entry.m_bOtherDevice) {
+        AddOtherDevice(entry.m_name);
+    } else if (entry.m_bExcluded) {
         AddExcluded(entry.m_name, entry.m_eKind);
     } else if (entry.IsFolder()) {
         AddFolder(entry.m_name);
@@ -130,7 +138,11 @@ const char* CEntryRecords::Decode(const char* pRecord, CKeptEntry& entry,
     entry.m_bUnstatable = (nFirst & kUnstatable) != 0;
     entry.m_bExcluded = (nFirst & kExcluded) != 0;
     const char* pNext = pRecord + 2 + nNameLength;
-    if (entry.m_bUnstatable || entry.m_bExcluded || entry.IsFolder()) {
+    if (entry.m_bExcluded) {
+        entry.m_bOtherDevice = (nFirst & kOtherDevice) != 0;
+        return pNext;
+    }
+    if (entry.m_bUnstatable || entry.IsFolder()) {
         return pNext;
     }
     pNext = ReadNumber(pNext, entry.m_nBytes);

@@ -12,8 +12,9 @@
 struct CKeptEntry {
     std::string_view m_name;
     EEntryKind m_eKind = EEntryKind::kFile;
-    bool m_bUnstatable = false;  // there, but its stat failed: it has no figures
-    bool m_bExcluded = false;    // left out of the scan by a rule: it has no figures either
+    bool m_bUnstatable = false;   // there, but its stat failed: it has no figures
+    bool m_bExcluded = false;     // left out of the scan by a rule: it has no figures either
+    bool m_bOtherDevice = false;  // left out as a sub-folder on another device, not by a pattern
     std::uint64_t m_nBytes = 0;
     std::uint64_t m_nAllocated = 0;
     std::int64_t m_nModified = 0;  // seconds since the epoch
@@ -37,6 +38,8 @@ public:
     void AddUnstatable(std::string_view name);
     // An entry that a scan rule left out: named, of its kind, without figures.
     void AddExcluded(std::string_view name, EEntryKind eKind);
+    // A sub-folder left out for lying on another device than its folder.
+    void AddOtherDevice(std::string_view name);
     // Another record as it was read.
     void Add(const CKeptEntry& entry);
 

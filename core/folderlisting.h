@@ -63,6 +63,11 @@ public:
     // (-ENOENT when it is gone).
     virtual int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) = 0;
     virtual void CloseFolder(int nFolder) = 0;
+    // Up to nSize bytes from the start of the regular file pszName in the open folder nFolder,
+    // opened without following a link (a cache's tag is read so). Returns how many were read,
+    // or -errno (-EINVAL for anything but a regular file).
+    virtual long ReadFileStart(int nFolder, const char* pszName, char* pBuffer,
+                               std::size_t nSize) = 0;
     // Size, allocation and identity of the open folder nFolder itself; false on failure.
     virtual bool StatOpenFolder(int nFolder, CEntryStat& stat) = 0;
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -85,6 +86,13 @@ void CFolderScanner::Begin() {
     m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
     m_nRootError = 0;
     m_bRootIncomplete = false;
+    m_nExcluded = 0;
+    m_cacheRootChildren.clear();
+    if (m_pRules != nullptr && m_pRules->NeedsPaths()) {
+        // Taken here: a worker's own working folder is wherever it last watched.
+        std::error_code error;
+        m_strWorkingFolder = std::filesystem::current_path(error).string();
+    }
 }
 
 bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
@@ -161,8 +169,16 @@ void CFolderScanner::CollectTallies() {
         m_rootChildren[nChild]->m_nDiskBytes += nAllocated;
     });
     KeepRootEntries();
+    MarkCacheChildren();
     DropGoneChildren();
     m_bCollected = true;
+}
+
+void CFolderScanner::MarkCacheChildren() {
+    for (const std::size_t nChild : m_cacheRootChildren) {
+        m_rootChildren[nChild]->m_bExcluded = true;
+    }
+    m_cacheRootChildren.clear();
 }
 
 // A file of the scanned folder that vanished between its listing and its stat (or became a
@@ -217,6 +233,8 @@ void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
 void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     char* pBuffer = BatchBuffer(0);
     const int nHandle = pRoot->m_nHandle;  // pinned for this reader
+    const std::optional<CFolderRules> rules = RulesAt(pRoot, nHandle);
+    const CFolderRules* pRules = rules ? &*rules : nullptr;
     CRootFiles files;
     CSubFolders folders;
     long nSize = 0;
@@ -233,10 +251,17 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 listed.m_nInode = nInode;
                 const bool bStatNow = nType == DT_DIR || nType == DT_UNKNOWN;
                 if (bStatNow) {
-                    listed = CFolderReader::Take(m_listing, nHandle, pszName, nType, nInode);
+                    listed =
+                        CFolderReader::Take(m_listing, nHandle, pszName, nType, nInode, pRules);
                     if (listed.m_eOutcome == CListedEntry::EOutcome::kGone) {
                         return;
                     }
+                } else if (pRules != nullptr) {
+                    CFolderReader::IsLeftOutByListing(*pRules, pszName, nType, listed);
+                }
+                if (listed.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
+                    AddExcludedRootChild(pRoot, listed);
+                    return;
                 }
                 const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
                 CUsageEntry& entry = entries.GetAt(entries.AddTail(
@@ -317,6 +342,7 @@ void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFi
             MarkIncomplete(pRoot);
             break;
         case CListedEntry::EOutcome::kGone:
+        case CListedEntry::EOutcome::kExcluded:  // not here: the rules were asked before
         case CListedEntry::EOutcome::kFolder: {  // became one since the listing
             std::lock_guard lock(m_goneMutex);
             m_goneRootChildren.push_back(file.m_nChild);
@@ -332,6 +358,19 @@ const char* CFolderScanner::RootChildName(const CUsageEntry& entry) const {
     return entry.m_strName.c_str() + m_strPrefix.size();
 }
 
+// Named, of its kind, without figures.
+void CFolderScanner::AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed) {
+    CUsageEntry& entry = m_pEntries->GetAt(
+        m_pEntries->AddTail(CUsageEntry{.m_strName = m_strPrefix + listed.m_pszName,
+                                        .m_bFolder = listed.m_stat.IsFolder() ? 1 : 0,
+                                        .m_bExcluded = true}));
+    m_rootChildren.push_back(&entry);
+    if (pRoot->m_pKept != nullptr) {
+        m_rootRecords.push_back({listed.m_stat, listed.m_eOutcome, listed.m_bOtherDevice});
+    }
+    m_nExcluded.fetch_add(1, std::memory_order_relaxed);
+}
+
 // Once the scanned folder's children are all taken, their records, when it is kept.
 void CFolderScanner::KeepRootEntries() {
     if (m_pRootKept == nullptr) {
@@ -342,7 +381,13 @@ void CFolderScanner::KeepRootEntries() {
         const CUsageEntry& entry = *m_rootChildren[nChild];
         const CRootRecord& record = m_rootRecords[nChild];
         const char* pszName = RootChildName(entry);
-        if (entry.m_bFolder != 0) {
+        if (record.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
+            if (record.m_bOtherDevice) {
+                records.AddOtherDevice(pszName);
+            } else {
+                records.AddExcluded(pszName, record.m_stat.m_eKind);
+            }
+        } else if (entry.m_bFolder != 0) {
             records.AddFolder(pszName);
         } else if (record.m_eOutcome == CListedEntry::EOutcome::kStated) {
             records.AddStated(pszName, record.m_stat);
@@ -409,6 +454,16 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             continue;
         }
         Watch(pFolder);
+        // A cache is known by its tag, which may come anywhere in its listing: that is read
+        // whole before anything of it counts, its own blocks included.
+        std::optional<CFolderReader::CWholeListing> listed;
+        if (ChecksCacheTag(pFolder)) {
+            listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle);
+            if (CFolderReader::HoldsCacheTag(m_listing, pFolder->m_nHandle, *listed)) {
+                LeaveOutCache(pFolder);
+                continue;
+            }
+        }
         CEntryStat stat;  // a folder takes its own blocks on disk
         if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
             m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
@@ -418,8 +473,39 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
                 pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
             }
         }
-        ReadFolder(pFolder, next);
+        if (listed) {
+            ReadListedFolder(pFolder, *listed, next);
+        } else {
+            ReadFolder(pFolder, next);
+        }
     }
+}
+
+// The folder scanned, or a walk's root that has no parent in the kept tree, is read whatever
+// it holds: it was asked for.
+bool CFolderScanner::ChecksCacheTag(const CScanFolder* pFolder) const {
+    return m_pRules != nullptr && m_pRules->ExcludesCaches() &&
+           (pFolder->m_pParent != nullptr ||
+            (pFolder->m_pKept != nullptr && pFolder->m_pKept->m_pParent != nullptr));
+}
+
+// Its kept node keeps its identity and its watch, but nothing of what it holds, so that a move
+// of it is recognised and the tag's removal is heard.
+void CFolderScanner::LeaveOutCache(CScanFolder* pFolder) {
+    m_nExcluded.fetch_add(1, std::memory_order_relaxed);
+    if (CKeptFolder* pKept = pFolder->m_pKept) {
+        pKept->m_bCache = true;
+        CEntryStat stat;
+        if (m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pKept->m_identity = stat.m_identity;
+        }
+    }
+    if (pFolder->m_pParent != nullptr && pFolder->m_pParent->m_pTally == nullptr) {
+        std::lock_guard lock(m_goneMutex);  // a child of the folder scanned: its row says so
+        m_cacheRootChildren.push_back(pFolder->m_pTally->m_nChild);
+    }
+    m_open.Release(pFolder, true);
+    Unref(pFolder);
 }
 
 void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next) {
@@ -432,27 +518,54 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
         const long nNextSize = m_listing.ReadEntries(nHandle, pNextBatch, kBatchBytes);
         if (nNextSize > 0 && m_pool.IsHungry()) {
             // A large folder: let an idle worker take this batch while this task reads on.
-            auto pCopy = std::make_shared<std::vector<char>>(pBatch, pBatch + nSize);
-            pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
-            m_open.AddUsers(pFolder, 1);
-            m_pool.Submit([this, pFolder, pCopy, nSequence] {
-                if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
-                    SumBatch(pFolder, nBatchHandle, pCopy->data(), static_cast<long>(pCopy->size()),
-                             nSequence, nullptr);
-                    m_open.Unpin(pFolder);
-                } else {
-                    MissBatch(pFolder, -nBatchHandle);
-                }
-                m_open.Release(pFolder, false);
-                Unref(pFolder);
-            });
+            HandOffBatch(pFolder, std::make_shared<std::vector<char>>(pBatch, pBatch + nSize),
+                         nSequence);
         } else {
             SumBatch(pFolder, nHandle, pBatch, nSize, nSequence, &next);
         }
         std::swap(pBatch, pNextBatch);
         nSize = nNextSize;
     }
-    if (nSize < 0) {
+    EndReading(pFolder, nSize);
+}
+
+// The same for a listing read whole beforehand.
+void CFolderScanner::ReadListedFolder(CScanFolder* pFolder, CFolderReader::CWholeListing& listed,
+                                      std::optional<CSubFolder>& next) {
+    std::vector<std::vector<char>>& batches = listed.m_batches;
+    for (std::uint32_t nSequence = 0; nSequence < batches.size() && !m_progress.IsAbortRequested();
+         ++nSequence) {
+        std::vector<char>& batch = batches[nSequence];
+        if (nSequence + 1 < batches.size() && m_pool.IsHungry()) {
+            HandOffBatch(pFolder, std::make_shared<std::vector<char>>(std::move(batch)), nSequence);
+        } else {
+            SumBatch(pFolder, pFolder->m_nHandle, batch.data(), static_cast<long>(batch.size()),
+                     nSequence, &next);
+        }
+    }
+    EndReading(pFolder, listed.m_nEnd);
+}
+
+void CFolderScanner::HandOffBatch(CScanFolder* pFolder, std::shared_ptr<std::vector<char>> pBatch,
+                                  std::uint32_t nSequence) {
+    pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
+    m_open.AddUsers(pFolder, 1);
+    m_pool.Submit([this, pFolder, pBatch = std::move(pBatch), nSequence] {
+        if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
+            SumBatch(pFolder, nBatchHandle, pBatch->data(), static_cast<long>(pBatch->size()),
+                     nSequence, nullptr);
+            m_open.Unpin(pFolder);
+        } else {
+            MissBatch(pFolder, -nBatchHandle);
+        }
+        m_open.Release(pFolder, false);
+        Unref(pFolder);
+    });
+}
+
+// nEnd is the last read's result: below 0 the listing broke off.
+void CFolderScanner::EndReading(CScanFolder* pFolder, long nEnd) {
+    if (nEnd < 0) {
         MarkIncomplete(pFolder);
     }
     if (m_progress.IsAbortRequested() && pFolder->m_pKept != nullptr) {
@@ -460,6 +573,32 @@ void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>&
     }
     m_open.Release(pFolder, true);
     Unref(pFolder);
+}
+
+// The rules as they bear on the open folder pFolder, or nothing without rules.
+std::optional<CFolderRules> CFolderScanner::RulesAt(const CScanFolder* pFolder, int nHandle) const {
+    if (m_pRules == nullptr) {
+        return std::nullopt;
+    }
+    return CFolderReader::RulesFor(m_listing, nHandle, *m_pRules,
+                                   [&] { return FolderPath(pFolder); });
+}
+
+// The absolute path of pFolder, from the names up to the folder that the scan began with.
+std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
+    std::vector<const std::string*> names;
+    for (; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+        names.push_back(&pFolder->m_strName);
+    }
+    std::string strPath = CScanRules::AbsolutePath(*names.back(), m_strWorkingFolder);
+    names.pop_back();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!strPath.ends_with('/')) {
+            strPath += '/';
+        }
+        strPath += **it;
+    }
+    return strPath;
 }
 
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
@@ -473,37 +612,48 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     if (pKept != nullptr) {
         records.Reserve(static_cast<std::size_t>(nSize));  // records are smaller than dirents
     }
-    CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, [&](CListedEntry& entry) {
-        switch (entry.m_eOutcome) {
-            case CListedEntry::EOutcome::kGone:
-                break;
-            case CListedEntry::EOutcome::kUnstatable:
-                MarkIncomplete(pFolder);
-                ++nFiles;
-                if (pKept != nullptr) {
-                    records.AddUnstatable(entry.m_pszName);
-                }
-                break;
-            case CListedEntry::EOutcome::kFolder:
-                AddSubFolder(pFolder, entry.m_pszName, folders);
-                if (pKept != nullptr) {
-                    records.AddFolder(entry.m_pszName);
-                }
-                break;
-            case CListedEntry::EOutcome::kStated:
-                if (entry.m_stat.m_nLinks > 1) {
-                    WatchLinkedFile(pFolder, nHandle, entry.m_pszName, entry.m_stat);
-                }
-                nBytes += entry.m_stat.m_nBytes;
-                AddFile(pFolder, entry.m_stat, nAllocated);
-                ++nFiles;
-                if (pKept != nullptr) {
-                    records.AddStated(entry.m_pszName, entry.m_stat);
-                }
-                break;
-        }
-        return !m_progress.IsAbortRequested();
-    });
+    const std::optional<CFolderRules> rules = RulesAt(pFolder, nHandle);
+    std::uint64_t nExcluded = 0;
+    CFolderReader::ForEachEntry(
+        m_listing, nHandle, pBuffer, nSize, rules ? &*rules : nullptr, [&](CListedEntry& entry) {
+            switch (entry.m_eOutcome) {
+                case CListedEntry::EOutcome::kGone:
+                    break;
+                case CListedEntry::EOutcome::kExcluded:
+                    ++nExcluded;
+                    if (pKept != nullptr && entry.m_bOtherDevice) {
+                        records.AddOtherDevice(entry.m_pszName);
+                    } else if (pKept != nullptr) {
+                        records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kUnstatable:
+                    MarkIncomplete(pFolder);
+                    ++nFiles;
+                    if (pKept != nullptr) {
+                        records.AddUnstatable(entry.m_pszName);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kFolder:
+                    AddSubFolder(pFolder, entry.m_pszName, folders);
+                    if (pKept != nullptr) {
+                        records.AddFolder(entry.m_pszName);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kStated:
+                    if (entry.m_stat.m_nLinks > 1) {
+                        WatchLinkedFile(pFolder, nHandle, entry.m_pszName, entry.m_stat);
+                    }
+                    nBytes += entry.m_stat.m_nBytes;
+                    AddFile(pFolder, entry.m_stat, nAllocated);
+                    ++nFiles;
+                    if (pKept != nullptr) {
+                        records.AddStated(entry.m_pszName, entry.m_stat);
+                    }
+                    break;
+            }
+            return !m_progress.IsAbortRequested();
+        });
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(nBytes);
     pFolder->m_pTally->m_allocated.Add(nAllocated);
@@ -514,6 +664,9 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         m_pKeptTree->AddEntries(pKept, nSequence, records);
     }
     m_progress.Add(nFiles, nBytes, nAllocated);
+    if (nExcluded != 0) {
+        m_nExcluded.fetch_add(nExcluded, std::memory_order_relaxed);
+    }
 }
 
 void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders) {

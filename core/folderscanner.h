@@ -22,6 +22,7 @@
 #include "openfolders.h"
 #include "scanfolder.h"
 #include "scanprogress.h"
+#include "scanrules.h"
 #include "taskpool.h"
 #include "usageentrylist.h"
 
@@ -29,7 +30,8 @@
 // many entries is split further into its getdents batches when workers are idle. A file
 // costs one statx and a folder one open, its reads and one close; a folder's own size
 // never counts, symbolic links are never followed, and kernel pseudo file systems and
-// bind-mount loops count 0. Sums are exact (128 bits), so the figures do not depend on the
+// bind-mount loops count 0; what the scan rules leave out is listed without figures and never
+// entered. Sums are exact (128 bits), so the figures do not depend on the
 // order in which the threads add them. A folder that cannot be read in full is counted as
 // unreadable (a shortage of descriptors is waited out, never counted); one that vanished
 // during the scan is not.
@@ -81,6 +83,13 @@ public:
     // With a kept tree, every folder is watched through pWatcher (which must outlive the
     // scanner) before it is read, and so is every file with several names.
     void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+    // Scans leave out what pRules say (which must outlive the scanner), or with nullptr
+    // nothing. The folder scanned itself is never left out, nor is a walk's root that has no
+    // parent in the kept tree.
+    void SetScanRules(const CScanRules* pRules) { m_pRules = pRules; }
+    // Of the last scan: the entries that the rules left out at any depth (see
+    // CScanResult::m_nExcludedItems).
+    std::uint64_t GetExcludedCount() const { return m_nExcluded.load(); }
 
     // Runs task(0) to task(nTasks - 1) on the workers and waits for them all: work of the
     // same kind as a scan's, outside one.
@@ -107,7 +116,16 @@ private:
 
     void Begin();
     void EnterFolder(CSubFolder subFolder);
+    bool ChecksCacheTag(const CScanFolder* pFolder) const;
+    void LeaveOutCache(CScanFolder* pFolder);
     void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
+    void ReadListedFolder(CScanFolder* pFolder, CFolderReader::CWholeListing& listed,
+                          std::optional<CSubFolder>& next);
+    void HandOffBatch(CScanFolder* pFolder, std::shared_ptr<std::vector<char>> pBatch,
+                      std::uint32_t nSequence);
+    void EndReading(CScanFolder* pFolder, long nEnd);
+    std::optional<CFolderRules> RulesAt(const CScanFolder* pFolder, int nHandle) const;
+    std::string FolderPath(const CScanFolder* pFolder) const;
     void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                   std::uint32_t nSequence, std::optional<CSubFolder>* pNext);
     void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
@@ -118,6 +136,7 @@ private:
     struct CRootRecord {
         CEntryStat m_stat;
         CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
+        bool m_bOtherDevice = false;
     };
     // A file of the scanned folder waiting for its stat.
     struct CRootFile {
@@ -134,7 +153,9 @@ private:
     void TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file, CListedEntry& listed,
                       CRootFileSums& sums);
     const char* RootChildName(const CUsageEntry& entry) const;
+    void AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed);
     void KeepRootEntries();
+    void MarkCacheChildren();
     void DropGoneChildren();
     void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
@@ -165,6 +186,8 @@ private:
     std::deque<CRootRecord> m_rootRecords;
     // Files among them gone between their listing and their stat, or become folders: no rows.
     std::vector<std::size_t> m_goneRootChildren;  // guarded by m_goneMutex
+    // Folders among them left out as caches once they were opened.
+    std::vector<std::size_t> m_cacheRootChildren;  // guarded by m_goneMutex
     std::mutex m_goneMutex;
     CUsageEntryList* m_pEntries = nullptr;  // where their entries are
     CKeptFolder* m_pRootKept = nullptr;     // the scanned folder's node, when it is kept
@@ -177,5 +200,8 @@ private:
     CKeptTree* m_pKeptTree = nullptr;
     std::vector<CKeptFolder*> m_walkedKept;  // the kept nodes the walk under way fills
     CFolderWatcher* m_pWatcher = nullptr;
+    const CScanRules* m_pRules = nullptr;
+    std::string m_strWorkingFolder;  // of the thread that began the scan, for relative paths
+    std::atomic<std::uint64_t> m_nExcluded{0};
     CTaskPool m_pool;  // last: its workers stop before the members they use are gone
 };

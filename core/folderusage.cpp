@@ -63,6 +63,7 @@ CFolderScanner& CFolderUsage::Scanner() {
     if (!m_pScanner) {
         m_pScanner = std::make_unique<CFolderScanner>(*m_pListing);
         m_pScanner->SetDiskUsageWanted(m_bDiskUsage);
+        m_pScanner->SetScanRules(RulesInForce());
     }
     return *m_pScanner;
 }
@@ -76,6 +77,7 @@ void CFolderUsage::KeepScannedTree(std::optional<std::size_t> maxWatches) {
         return;
     }
     m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner(), maxWatches);
+    m_pKeeping->m_updater.SetScanRules(RulesInForce());
     Scanner().SetKeptTree(&m_pKeeping->m_tree);
     Scanner().SetWatcher(&m_pKeeping->m_watcher);
 }
@@ -141,8 +143,10 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     CKeptTree& tree = m_pKeeping->m_tree;
     const bool bTrusted = IsKeptTreeTrusted(result.m_strFolder);
     CKeptFolder* pFolder = tree.Find(result.m_strFolder);
+    CKeptFolder* pFormerRoot = tree.GetRoot();
     if (pFolder == nullptr && bTrusted && tree.GraftUnder(result.m_strFolder)) {
         pFolder = tree.GetRoot();  // above what was kept: only the rest is walked
+        RecheckFormerRoot(*pFormerRoot);
     }
     if (!bTrusted || pFolder == nullptr) {
         // Not to be trusted, or the folder is not kept: walk it in full into a new tree.
@@ -156,7 +160,25 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
     m_bWalkedLastScan = m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
     tree.CompactEntries();
-    m_pKeeping->m_rows.List(tree, *pFolder, result);
+    m_pKeeping->m_rows.List(tree, *pFolder, result, RulesInForce() != nullptr);
+}
+
+// The folder scanned is read whatever it holds; below a new root it is a sub-folder like any
+// other, which a cache's tag leaves out. The tag is the walk's to read: the folder is walked
+// again when its listing names one.
+void CFolderUsage::RecheckFormerRoot(CKeptFolder& folder) {
+    if (!m_rules.ExcludesCaches()) {
+        return;
+    }
+    bool bTagNamed = false;
+    CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
+        bTagNamed = bTagNamed || (entry.m_eKind == EEntryKind::kFile &&
+                                  entry.m_name == CScanRules::kCacheTagName);
+    });
+    if (bTagNamed) {
+        m_pKeeping->m_tree.Empty(&folder);  // now unwatched: walked by the update
+        folder.MarkStale();
+    }
 }
 
 // The watches follow the folders, not their paths: a folder above the one asked for may have
@@ -179,6 +201,7 @@ bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
     result.m_entries.RemoveAll();
     result.m_nScanError = ENOENT;
     result.m_nUnreadableFolders = 0;
+    result.m_nExcludedItems = 0;
     result.ComputeFigures();
     return false;
 }
@@ -230,6 +253,7 @@ void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
     const bool bRootUnreadable =
         bOpened ? scanner.IsRootIncomplete() : result.m_nScanError != ENOENT;
     result.m_nUnreadableFolders = bRootUnreadable ? 1 : 0;
+    result.m_nExcludedItems = bOpened ? scanner.GetExcludedCount() : 0;
     result.ComputeFigures();
 }
 
@@ -281,6 +305,20 @@ void CFolderUsage::SetDiskUsageWanted(bool bWanted) {
     m_bDiskUsage = bWanted;
     if (m_pScanner) {
         m_pScanner->SetDiskUsageWanted(bWanted);
+    }
+}
+
+void CFolderUsage::SetScanRules(const CScanRules& rules) {
+    if (rules == m_rules) {
+        return;
+    }
+    m_rules = rules;
+    if (m_pScanner) {
+        m_pScanner->SetScanRules(RulesInForce());
+    }
+    if (m_pKeeping) {
+        m_pKeeping->m_updater.SetScanRules(RulesInForce());
+        m_pKeeping->m_tree.Clear();
     }
 }
 

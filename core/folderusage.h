@@ -11,6 +11,7 @@
 #include "folderlisting.h"
 #include "scanprogress.h"
 #include "scanresult.h"
+#include "scanrules.h"
 
 class CFolderScanner;
 struct CKeptFolder;
@@ -44,6 +45,12 @@ public:
     // Whether scans work out the disk-usage figures too (the default); without them the
     // entries' disk figures are 0.
     void SetDiskUsageWanted(bool bWanted);
+    // Scans from now on leave out what rules say (see CScanRules; by default nothing): such
+    // an entry is a row marked m_bExcluded without figures, and a result counts them all below
+    // its folder in m_nExcludedItems. Rules other than those before drop what was kept, so
+    // that the next scan walks afresh. Only between scans.
+    void SetScanRules(const CScanRules& rules);
+    const CScanRules& GetScanRules() const { return m_rules; }
     // Scans through the real file system leave nDescriptors descriptors to the rest of the
     // program (see CPosixFolderListing::SetDescriptorReserve), and one that finds no room
     // below them for the few it needs throws std::system_error (EMFILE) rather than take
@@ -100,7 +107,9 @@ private:
     struct CKeeping;
 
     CFolderScanner& Scanner();
+    const CScanRules* RulesInForce() const { return m_rules.IsEmpty() ? nullptr : &m_rules; }
     void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
+    void RecheckFormerRoot(CKeptFolder& folder);
     bool IsKeptTreeTrusted(const std::string& strFolder);
     void CheckDescriptorRoom() const;
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
@@ -109,6 +118,7 @@ private:
     CFolderListing* m_pListing;
     std::unique_ptr<CFolderScanner> m_pScanner;
     std::unique_ptr<CKeeping> m_pKeeping;  // after the scanner: it goes first
+    CScanRules m_rules;
     bool m_bDiskUsage = true;
     bool m_bReserve = false;  // the own listing leaves descriptors to the program
     bool m_bWalkedLastScan = false;

@@ -75,7 +75,11 @@ struct CKeptFolder {
     // folder that holds it: see their records).
     std::atomic<std::uint32_t> m_nOwnFiles{0};
     std::atomic<std::uint32_t> m_nOwnLinkedFiles{0};
-    std::uint16_t m_nOpenError = 0;  // the errno of its last opening, 0 when it opened
+    std::uint8_t m_nOpenError =
+        0;  // the errno of its last opening (all below 256), 0 when it opened
+    // It holds a cache's tag and the scan rules leave caches out: nothing of it is kept, no
+    // figure counts, and only its own watch stays, so that the tag's removal is seen.
+    bool m_bCache = false;
     // Its own listing, or a file in it, could not be read in full.
     std::atomic<bool> m_bIncomplete{false};
     // Something in it changed since it was read: its own entries must be read again.

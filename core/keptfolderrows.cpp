@@ -30,9 +30,23 @@ ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
     return nBytes;
 }
 
+// The entries left out at any depth below folder: their records, and the caches' nodes.
+std::uint64_t ExcludedBelow(const CKeptFolder& folder) {
+    std::uint64_t nExcluded = 0;
+    CKeptTree::ForEachFolderBelow(
+        folder, [](const CKeptFolder&) { return true; },
+        [&](const CKeptFolder& next) {
+            nExcluded += next.m_bCache && &next != &folder ? 1 : 0;
+            CKeptTree::ForEachEntry(
+                next, [&](const CKeptEntry& entry) { nExcluded += entry.m_bExcluded ? 1 : 0; });
+        });
+    return nExcluded;
+}
+
 }  // namespace
 
-void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CScanResult& result) {
+void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CScanResult& result,
+                           bool bRules) {
     result.m_entries.RemoveAll();
     result.m_nScanError = folder.m_nOpenError;
     result.m_nUnreadableFolders =
@@ -49,21 +63,25 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     if (!bKnown) {
         m_listedDiskBytes.clear();
         seen.reserve(folder.m_nLinkedFilesBelow);
+        m_nListedExcluded = bRules ? ExcludedBelow(folder) : 0;
     }
+    result.m_nExcludedItems = m_nListedExcluded;
     std::size_t nRow = 0;
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
-        CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name)};
+        CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name),
+                          .m_bExcluded = record.m_bExcluded};
         if (record.IsFolder()) {
             entry.m_bFolder = 1;
-            const auto it = kept.find(record.m_name);
-            if (it != kept.end() && !record.m_bExcluded) {
+            const auto it = record.m_bExcluded ? kept.end() : kept.find(record.m_name);
+            entry.m_bExcluded = entry.m_bExcluded || (it != kept.end() && it->second->m_bCache);
+            if (it != kept.end() && !entry.m_bExcluded) {
                 entry.m_nBytes = it->second->m_bytes.Get();
                 entry.m_nDiskBytes =
                     bKnown ? m_listedDiskBytes[nRow]
                            : it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
                 entry.m_nUnreadable = it->second->m_nUnreadable;
             }
-        } else if (!record.m_bUnstatable) {
+        } else if (!record.m_bUnstatable && !record.m_bExcluded) {
             entry.m_nBytes = record.m_nBytes;
             const bool bFirst =
                 bKnown || record.m_nLinks < 2 || seen.insert(record.m_identity).second;

@@ -45,6 +45,13 @@ CKeptTree::CKeptTree() : m_pArena(std::make_unique<CEntryArena>()) {}
 CKeptTree::~CKeptTree() = default;
 
 CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
+    Clear();
+    m_nFolders = 1;
+    m_pRoot = NewNode(strPath);
+    return m_pRoot;
+}
+
+void CKeptTree::Clear() {
     ++m_nGeneration;
     if (m_pWatcher != nullptr) {
         m_pWatcher->ForgetAll();
@@ -53,9 +60,8 @@ CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
     m_nUsedInLastBlock = kNodesPerBlock;
     m_pFreeNodes = nullptr;
     m_pArena = std::make_unique<CEntryArena>();
-    m_nFolders = 1;
-    m_pRoot = NewNode(strPath);
-    return m_pRoot;
+    m_nFolders = 0;
+    m_pRoot = nullptr;
 }
 
 CKeptFolder* CKeptTree::NewNode(std::string_view name) {
@@ -167,6 +173,7 @@ void CKeptTree::Empty(CKeptFolder* pFolder) {
     pFolder->m_bIncomplete = false;
     pFolder->m_bDirty = false;
     pFolder->m_bUnread = false;
+    pFolder->m_bCache = false;
     ComputeFolderTotals(*pFolder);
     MoveParentTotals(*pFolder, before);
 }

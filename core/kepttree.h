@@ -34,6 +34,8 @@ public:
     void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
     // Drops what was kept and starts again at the folder strPath; returns its node.
     CKeptFolder* Reset(const std::string& strPath);
+    // Drops what was kept: no folder is in the tree until the next Reset.
+    void Clear();
     CKeptFolder* GetRoot() const { return m_pRoot; }
 
     // A new node for the sub-folder name of pParent. Thread-safe.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -39,6 +40,10 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
                               CScanWaiter* pWaiter) {
     m_strUpdating = strPath;
     m_counts = {};
+    if (m_pRules != nullptr && m_pRules->NeedsPaths()) {
+        std::error_code error;
+        m_strWorkingFolder = std::filesystem::current_path(error).string();
+    }
     if (pFolder->m_bStaleBelow) {
         // Mount points are no events: the table is read again, so that a new sub-folder
         // that is a kernel file system or a loop of bind mounts is left out as a walk leaves
@@ -265,28 +270,55 @@ void CKeptTreeUpdater::Read(CRelist& relist) {
         m_watcher.WatchFolder(nHandle, pFolder);  // a folder never read before
     }
     auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
+    const std::optional<CFolderRules> rules = RulesAt(relist, nHandle);
+    // The folder scanned itself is read whatever it holds.
+    bool* pbCache = pFolder->m_pParent != nullptr ? &relist.m_bCache : nullptr;
     const long nEnd =
-        CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), [&](CListedEntry& entry) {
-            switch (entry.m_eOutcome) {
-                case CListedEntry::EOutcome::kGone:
-                    break;
-                case CListedEntry::EOutcome::kFolder:
-                    relist.m_folders.emplace(entry.m_pszName, entry.m_nInode);
-                    relist.m_records.AddFolder(entry.m_pszName);
-                    break;
-                case CListedEntry::EOutcome::kUnstatable:
-                    relist.m_bIncomplete = true;
-                    ++relist.m_nOwnFiles;
-                    relist.m_records.AddUnstatable(entry.m_pszName);
-                    break;
-                case CListedEntry::EOutcome::kStated:
-                    AddFile(relist, nHandle, entry);
-                    break;
-            }
-            return true;
-        });
+        CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), rules ? &*rules : nullptr,
+                               pbCache, [&](CListedEntry& entry) {
+                                   TakeEntry(relist, nHandle, entry);
+                                   return true;
+                               });
     m_listing.CloseFolder(nHandle);
     relist.m_bIncomplete = relist.m_bIncomplete || nEnd < 0;
+    if (relist.m_bCache) {
+        relist.m_nOwnDiskBytes = 0;  // nothing of a cache counts, its own blocks included
+    }
+}
+
+void CKeptTreeUpdater::TakeEntry(CRelist& relist, int nHandle, CListedEntry& entry) {
+    switch (entry.m_eOutcome) {
+        case CListedEntry::EOutcome::kGone:
+            break;
+        case CListedEntry::EOutcome::kExcluded:
+            if (entry.m_bOtherDevice) {
+                relist.m_records.AddOtherDevice(entry.m_pszName);
+            } else {
+                relist.m_records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
+            }
+            break;
+        case CListedEntry::EOutcome::kFolder:
+            relist.m_folders.emplace(entry.m_pszName, entry.m_nInode);
+            relist.m_records.AddFolder(entry.m_pszName);
+            break;
+        case CListedEntry::EOutcome::kUnstatable:
+            relist.m_bIncomplete = true;
+            ++relist.m_nOwnFiles;
+            relist.m_records.AddUnstatable(entry.m_pszName);
+            break;
+        case CListedEntry::EOutcome::kStated:
+            AddFile(relist, nHandle, entry);
+            break;
+    }
+}
+
+std::optional<CFolderRules> CKeptTreeUpdater::RulesAt(const CRelist& relist, int nHandle) const {
+    if (m_pRules == nullptr) {
+        return std::nullopt;
+    }
+    return CFolderReader::RulesFor(m_listing, nHandle, *m_pRules, [&] {
+        return CScanRules::AbsolutePath(relist.m_strPath, m_strWorkingFolder);
+    });
 }
 
 // Its sub-folders keep their nodes when the same folder (by inode) is still there under the
@@ -302,7 +334,7 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
         pFolder->m_bDirty = true;
         return;
     }
-    pFolder->m_nOpenError = static_cast<std::uint16_t>(relist.m_nError);
+    pFolder->m_nOpenError = static_cast<std::uint8_t>(relist.m_nError);
     if (relist.m_nError != 0) {
         QueueWalk(pFolder, relist.m_strPath, relist.m_pMounts, relist.m_bUnwatched);
         return;
@@ -314,6 +346,8 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
         pFolder->m_identity = relist.m_identity;  // new to a folder made to hold the kept root
     }
     pFolder->m_bIncomplete = relist.m_bIncomplete;
+    // Become a cache, its sub-folders leave its listing; no longer one, they are all new.
+    pFolder->m_bCache = relist.m_bCache;
     pFolder->m_ownBytes.Reset();
     pFolder->m_ownBytes.Add(relist.m_nOwnBytes);
     pFolder->m_nOwnDiskBytes = relist.m_nOwnDiskBytes;

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "folderwatcher.h"
 #include "kepttree.h"
 #include "mounttree.h"
+#include "scanrules.h"
 
 class CScanWaiter;
 
@@ -29,6 +31,9 @@ public:
                      CFolderWatcher& watcher)
         : m_listing(listing), m_scanner(scanner), m_tree(tree), m_watcher(watcher) {}
 
+    // Listings leave out what pRules say (which must outlive the updater; nullptr: nothing), as
+    // the scans that made the tree did.
+    void SetScanRules(const CScanRules* pRules) { m_pRules = pRules; }
     // pFolder is the node of the folder strPath; pWaiter (or nobody) waits for the walks.
     void Update(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
 
@@ -67,6 +72,7 @@ private:
         std::uint32_t m_nOwnFiles = 0;
         std::uint32_t m_nOwnLinkedFiles = 0;
         bool m_bIncomplete = false;
+        bool m_bCache = false;  // it holds a cache's tag, which the rules leave out
         std::map<std::string, std::uint64_t, std::less<>> m_folders;  // name and inode
     };
 
@@ -74,7 +80,9 @@ private:
                     const CMountTree::CNode* pMounts, bool bUnwatched);
     // On a worker: one listing of the folder's own entries with a statx of each.
     void Read(CRelist& relist);
+    void TakeEntry(CRelist& relist, int nHandle, CListedEntry& entry);
     void AddFile(CRelist& relist, int nHandle, CListedEntry& entry);
+    std::optional<CFolderRules> RulesAt(const CRelist& relist, int nHandle) const;
     // Back on the updating thread: the listing becomes the folder's.
     void Apply(CRelist& relist);
     bool IsInTree(const CKeptFolder* pFolder) const;
@@ -97,6 +105,8 @@ private:
     CFolderScanner& m_scanner;
     CKeptTree& m_tree;
     CFolderWatcher& m_watcher;
+    const CScanRules* m_pRules = nullptr;
+    std::string m_strWorkingFolder;  // of the updating thread, for a tree kept at a relative path
     // Of the update under way: the folder asked for (the one the waiter names, whatever
     // part of it is walked), its mount points, which make no events, read once;
     std::string m_strUpdating;

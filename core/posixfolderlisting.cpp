@@ -149,6 +149,32 @@ void CPosixFolderListing::CloseFolder(int nFolder) {
     close(nFolder);
 }
 
+long CPosixFolderListing::ReadFileStart(int nFolder, const char* pszName, char* pBuffer,
+                                        std::size_t nSize) {
+    // Not blocking, so that a pipe of that name cannot hold the scan.
+    const int nFile =
+        OpenAt(nFolder, pszName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (nFile < 0) {
+        return -errno;
+    }
+    struct stat st;
+    long nResult = fstat(nFile, &st) != 0 ? -errno : S_ISREG(st.st_mode) ? 0 : -EINVAL;
+    while (nResult >= 0 && static_cast<std::size_t>(nResult) < nSize) {
+        const ssize_t nRead =
+            read(nFile, pBuffer + nResult, nSize - static_cast<std::size_t>(nResult));
+        if (nRead == 0) {
+            break;
+        }
+        if (nRead < 0 && errno != EINTR) {
+            nResult = -errno;
+        } else if (nRead > 0) {
+            nResult += nRead;
+        }
+    }
+    close(nFile);
+    return nResult;
+}
+
 bool CPosixFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {
     struct stat st;
     if (fstat(nFolder, &st) != 0) {

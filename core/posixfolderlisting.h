@@ -25,6 +25,7 @@ public:
     long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) override;
     int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
     void CloseFolder(int nFolder) override;
+    long ReadFileStart(int nFolder, const char* pszName, char* pBuffer, std::size_t nSize) override;
     bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override;
     bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;

@@ -38,6 +38,9 @@ public:
     // opened).
     std::uint64_t m_nUnreadableFolders = 0;
     int m_nScanError = 0;
+    // Entries that the scan rules left out at any depth below m_strFolder, a left-out folder
+    // as one (nothing in it is read).
+    std::uint64_t m_nExcludedItems = 0;
     // The total and largest share by disk usage.
     ByteCount m_nTotalDiskBytes = 0;
     double m_dMaxDiskPermille = 0.0;

@@ -17,6 +17,9 @@ struct CUsageEntry {
     ByteCount m_nBytes = 0;      // a file's size; a folder's sum over every file below it
     double m_dPermille = 0.0;    // share of the folder's total; 1000.0 is all of it
     std::int32_t m_bFolder = 0;  // nonzero for a folder; the scan writes only 0 and 1
+    // Left out by a scan rule (see CScanRules): listed with its kind and no figures. Not stored
+    // in result files.
+    bool m_bExcluded = false;
     // Folders at or below this child that could not be read in full: its figure is then
     // short by what they hold. Not stored in result files.
     std::uint64_t m_nUnreadable = 0;

@@ -61,11 +61,12 @@ TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
     records.AddFolder("sub");
     records.AddExcluded("cache", EEntryKind::kFolder);
     records.AddExcluded("core.1", EEntryKind::kFile);
+    records.AddOtherDevice("mnt");
     records.AddStated("after", Stat(EEntryKind::kFile, 3, 4096, 9));
     records.AddUnstatable("closed");
 
     const std::vector<CKeptEntry> entries = Decode(records.Get());
-    ASSERT_EQ(entries.size(), std::size(cases) + 5);
+    ASSERT_EQ(entries.size(), std::size(cases) + 6);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const CEntryStat& stat = cases[i].stat;
         const CKeptEntry& entry = entries[i];
@@ -85,11 +86,13 @@ TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
     // Excluded entries keep their kind and have no figures; the record after them reads whole.
     const CKeptEntry& cache = entries[std::size(cases) + 1];
     const CKeptEntry& core = entries[std::size(cases) + 2];
-    EXPECT_TRUE(cache.m_bExcluded && cache.IsFolder());
+    const CKeptEntry& mnt = entries[std::size(cases) + 3];
+    EXPECT_TRUE(cache.m_bExcluded && cache.IsFolder() && !cache.m_bOtherDevice);
     EXPECT_TRUE(core.m_bExcluded && core.m_eKind == EEntryKind::kFile && core.m_nBytes == 0);
-    EXPECT_EQ(entries[std::size(cases) + 3].m_name, "after");
-    EXPECT_EQ(entries[std::size(cases) + 3].m_nBytes, 3u);
-    EXPECT_EQ(entries[std::size(cases) + 3].m_nModified, 9);
+    EXPECT_TRUE(mnt.m_bExcluded && mnt.IsFolder() && mnt.m_bOtherDevice);
+    EXPECT_EQ(entries[std::size(cases) + 4].m_name, "after");
+    EXPECT_EQ(entries[std::size(cases) + 4].m_nBytes, 3u);
+    EXPECT_EQ(entries[std::size(cases) + 4].m_nModified, 9);
     EXPECT_EQ(entries.back().m_name, "closed");
     EXPECT_TRUE(entries.back().m_bUnstatable);
     EXPECT_EQ(entries.back().m_nBytes, 0u);

@@ -68,6 +68,12 @@ void CFakeFolderListing::AddFile(const std::string& strPath, std::uint64_t nByte
     node.m_nType = nType;
 }
 
+void CFakeFolderListing::SetContent(const std::string& strPath, const std::string& strText) {
+    CNode& node = m_nodes.at(strPath);
+    node.m_strContent = strText;
+    node.m_nBytes = strText.size();
+}
+
 void CFakeFolderListing::AddHardLink(const std::string& strPath, const std::string& strTarget) {
     const CNode target = m_nodes.at(strTarget);
     CNode& node = Touch(strPath, false);
@@ -260,7 +266,30 @@ int CFakeFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& 
         return -EACCES;
     }
     stat = StatOf(it->second);
+    if (const auto itIdentity = m_identities.find(it->first); itIdentity != m_identities.end()) {
+        stat.m_identity = itIdentity->second;
+    }
     return 0;
+}
+
+long CFakeFolderListing::ReadFileStart(int nFolder, const char* pszName, char* pBuffer,
+                                       std::size_t nSize) {
+    std::lock_guard lock(m_mutex);
+    ++m_nFileReads;
+    const auto it = m_nodes.find(ChildPath(m_open.at(nFolder).m_strPath, pszName));
+    if (it == m_nodes.end()) {
+        return -ENOENT;
+    }
+    if (it->second.m_nType == DT_LNK) {
+        return -ELOOP;  // opened without following it
+    }
+    if (it->second.m_bFolder || it->second.m_nType != DT_REG) {
+        return -EINVAL;
+    }
+    const std::string& strContent = it->second.m_strContent;
+    const std::size_t nRead = std::min(nSize, strContent.size());
+    std::memcpy(pBuffer, strContent.data(), nRead);
+    return static_cast<long>(nRead);
 }
 
 bool CFakeFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {

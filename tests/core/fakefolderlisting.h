@@ -33,6 +33,8 @@ public:
     // The file takes nBytes on disk (by default its size rounded up to 4096; a folder
     // takes 4096).
     void SetAllocated(const std::string& strPath, std::uint64_t nBytes);
+    // What the file holds (its size becomes that of text), for ReadFileStart.
+    void SetContent(const std::string& strPath, const std::string& strText);
     // The file vanishes from the model, as if deleted while the scan runs.
     void RemoveFile(const std::string& strPath);
     // Opens beyond nHandles open at once fail with EMFILE, as descriptors run out.
@@ -42,6 +44,8 @@ public:
     void SetTypesUnknown(bool bUnknown) { m_bTypesUnknown = bUnknown; }
     void SetEntriesPerBatch(int nEntries) { m_nEntriesPerBatch = nEntries; }
     void SetMountInfo(const std::string& strText) { m_strMountInfo = strText; }
+    // As the folder's opening and the stat of its entry in its parent give it: a device of its
+    // own puts it on another file system.
     void SetIdentity(const std::string& strPath, CFolderIdentity identity) {
         m_identities[strPath] = identity;
     }
@@ -66,6 +70,9 @@ public:
     long ReadEntries(int nFolder, char* pBuffer, std::size_t nSize) override;
     int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override;
     void CloseFolder(int nFolder) override;
+    long ReadFileStart(int nFolder, const char* pszName, char* pBuffer, std::size_t nSize) override;
+    // ReadFileStart calls so far.
+    int GetFileReadCount() const { return m_nFileReads.load(); }
     bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override { return m_strMountInfo; }
     bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
@@ -80,6 +87,7 @@ private:
         std::uint64_t m_nBytes = 0;
         std::uint64_t m_nAllocated = 0;
         std::uint64_t m_nInode = 0;
+        std::string m_strContent;
         std::vector<std::string> m_children;  // names, in listing order
     };
     struct COpenFolder {
@@ -104,6 +112,7 @@ private:
     int m_nEntriesPerBatch = 1000;
     int m_nHandleLimit = 1 << 30;
     std::atomic<int> m_nShortages{0};
+    std::atomic<int> m_nFileReads{0};
     bool m_bTypesUnknown = false;
     std::atomic<int> m_nOpen{0};
     std::atomic<int> m_nMaxOpen{0};

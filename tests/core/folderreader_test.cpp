@@ -20,10 +20,11 @@ std::map<std::string, CListedEntry> ReadFolder(CFakeFolderListing& listing,
     const int nHandle = listing.OpenFolder(CFolderListing::kNoFolder, strFolder.c_str());
     EXPECT_GE(nHandle, 0);
     auto pBuffer = std::make_unique<char[]>(CFolderReader::kBatchBytes);
-    const long nEnd = CFolderReader::ReadAll(listing, nHandle, pBuffer.get(), [&](auto& entry) {
-        entries.emplace(entry.m_pszName, entry);
-        return true;
-    });
+    const long nEnd =
+        CFolderReader::ReadAll(listing, nHandle, pBuffer.get(), nullptr, nullptr, [&](auto& entry) {
+            entries.emplace(entry.m_pszName, entry);
+            return true;
+        });
     EXPECT_EQ(nEnd, 0);
     listing.CloseFolder(nHandle);
     return entries;

@@ -24,6 +24,7 @@
 #include "folderusage.h"
 #include "kepttree.h"
 #include "posixfolderlisting.h"
+#include "scanrules.h"
 #include "scanwaiter.h"
 
 namespace {
@@ -360,6 +361,112 @@ TEST_F(KeptUsageTest, AMountBelowAKeptFolderIsSeen) {
     EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
     EXPECT_EQ(Figures(fromKept), walked);
     EXPECT_EQ(fromKept.m_nTotalBytes, 5000u);
+}
+
+// What a result says about each child, marked when the scan rules left it out, and how many
+// entries they left out below it.
+using CMarkedFigures = std::vector<std::tuple<std::string, ByteCount, ByteCount, int, bool>>;
+
+CMarkedFigures MarkedFigures(const CScanResult& result) {
+    CMarkedFigures figures;
+    for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
+        const CUsageEntry& entry = result.m_entries.GetNext(pos);
+        figures.emplace_back(entry.m_strName, entry.m_nBytes, entry.m_nDiskBytes, entry.m_bFolder,
+                             entry.m_bExcluded);
+    }
+    std::sort(figures.begin(), figures.end());
+    figures.emplace_back("total", result.m_nTotalBytes, result.m_nTotalDiskBytes,
+                         static_cast<int>(result.m_nExcludedItems), false);
+    return figures;
+}
+
+CMarkedFigures WalkedFigures(const fs::path& folder, const CScanRules& rules) {
+    CScanResult fresh;
+    fresh.m_strFolder = folder.string();
+    CFolderUsage usage;
+    usage.SetScanRules(rules);
+    usage.Scan(fresh);
+    return MarkedFigures(fresh);
+}
+
+void WriteCacheTag(const fs::path& folder, bool bRight) {
+    const std::string strSignature(CScanRules::kCacheTagSignature);
+    std::ofstream(folder / CScanRules::kCacheTagName)
+        << (bRight ? strSignature : strSignature.substr(1)) << "\n# made by a test\n";
+}
+
+// Under scan rules the kept tree leaves out what a fresh walk under them leaves out, wherever
+// it was first scanned from, and keeps doing so through changes: names that come to match a
+// pattern, a tag that makes a folder a cache or is removed, and writes inside what is left
+// out, which tell the tree nothing.
+TEST_F(KeptUsageTest, UnderScanRulesTheKeptFiguresEqualAFreshWalkWithThem) {
+    for (const char* pszFolder :
+         {"src/deep/inner", "proj/build/cache", "mybuild/cache", "tagged/data", "fake"}) {
+        fs::create_directories(m_root / pszFolder);
+    }
+    const std::pair<const char*, std::size_t> files[] = {{"a.o", 100},
+                                                         {"src/x.c", 10},
+                                                         {"src/x.o", 20},
+                                                         {"src/deep/inner/g", 60},
+                                                         {"proj/build/out", 30},
+                                                         {"proj/build/cache/big", 5000},
+                                                         {"mybuild/cache/f", 40},
+                                                         {"tagged/data/d", 700},
+                                                         {"fake/e", 50}};
+    for (const auto& [pszFile, nBytes] : files) {
+        std::ofstream(m_root / pszFile) << std::string(nBytes, 'r');
+    }
+    WriteCacheTag(m_root / "tagged", true);
+    WriteCacheTag(m_root / "fake", false);
+    CScanRules rules;
+    rules.AddPattern("*.o");
+    rules.AddPattern("build/cache");
+    rules.SetExcludeCaches(true);
+
+    CFolderUsage kept;
+    kept.SetScanRules(rules);
+    kept.KeepScannedTree();
+    const auto check = [&](const char* pszStep) {
+        for (const fs::path& folder : {m_root / "src", m_root / "proj", m_root}) {
+            CScanResult fromKept;
+            fromKept.m_strFolder = folder.string();
+            kept.Scan(fromKept);
+            EXPECT_EQ(MarkedFigures(fromKept), WalkedFigures(folder, rules))
+                << pszStep << ": " << folder;
+        }
+    };
+    // First kept below the folders that hold what a path pattern and a cache's tag leave out:
+    // those are the scanned folders then, and read whatever they hold; going up leaves them out.
+    for (const fs::path& first : {m_root / "proj/build", m_root / "tagged"}) {
+        CFolderUsage up;
+        up.SetScanRules(rules);
+        up.KeepScannedTree();
+        for (const fs::path& folder : {first, first.parent_path(), m_root}) {
+            CScanResult fromKept;
+            fromKept.m_strFolder = folder.string();
+            up.Scan(fromKept);
+            EXPECT_EQ(MarkedFigures(fromKept), WalkedFigures(folder, rules)) << folder;
+        }
+    }
+    check("first scan");
+
+    std::ofstream(m_root / "src/new.o") << std::string(300, 'n');
+    check("a new file that a pattern takes");
+    fs::rename(m_root / "src/x.c", m_root / "src/x2.o");
+    check("a file renamed to a name that a pattern takes");
+    WriteCacheTag(m_root / "src/deep", true);
+    check("a new tag");
+    fs::remove(m_root / "tagged" / CScanRules::kCacheTagName);
+    check("a tag removed");
+    fs::rename(m_root / "mybuild", m_root / "src/build");
+    check("a folder moved to where a path pattern takes its sub-folder");
+
+    // A cache keeps the watch of its own entries, its tag among them, and no other.
+    std::ofstream(m_root / "proj/build/cache/big", std::ios::app) << "more";
+    std::ofstream(m_root / "src/deep/inner/g", std::ios::app) << "more";
+    EXPECT_FALSE(kept.ReadChanges(m_root.string()))
+        << "nothing below a left-out folder is followed";
+    check("writes inside what is left out");
 }
 
 // The real file system, counting the entries it is asked to stat.
