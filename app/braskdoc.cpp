@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <QElapsedTimer>
+#include <QSettings>
 
 #include "dialogservice.h"
 #include "diskfollower.h"
@@ -22,6 +23,8 @@
 #include "ncduexport.h"
 #include "resstring.h"
 #include "resultfile.h"
+#include "scanrulesdialog.h"
+#include "scanrulessettings.h"
 #include "startresources.h"
 #include "view.h"
 #include "winapp.h"
@@ -52,7 +55,9 @@ CBraskDoc::CBraskDoc() {
     // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
     m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
     m_usage.KeepScannedTree(WatchBudgetSetting());
+    ApplyScanRules();
     OnCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+    OnCommand(ID_VIEW_SCAN_RULES, [this] { OnViewScanRules(); });
     OnUpdateCommand(ID_FILE_EXPORT,
                     [this](CCmdUI* pCmdUI) { pCmdUI->Enable(KeptFolder(m_strFolder) != nullptr); });
 }
@@ -77,6 +82,43 @@ void CBraskDoc::OnFileExport() {
         AfxMessageBox(CResString::Load(IDS_EXPORT_FAILED)
                           .arg(ShownPath(*chosen), QString::fromLocal8Bit(strError.c_str())));
     }
+}
+
+void CBraskDoc::OnViewScanRules() {
+    if (AfxGetApp() == nullptr) {
+        return;
+    }
+    QSettings& settings = AfxGetApp()->GetSettings();
+    const CScanRulesSettings before = CScanRulesSettings::Load(settings);
+    CScanRulesDialog dialog(before, GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr);
+    if (CDialogService::Get().RunModal(dialog) != QDialog::Accepted) {
+        return;
+    }
+    const CScanRulesSettings chosen = dialog.GetSettings();
+    if (chosen == before) {
+        return;
+    }
+    chosen.Save(settings);
+    ApplyScanRules();
+    if (!m_strFolder.empty()) {
+        UpdateAllViews(nullptr, kHintRescan);
+    }
+}
+
+void CBraskDoc::ApplyScanRules() {
+    if (AfxGetApp() == nullptr) {
+        return;
+    }
+    const CScanRulesSettings settings = CScanRulesSettings::Load(AfxGetApp()->GetSettings());
+    std::string strError;
+    const CScanRules rules = settings.MakeRules(strError);
+    if (!strError.empty()) {
+        AfxMessageBox(
+            CResString::Load(IDS_RULES_FILE_UNREADABLE)
+                .arg(settings.m_strPatternFile, QString::fromLocal8Bit(strError.c_str())));
+    }
+    StopTreeReader();  // other rules drop what was kept
+    m_usage.SetScanRules(rules);
 }
 
 // The watches a kept tree may take, when the user set them; by default a share of what the
@@ -163,6 +205,7 @@ void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_dMaxDiskPermille = fresh.m_dMaxDiskPermille;
     m_nUnreadableFolders = fresh.m_nUnreadableFolders;
     m_nScanError = fresh.m_nScanError;
+    m_nExcludedItems = fresh.m_nExcludedItems;
     if (m_comparison.GetFolder() != m_strFolder) {
         m_comparison.End();
     }

@@ -90,6 +90,8 @@ public:
         StopTreeReader();
         m_usage.SetListing(listing);
     }
+    // Whether scan rules are in force: the figures leave out what they exclude.
+    bool HasScanRules() const { return !m_usage.GetScanRules().IsEmpty(); }
     // Who waits for the scans from now on (the window showing this document), or nobody.
     void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
 
@@ -144,6 +146,11 @@ private:
     void ListExportFolder(CScanResult& result);
     // File > Export: the whole tree shown, in the terminal viewers' format.
     void OnFileExport();
+    // View > 走査の設定: the rules changed are kept, and the folder is walked again with them.
+    void OnViewScanRules();
+    // The rules of the settings store from now on; a pattern file that cannot be read is
+    // said, and the other rules hold.
+    void ApplyScanRules();
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
 

@@ -329,7 +329,8 @@ int CBraskView::GetColumnFitWidth(int nColumn) const {
 
 // What the row's texts leave out: the full path, both forms of the size, a folder's contents
 // and the time of the last change, the change since the result file, and why an incomplete
-// figure is so. Only what is at hand: the disk is read for the time alone.
+// figure is so, or that the scan rules left it out. Only what is at hand: the disk is read for
+// the time alone.
 QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     const CUsageEntry* pEntry = RowEntry(nItem);
     if (pEntry == nullptr || nSubItem != 0) {
@@ -338,6 +339,9 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     const CBraskDoc& document = *GetDocument();
     QStringList lines = {ShownPath(pEntry->m_strName),
                          SizeTip(pEntry->GetBytes(document.m_eMeasure), document.m_eMeasure)};
+    if (pEntry->m_bExcluded) {
+        lines << CResString::Load(IDS_TIP_EXCLUDED);
+    }
     if (const auto contents =
             pEntry->m_bFolder ? document.KeptContents(pEntry->m_strName) : std::nullopt) {
         lines << ContentsTip(contents->m_nFiles, contents->m_nFolders);
@@ -348,7 +352,9 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
                              FormatByteCount(contents->m_nLinkedFiles).c_str()));
         }
     }
-    lines << ModifiedTip(pEntry->m_strName);
+    if (document.AreItemsOnDisk()) {
+        lines << ModifiedTip(pEntry->m_strName);  // an export's path may name another file here
+    }
     if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
         lines << ChangeTip(*pChange);
     }

@@ -185,6 +185,24 @@ void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
 
 namespace {
 
+QString Count(std::uint64_t nCount) {
+    return QString::fromLatin1(FormatByteCount(nCount).c_str());
+}
+
+// Two sentences of the status bar, either of which may be empty.
+QString Joined(const QString& strFirst, const QString& strSecond) {
+    if (strFirst.isEmpty() || strSecond.isEmpty()) {
+        return strFirst + strSecond;
+    }
+    return strFirst + QLatin1Char(' ') + strSecond;
+}
+
+QString UnreadableText(const CBraskDoc& document) {
+    return document.m_nUnreadableFolders > 0
+               ? CResString::Load(IDS_UNREADABLE_FOLDERS).arg(Count(document.m_nUnreadableFolders))
+               : QString();
+}
+
 // The file by its last name, when and where it was made: the host it names, or the program
 // that made it when it names none.
 QString ExportText(const CBraskDoc::CShownExport& shown) {
@@ -205,16 +223,10 @@ QString ExportText(const CBraskDoc::CShownExport& shown) {
 }  // namespace
 
 // After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
+// Scan rules in force are always said, with what they left out.
 QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
     if (const CBraskDoc::CShownExport* pExport = document.GetShownExport()) {
-        QString strText = ExportText(*pExport);
-        if (document.m_nUnreadableFolders > 0) {
-            strText +=
-                QLatin1Char(' ') + CResString::Load(IDS_UNREADABLE_FOLDERS)
-                                       .arg(QString::fromLatin1(
-                                           FormatByteCount(document.m_nUnreadableFolders).c_str()));
-        }
-        return strText;
+        return Joined(ExportText(*pExport), UnreadableText(document));
     }
     if (document.m_bScanStopped) {
         return CResString::Load(IDS_SCAN_STOPPED);
@@ -222,28 +234,26 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
     if (document.m_nScanError == ENOENT) {
         return CResString::Load(IDS_FOLDER_GONE);
     }
-    if (document.m_nUnreadableFolders > 0) {
-        return CResString::Load(IDS_UNREADABLE_FOLDERS)
-            .arg(QString::fromLatin1(FormatByteCount(document.m_nUnreadableFolders).c_str()));
+    QString strText = UnreadableText(document);
+    if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {
+        strText = UnfollowedText(document);  // read again only while the window follows the disk
     }
-    if (document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {
-        return UnfollowedText(document);  // read again only while the window follows the disk
+    if (document.HasScanRules()) {
+        strText = Joined(
+            strText, CResString::Load(IDS_RULES_IN_FORCE).arg(Count(document.m_nExcludedItems)));
     }
-    return CResString::Load(AFX_IDS_IDLEMESSAGE);
+    return strText.isEmpty() ? CResString::Load(AFX_IDS_IDLEMESSAGE) : strText;
 }
 
 // Folders that no event reaches are read again on a timer: how many, how often, and how to
 // follow those that the watches' limit left out.
 QString CMainFrame::UnfollowedText(const CBraskDoc& document) {
-    auto count = [](std::uint64_t nFolders) {
-        return QString::fromLatin1(FormatByteCount(nFolders).c_str());
-    };
     QString strText = CResString::Load(IDS_UNFOLLOWED_FOLDERS)
-                          .arg(count(document.m_unfollowed.m_nAll))
+                          .arg(Count(document.m_unfollowed.m_nAll))
                           .arg((document.m_nRecheckMs + 999) / 1000);
     if (document.m_unfollowed.m_nBeyondLimit > 0) {
         strText += CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
-                       .arg(count(document.m_unfollowed.m_nBeyondLimit));
+                       .arg(Count(document.m_unfollowed.m_nBeyondLimit));
     }
     return strText;
 }

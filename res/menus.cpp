@@ -57,6 +57,7 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
                   Separator(),
                   Item(ID_VIEW_FOLLOW_DISK, "自動更新(&A)"),
                   Item(ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"),
+                  Item(ID_VIEW_SCAN_RULES, "走査の設定(&G)..."),
                   Separator(),
                   Item(ID_VIEW_TREEMAP, "ツリーマップ(&M)"),
                   Item(ID_VIEW_LARGEST_FILES, "大きいファイル(&L)"),

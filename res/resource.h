@@ -39,6 +39,7 @@ constexpr UINT ID_VIEW_LARGEST_FILES = 32810;
 constexpr UINT ID_VIEW_FILE_KINDS = 32811;
 // The whole tree shown, written in the terminal viewers' export format.
 constexpr UINT ID_FILE_EXPORT = 32812;
+constexpr UINT ID_VIEW_SCAN_RULES = 32813;  // what scans leave out
 
 // Commands of the framework
 constexpr UINT ID_FILE_NEW = 57600;
@@ -174,6 +175,19 @@ constexpr UINT IDS_EXPORT_UNREADABLE = 279;
 constexpr UINT IDS_EXPORT_SHOWN = 280;
 constexpr UINT IDS_EXPORT_OPEN_FILTER = 281;
 constexpr UINT IDS_EXPORT_MADE_UNKNOWN = 282;
+// The scan rules: the dialog's title and parts; what the status bar says while they are in
+// force (%1 the items left out); a pattern file that could not be read (%1 the file, %2 why);
+// the tooltip line of an item left out.
+constexpr UINT IDS_RULES_TITLE = 283;
+constexpr UINT IDS_RULES_PATTERNS = 284;
+constexpr UINT IDS_RULES_PATTERNS_HELP = 285;
+constexpr UINT IDS_RULES_PATTERN_FILE = 286;
+constexpr UINT IDS_RULES_BROWSE = 287;
+constexpr UINT IDS_RULES_CACHES = 288;
+constexpr UINT IDS_RULES_ONE_FILE_SYSTEM = 289;
+constexpr UINT IDS_RULES_IN_FORCE = 290;
+constexpr UINT IDS_RULES_FILE_UNREADABLE = 291;
+constexpr UINT IDS_TIP_EXCLUDED = 292;
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

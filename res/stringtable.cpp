@@ -94,6 +94,20 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_EXPORT_SHOWN, "エクスポート %1 を表示しています: %2 に %3 で作成"},
     {IDS_EXPORT_OPEN_FILTER, "結果ファイルとエクスポート (*.bsk *.json *.gz)"},
     {IDS_EXPORT_MADE_UNKNOWN, "不明"},
+    {IDS_RULES_TITLE, "走査の設定"},
+    {IDS_RULES_PATTERNS, "除外するパターン(&P) (1 行に 1 つ):"},
+    {IDS_RULES_PATTERNS_HELP,
+     "名前に合わせるパターン (例: *.tmp) か、パスの終わりに合わせるパターン (例: build/cache) "
+     "を 1 行に 1 つ書きます。/ で始まるパターンは絶対パスに合わせ、末尾の / はフォルダだけに"
+     "合わせます。"},
+    {IDS_RULES_PATTERN_FILE, "パターンのファイル(&F):"},
+    {IDS_RULES_BROWSE, "参照(&B)..."},
+    {IDS_RULES_CACHES, "キャッシュのフォルダ (CACHEDIR.TAG のあるもの) を除外する(&C)"},
+    {IDS_RULES_ONE_FILE_SYSTEM, "ほかのファイル システムに入らない(&X)"},
+    {IDS_RULES_IN_FORCE, "走査の設定により %1 個の項目を除外しています。"},
+    {IDS_RULES_FILE_UNREADABLE,
+     "パターンのファイル %1 を読めません。そのパターンは使いません。\n%2"},
+    {IDS_TIP_EXCLUDED, "走査の設定により除外されています"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
      "うち %1 個は監視の上限を超えています (sysctl fs.inotify.max_user_watches で上げられます)。"},
@@ -136,6 +150,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {ID_VIEW_FILE_KINDS, "フォルダの下のファイルを種類ごとに集計します\nファイルの種類"},
     {ID_FILE_EXPORT,
      "表示中のフォルダの下をすべて、ncdu や gdu でも読めるファイルに書き出します\nエクスポート"},
+    {ID_VIEW_SCAN_RULES, "走査で除外するものを設定します\n走査の設定"},
     {AFX_IDS_APP_TITLE, "Brask"},
     {AFX_IDS_IDLEMESSAGE, "ヘルプを表示するには F1 キーを押してください。"},
     {AFX_IDS_HELPMODEMESSAGE, "ヘルプを使用するオブジェクトを選択"},
@@ -221,6 +236,9 @@ const char* LoadWhatsThisString(UINT nID) {
         {ID_FILE_EXPORT,
          "表示中のフォルダの下にあるものすべてを、ncdu や gdu と同じ JSON 形式のファイルに書き"
          "出します。画面のないサーバーなどで ncdu -f や brask --report で読めます。"},
+        {ID_VIEW_SCAN_RULES,
+         "パターンに合う名前やパス、キャッシュのフォルダ、ほかのファイル システムを走査から除外"
+         "します。除外した項目は 0 バイトと数え、ツールチップに除外されていると表示します。"},
         {ID_VIEW_TREEMAP,
          "一覧の下に、表示中のフォルダの下にあるものすべてを、大きさに比例した面積の長方形で"
          "表示します。クリックでその項目を含む行を選び、ダブルクリックでフォルダの中へ移動します"
