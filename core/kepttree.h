@@ -63,14 +63,14 @@ public:
         }
     }
     // Calls visit(const CKeptFolder&, const CKeptEntry&) for each entry that is not a folder
-    // at any depth below folder, folder by folder.
+    // at any depth below folder, folder by folder; not for those that the scan rules left out.
     template <typename Visit>
     static void ForEachFileBelow(const CKeptFolder& folder, Visit visit) {
         ForEachFolderBelow(
             folder, [](const CKeptFolder&) { return true; },
             [&](const CKeptFolder& next) {
                 ForEachEntry(next, [&](const CKeptEntry& entry) {
-                    if (!entry.IsFolder()) {
+                    if (!entry.IsFolder() && !entry.m_bExcluded) {
                         visit(next, entry);
                     }
                 });

@@ -82,7 +82,7 @@ std::vector<CLargeFile> CLargestFiles::Find(const CKeptFolder& folder, std::size
             continue;
         }
         CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
-            if (entry.IsFolder() || entry.m_bUnstatable) {
+            if (entry.IsFolder() || entry.m_bUnstatable || entry.m_bExcluded) {
                 return;
             }
             const CCandidate candidate{bDiskUsage ? entry.m_nAllocated : entry.m_nBytes, pFolder,

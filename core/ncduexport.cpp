@@ -20,6 +20,15 @@
 
 namespace {
 
+// Why an entry was left out, as the viewers name it (ncdu writes "pattern" for caches too).
+// They reach the file and must stay as they are.
+constexpr const char* kExcludedByRule = "pattern";
+constexpr const char* kExcludedOtherDevice = "otherfs";
+
+const char* ExclusionOf(const CKeptEntry& entry) {
+    return entry.m_bOtherDevice ? kExcludedOtherDevice : kExcludedByRule;
+}
+
 // The space of the folder itself: its own figure holds its files with one name as well.
 std::uint64_t OwnBlocks(const CKeptFolder& folder) {
     std::uint64_t nFiles = 0;
@@ -42,6 +51,10 @@ void WriteSize(const char* pszKey, std::uint64_t nBytes, std::ostream& out) {
 void WriteEntry(const CKeptEntry& entry, std::ostream& out) {
     out << "{\"name\":";
     CNcduExport::WriteString(entry.m_name, out);
+    if (entry.m_bExcluded) {
+        out << ",\"excluded\":\"" << ExclusionOf(entry) << "\"}";
+        return;
+    }
     if (entry.m_bUnstatable) {
         out << ",\"read_error\":true}";
         return;
@@ -73,15 +86,20 @@ void OpenFolder(const CKeptFolder& folder, std::string_view name, const CKeptFol
     if (folder.m_nOpenError != 0 || folder.m_bIncomplete) {
         out << ",\"read_error\":true";
     }
+    if (folder.m_bCache) {
+        out << ",\"excluded\":\"" << kExcludedByRule << '"';
+    }
     out << '}';
     std::size_t nFolderRecords = 0;
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
-        if (entry.IsFolder()) {
+        if (entry.IsFolder() && !entry.m_bExcluded) {
             ++nFolderRecords;
             return;
         }
-        out << ",\n";
+        // A folder left out is one of its own, as the viewers write it.
+        out << (entry.IsFolder() ? ",\n[" : ",\n");
         WriteEntry(entry, out);
+        out << (entry.IsFolder() ? "]" : "");
     });
     // A sub-folder listed but never kept (it vanished before it was opened) is said to be
     // unread rather than left out.
@@ -97,7 +115,7 @@ void OpenFolder(const CKeptFolder& folder, std::string_view name, const CKeptFol
         kept.insert(pChild->GetName());
     }
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
-        if (entry.IsFolder() && !kept.contains(entry.m_name)) {
+        if (entry.IsFolder() && !entry.m_bExcluded && !kept.contains(entry.m_name)) {
             out << ",\n[{\"name\":";
             CNcduExport::WriteString(entry.m_name, out);
             out << ",\"read_error\":true}]";

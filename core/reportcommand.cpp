@@ -12,6 +12,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -28,9 +29,10 @@
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE]\n"
-    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] FOLDER|EXPORT\n"
-    "       brask --report [--json] [--disk-usage] [--top=N] [--types] FOLDER\n"
-    "       brask --export FILE FOLDER\n"
+    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] [RULE]... FOLDER\n"
+    "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] EXPORT\n"
+    "       brask --report [--json] [--disk-usage] [--top=N] [--types] [RULE]... FOLDER\n"
+    "       brask --export FILE [RULE]... FOLDER\n"
     "       brask -Unregister\n"
     "\n"
     "Shows how the space inside a folder is divided among its children.\n"
@@ -46,6 +48,19 @@ const char* const CReportCommand::s_pszUsage =
     "                   by extension instead of its children\n"
     "  --export FILE    write the whole tree below FOLDER to FILE (- for standard output)\n"
     "                   in the JSON export format that ncdu and gdu read (ncdu -f FILE)\n"
+    "  --exclude=PATTERN\n"
+    "                   with --report or --export: leave out what the shell pattern\n"
+    "                   PATTERN matches: names, or with a '/' the ends of paths (whole\n"
+    "                   paths when it starts with '/'); a trailing '/' takes folders only;\n"
+    "                   may be given more than once\n"
+    "  --exclude-from=FILE\n"
+    "                   the same for each line of FILE (empty lines and lines that start\n"
+    "                   with '#' are passed over)\n"
+    "  --exclude-caches leave out folders that hold a cache's tag (CACHEDIR.TAG)\n"
+    "  -x, --one-file-system\n"
+    "                   leave out sub-folders on another file system than their folder\n"
+    "                   (these four are the RULEs: what they leave out is listed as\n"
+    "                   excluded, with 0 bytes, and never entered)\n"
     "  -Unregister      forget the recent result files (delete the settings file) and exit\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n";
@@ -86,6 +101,34 @@ std::string WithoutTrailingSlashes(std::string strFolder) {
     return strFolder;
 }
 
+// --exclude=PATTERN, --exclude-from=FILE, --exclude-caches, -x or --one-file-system (or an
+// option that only starts like one): an error message, or "".
+std::string ParseRule(const std::string& strArg, CScanRules& rules) {
+    constexpr std::string_view kPattern = "--exclude=";
+    constexpr std::string_view kFile = "--exclude-from=";
+    if (strArg.starts_with(kPattern)) {
+        return rules.AddPattern(std::string_view(strArg).substr(kPattern.size()))
+                   ? std::string()
+                   : std::string("--exclude= needs a pattern");
+    }
+    if (strArg.starts_with(kFile)) {
+        const std::string strFile = strArg.substr(kFile.size());
+        const std::string strError =
+            strFile.empty() ? std::string("no file given") : rules.AddPatternFile(strFile);
+        return strError.empty() ? std::string()
+                                : std::string("cannot read the patterns of --exclude-from '") +
+                                      CUsageReport::TerminalText(strFile) + "': " + strError;
+    }
+    if (strArg == "--exclude-caches") {
+        rules.SetExcludeCaches(true);
+    } else if (strArg == "-x" || strArg == "--one-file-system") {
+        rules.SetOneFileSystem(true);
+    } else {
+        return std::string("unknown option '") + CUsageReport::TerminalText(strArg) + "'";
+    }
+    return {};
+}
+
 // Returns an error message, or "" when the options are complete.
 std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& options) {
     bool bFolderGiven = false;
@@ -120,6 +163,11 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
             options.m_bTypes = true;
         } else if (!bOptionsEnded && strArg == "--export") {
             bExportFileNext = true;
+        } else if (!bOptionsEnded && (strArg.starts_with("--exclude") || strArg == "-x" ||
+                                      strArg == "--one-file-system")) {
+            if (std::string strError = ParseRule(strArg, options.m_rules); !strError.empty()) {
+                return strError;
+            }
         } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
             return "unknown option '" + CUsageReport::TerminalText(strArg) + "'";
         } else if (bFolderGiven) {
@@ -146,7 +194,11 @@ std::string CheckFolder(CReportOptions& options) {
     const bool bPlainReport = !options.m_strExport && options.m_nTop == 0 && !options.m_bTypes;
     if (S_ISREG(st.st_mode) && bPlainReport) {
         options.m_bFromExport = true;
-        return {};
+        return options.m_rules.IsEmpty()
+                   ? std::string()
+                   : std::string(
+                         "the scan rules (--exclude and the like) need a folder, not an "
+                         "export");
     }
     if (!S_ISDIR(st.st_mode)) {
         return "cannot report '" + CUsageReport::TerminalText(strFolder) + "': Not a directory";
@@ -244,6 +296,7 @@ int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std
     result.m_strFolder = options.m_strFolder;
     CFolderUsage usage;
     usage.SetDiskUsageWanted(options.m_eMeasure == EMeasure::kDiskUsage);
+    usage.SetScanRules(options.m_rules);
     usage.Scan(result);
     if (result.m_nScanError != 0) {
         err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
@@ -273,6 +326,7 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
     result.m_strFolder = options.m_strFolder;
     CFolderUsage usage;
     usage.SetDiskUsageWanted(options.m_eMeasure == EMeasure::kDiskUsage);
+    usage.SetScanRules(options.m_rules);
     const CKeptFolder* pRoot = ScanKeepingEverything(usage, result, err);
     if (pRoot == nullptr) {
         return 1;
@@ -311,6 +365,7 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
     result.m_strFolder = WithoutTrailingSlashes(result.m_strFolder);
     CFolderUsage usage;
+    usage.SetScanRules(options.m_rules);
     const CKeptFolder* pRoot = ScanKeepingEverything(usage, result, err);
     if (pRoot == nullptr) {
         return 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "scanrules.h"
 #include "usagereport.h"
 
 // What --report is asked to do.
@@ -19,6 +20,8 @@ struct CReportOptions {
     // --export FILE: the whole tree in the terminal viewers' JSON format ("-" for standard
     // output), instead of a report.
     std::optional<std::string> m_strExport;
+    // --exclude, --exclude-from, --exclude-caches and -x: what the scan leaves out.
+    CScanRules m_rules;
     std::string m_strFolder;
     // m_strFolder is an export made by a terminal viewer or --export, to be read, not scanned.
     bool m_bFromExport = false;

@@ -165,7 +165,8 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out, EMeas
         strBuffer += FormatByteCountDigits(entry.GetBytes(eMeasure));
         strBuffer += ", \"permille\": ";
         AppendNumber(strBuffer, entry.GetPermille(eMeasure));
-        strBuffer += entry.m_bFolder != 0 ? ", \"folder\": true}" : ", \"folder\": false}";
+        strBuffer += entry.m_bFolder != 0 ? ", \"folder\": true" : ", \"folder\": false";
+        strBuffer += entry.m_bExcluded ? ", \"excluded\": true}" : "}";
         pszSeparator = ",\n  {\"path\": \"";
         if (strBuffer.size() >= kFlushBytes) {
             out.write(strBuffer.data(), static_cast<std::streamsize>(strBuffer.size()));
@@ -194,6 +195,8 @@ void CUsageReport::WriteText(const CScanResult& result, ESortOrder order, std::o
         out << Padded(TerminalText(DisplayName(pEntry->m_strName)), nNameWidth, false) << "  "
             << Padded(FormatByteCount(pEntry->GetBytes(eMeasure)), nBytesWidth, true) << "  "
             << Padded(FormatPercent(dPermille), 7, true) << "  "
-            << std::string(static_cast<std::size_t>(nBar), '#') << '\n';
+            << (pEntry->m_bExcluded ? std::string(kExcludedMark)
+                                    : std::string(static_cast<std::size_t>(nBar), '#'))
+            << '\n';
     }
 }

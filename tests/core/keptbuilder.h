@@ -38,6 +38,13 @@ public:
         m_records[pFolder].AddUnstatable(strName);
         ++pFolder->m_nOwnFiles;
     }
+    // Left out by a pattern, or as a sub-folder on another device.
+    void Excluded(CKeptFolder* pFolder, const std::string& strName, EEntryKind eKind) {
+        m_records[pFolder].AddExcluded(strName, eKind);
+    }
+    void OtherDevice(CKeptFolder* pFolder, const std::string& strName) {
+        m_records[pFolder].AddOtherDevice(strName);
+    }
     const CKeptFolder& Finish() {
         for (auto& [pFolder, records] : m_records) {
             m_tree.AddEntries(pFolder, 0, records);

@@ -44,6 +44,25 @@ TEST(NcduExportTest, TheTreeIsWrittenAsNestedArrays) {
               "[{\"name\":\"empty\"}]]]]\n");
 }
 
+// What the scan rules left out is named with why, as the viewers write it: "pattern" for a
+// pattern and for a cache, "otherfs" for another device; a folder as an array of its own.
+TEST(NcduExportTest, WhatTheRulesLeftOutIsMarkedExcluded) {
+    CKeptBuilder builder;
+    builder.File(builder.Root(), "keep", 1, 4096);
+    builder.Excluded(builder.Root(), "a.o", EEntryKind::kFile);
+    builder.OtherDevice(builder.Root(), "mnt");
+    builder.Excluded(builder.Root(), "node_modules", EEntryKind::kFolder);
+    builder.Folder(builder.Root(), "cache")->m_bCache = true;
+    const std::string strExport = Exported(builder.Finish(), "/shown");
+    EXPECT_EQ(strExport.substr(strExport.find('\n') + 1),  // after the header
+              "[{\"name\":\"/shown\",\"dev\":0},\n"
+              "{\"name\":\"keep\",\"asize\":1,\"dsize\":4096},\n"
+              "{\"name\":\"a.o\",\"excluded\":\"pattern\"},\n"
+              "[{\"name\":\"mnt\",\"excluded\":\"otherfs\"}],\n"
+              "[{\"name\":\"node_modules\",\"excluded\":\"pattern\"}],\n"
+              "[{\"name\":\"cache\",\"excluded\":\"pattern\"}]]]\n");
+}
+
 // Quotes, backslashes and control characters are escaped; other bytes, UTF-8 or not, stay
 // as the file system holds them.
 TEST(NcduExportTest, NamesAreEscapedOnlyWhereJsonNeedsIt) {

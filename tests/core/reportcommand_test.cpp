@@ -10,6 +10,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,38 @@ TEST(ReportCommandTest, BadArgumentsAreQuotedSafelyAndExitWith2) {
     EXPECT_EQ(err.str().find('\x1b'), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("--bogus\\033]0;x\\a"), std::string::npos) << err.str();
     EXPECT_EQ(out.str(), "");
+}
+
+// Scan rules are arguments like any other; they apply to a scan, not to an export read.
+TEST(ReportCommandTest, ScanRulesThatCannotBeTakenExitWith2) {
+    char szBase[] = "/tmp/brask-rules-XXXXXX";
+    ASSERT_NE(mkdtemp(szBase), nullptr);
+    const std::filesystem::path base = szBase;
+    const std::string strExport = (base / "export.json").string();
+    std::ofstream(strExport) << "[1,2,{},[{\"name\":\"/x\"}]]";
+    const std::string strMissing = (base / "missing").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string strMessage;
+    } cases[] = {
+        {{"--report", "--exclude=", szBase}, "brask: --exclude= needs a pattern\n"},
+        {{"--report", "--exclude-from=" + strMissing, szBase},
+         "brask: cannot read the patterns of --exclude-from '" + strMissing +
+             "': No such file or directory\n"},
+        {{"--report", "--exclude-from=", szBase},
+         "brask: cannot read the patterns of --exclude-from '': no file given\n"},
+        {{"--report", "--exclude-cache", szBase}, "brask: unknown option '--exclude-cache'\n"},
+        {{"--report", "-x", strExport},
+         "brask: the scan rules (--exclude and the like) need a folder, not an export\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(CReportCommand::Run(c.args, out, err), 2) << c.args[1];
+        EXPECT_EQ(err.str(), c.strMessage + "Try 'brask --help' for more information.\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    std::filesystem::remove_all(base);
 }
 
 // A small tree of sparse files (no data blocks) in a fresh temporary folder.

@@ -7,6 +7,7 @@
 
 #include "fakefolderlisting.h"
 #include "folderusage.h"
+#include "scanrules.h"
 
 namespace {
 
@@ -108,6 +109,32 @@ TEST_F(UsageReportFixture, TextSortsAndScalesBarsToTheLargestShare) {
     const std::string strByScan = Text(CUsageReport::ESortOrder::Scan);
     EXPECT_LT(strByScan.find("\nb "), strByScan.find("\nc "));
     EXPECT_LT(strByScan.find("\nc "), strByScan.find("\na "));
+}
+
+TEST(UsageReportTest, AChildThatTheScanRulesLeftOutIsMarkedSo) {
+    CFakeFolderListing listing;
+    listing.AddFile("/d/b", 1);
+    listing.AddFile("/d/c/x", 3);
+    CScanRules rules;
+    rules.AddPattern("c");
+    CFolderUsage usage(listing);
+    usage.SetScanRules(rules);
+    CScanResult result;
+    result.m_strFolder = "/d";
+    usage.Scan(result);
+    std::ostringstream json;
+    CUsageReport::WriteJson(result, json);
+    EXPECT_EQ(json.str(),
+              "{\"folder\": \"/d\", \"total\": 1, \"unreadable\": 0, \"entries\": [\n"
+              "  {\"path\": \"/d/b\", \"bytes\": 1, \"permille\": 1000, \"folder\": false},\n"
+              "  {\"path\": \"/d/c\", \"bytes\": 0, \"permille\": 0, \"folder\": true, "
+              "\"excluded\": true}\n"
+              "]}\n");
+    std::ostringstream text;
+    CUsageReport::WriteText(result, CUsageReport::ESortOrder::Scan, text);
+    EXPECT_EQ(text.str(), "/d - 1 Bytes\nb  1  100.0 %  " +
+                              std::string(CUsageReport::kBarWidth, '#') +
+                              "\nc  0    0.0 %  (excluded)\n");
 }
 
 TEST(UsageReportTest, TextEscapesHostileNamesInTheTitleAndRows) {
