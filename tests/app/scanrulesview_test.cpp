@@ -22,11 +22,6 @@ namespace {
 constexpr int kWithinMs = 10000;
 const char s_szTag[] = "Signature: 8a477f597d28d172789f06886806bc55\n";
 
-void WriteText(const QString& strPath, const std::string& strText) {
-    QDir().mkpath(QFileInfo(strPath).path());
-    std::ofstream(strPath.toStdString(), std::ios::binary) << strText;
-}
-
 }  // namespace
 
 class ScanRulesViewTest : public QObject, private CAppHarness {

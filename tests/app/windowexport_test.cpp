@@ -29,10 +29,6 @@ constexpr char s_szServerExport[] =
 
 const QString s_strMinus = QString(QChar(0x2212));
 
-void WriteText(const QString& strPath, const std::string& strText) {
-    std::ofstream(strPath.toStdString(), std::ios::binary) << strText;
-}
-
 }  // namespace
 
 class WindowExportTest : public QObject, private CAppHarness {
@@ -207,7 +203,7 @@ private slots:
         const std::string strFolder = Document()->m_strFolder;
         QTemporaryDir files;
         const QString strFile = files.filePath(QStringLiteral("cut.json"));
-        WriteText(strFile, std::string(s_szServerExport).substr(0, 150));
+        WriteText(strFile, QByteArray(s_szServerExport).left(150));
         Open(strFile);
         QCOMPARE(m_dialogs.m_messages.size(), 1);
         QVERIFY2(m_dialogs.m_messages[0].contains(
