@@ -10,7 +10,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
-#include <fstream>
 
 #include "appharness.h"
 #include "fakedialogs.h"
