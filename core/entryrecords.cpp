@@ -81,10 +81,12 @@ void CEntryRecords::AddUnstatable(std::string_view name) {
 
 void CEntryRecords::AddExcluded(std::string_view name, EEntryKind eKind) {
     AddHead(KindBits(eKind) | kExcluded, name);
+    ++m_nExcluded;
 }
 
 void CEntryRecords::AddOtherDevice(std::string_view name) {
     AddHead(KindBits(EEntryKind::kFolder) | kExcluded | kOtherDevice, name);
+    ++m_nExcluded;
 }
 
 void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {

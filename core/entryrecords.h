@@ -48,6 +48,8 @@ public:
     // below: each file with several names by its identity and space.
     std::string_view GetLinkedFiles() const { return m_strLinkedFiles; }
     void Reserve(std::size_t nBytes) { m_strRecords.reserve(nBytes); }
+    // The records of entries that a scan rule left out.
+    std::uint32_t GetExcludedCount() const { return m_nExcluded; }
 
     // Calls visit(const CKeptEntry&) for each record of the nBytes at pRecords, which one
     // CEntryRecords wrote.
@@ -95,5 +97,6 @@ private:
 
     std::string m_strRecords;
     std::string m_strLinkedFiles;
+    std::uint32_t m_nExcluded = 0;
     std::int64_t m_nLastModified = kFirstTime;
 };

@@ -132,17 +132,17 @@ public:
             });
     }
 
-    // A folder's listing read to its end before any of it is taken, one buffer a read: with
+    // A folder's listing read to its end before any of it is taken, a copy of each read: with
     // caches left out, a tag may come in any part, and nothing inside a cache counts.
     struct CWholeListing {
         std::vector<std::vector<char>> m_batches;
         long m_nEnd = 0;  // of the last read: 0, or -errno when the listing broke off
     };
-    static CWholeListing ReadWhole(CFolderListing& listing, int nHandle) {
+    // Reads through pBuffer, kBatchBytes long.
+    static CWholeListing ReadWhole(CFolderListing& listing, int nHandle, char* pBuffer) {
         CWholeListing whole;
-        std::vector<char> buffer(kBatchBytes);
-        while ((whole.m_nEnd = listing.ReadEntries(nHandle, buffer.data(), kBatchBytes)) > 0) {
-            whole.m_batches.emplace_back(buffer.begin(), buffer.begin() + whole.m_nEnd);
+        while ((whole.m_nEnd = listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
+            whole.m_batches.emplace_back(pBuffer, pBuffer + whole.m_nEnd);
         }
         return whole;
     }
@@ -168,7 +168,7 @@ public:
     static long ReadAll(CFolderListing& listing, int nHandle, char* pBuffer,
                         const CFolderRules* pRules, bool* pbCache, Visit visit) {
         if (pbCache != nullptr && pRules != nullptr && pRules->m_rules.ExcludesCaches()) {
-            const CWholeListing whole = ReadWhole(listing, nHandle);
+            const CWholeListing whole = ReadWhole(listing, nHandle, pBuffer);
             *pbCache = HoldsCacheTag(listing, nHandle, whole);
             for (std::size_t i = 0; i < whole.m_batches.size() && !*pbCache; ++i) {
                 ForEachEntry(listing, nHandle, whole.m_batches[i].data(),

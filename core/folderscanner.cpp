@@ -458,7 +458,7 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         // whole before anything of it counts, its own blocks included.
         std::optional<CFolderReader::CWholeListing> listed;
         if (ChecksCacheTag(pFolder)) {
-            listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle);
+            listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle, BatchBuffer(0));
             if (CFolderReader::HoldsCacheTag(m_listing, pFolder->m_nHandle, *listed)) {
                 LeaveOutCache(pFolder);
                 continue;

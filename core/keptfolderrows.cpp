@@ -30,19 +30,6 @@ ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
     return nBytes;
 }
 
-// The entries left out at any depth below folder: their records, and the caches' nodes.
-std::uint64_t ExcludedBelow(const CKeptFolder& folder) {
-    std::uint64_t nExcluded = 0;
-    CKeptTree::ForEachFolderBelow(
-        folder, [](const CKeptFolder&) { return true; },
-        [&](const CKeptFolder& next) {
-            nExcluded += next.m_bCache && &next != &folder ? 1 : 0;
-            CKeptTree::ForEachEntry(
-                next, [&](const CKeptEntry& entry) { nExcluded += entry.m_bExcluded ? 1 : 0; });
-        });
-    return nExcluded;
-}
-
 }  // namespace
 
 void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CScanResult& result,
@@ -63,7 +50,7 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     if (!bKnown) {
         m_listedDiskBytes.clear();
         seen.reserve(folder.m_nLinkedFilesBelow);
-        m_nListedExcluded = bRules ? ExcludedBelow(folder) : 0;
+        m_nListedExcluded = bRules ? tree.CountExcludedBelow(folder) : 0;
     }
     result.m_nExcludedItems = m_nListedExcluded;
     std::size_t nRow = 0;

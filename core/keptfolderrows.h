@@ -14,8 +14,8 @@ class CKeptTree;
 // a sub-folder with its totals, an entry left out by the scan rules (a cache among them)
 // marked so and without figures, and by disk usage each file of several names once, for the
 // first row in listing order that holds it. That last costs a pass over every such file
-// below, and so does the count of what the rules left out: both are kept for the folder
-// listed last while its tree stands.
+// below, and the count of what the rules left out one over the folders below: both are kept
+// for the folder listed last while its tree stands.
 class CKeptFolderRows {
 public:
     // Replaces result's entries and figures with those of folder, a folder of tree, whose

@@ -60,6 +60,7 @@ void CKeptTree::Clear() {
     m_nUsedInLastBlock = kNodesPerBlock;
     m_pFreeNodes = nullptr;
     m_pArena = std::make_unique<CEntryArena>();
+    m_excludedRecords.clear();
     m_nFolders = 0;
     m_pRoot = nullptr;
 }
@@ -119,6 +120,9 @@ void CKeptTree::AddEntries(CKeptFolder* pFolder, std::uint32_t nSequence,
     if (pLinked != nullptr) {
         InsertRun(pFolder, pLinked);
     }
+    if (records.GetExcludedCount() != 0) {
+        m_excludedRecords[pFolder] += records.GetExcludedCount();
+    }
 }
 
 void CKeptTree::InsertRun(CKeptFolder* pFolder, CEntryRun* pRun) {
@@ -134,6 +138,20 @@ void CKeptTree::DropEntries(CKeptFolder* pFolder) {
     ++m_nGeneration;
     m_pArena->DropRuns(pFolder->m_pRuns);
     pFolder->m_pRuns = nullptr;
+    if (!m_excludedRecords.empty()) {
+        m_excludedRecords.erase(pFolder);
+    }
+}
+
+std::uint64_t CKeptTree::CountExcludedBelow(const CKeptFolder& folder) const {
+    std::uint64_t nExcluded = 0;
+    for (const CKeptFolder* pFolder : SubtreeOf(folder, [](const CKeptFolder&) { return true; })) {
+        nExcluded += pFolder->m_bCache && pFolder != &folder ? 1 : 0;
+        if (const auto it = m_excludedRecords.find(pFolder); it != m_excludedRecords.end()) {
+            nExcluded += it->second;
+        }
+    }
+    return nExcluded;
 }
 
 void CKeptTree::CompactEntries() {

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "entryarena.h"
@@ -155,6 +156,9 @@ public:
     // The sub-folder name of folder, or nullptr.
     static CKeptFolder* FindChild(const CKeptFolder& folder, std::string_view name);
     std::size_t GetFolderCount() const { return m_nFolders; }
+    // The entries that scan rules left out at any depth below folder: their records, and the
+    // caches (a cache's node holds nothing). A pass over the nodes below, not their records.
+    std::uint64_t CountExcludedBelow(const CKeptFolder& folder) const;
     // Changes whenever anything kept does, so that what was worked out from the tree can be
     // kept while it stands.
     std::uint64_t GetGeneration() const { return m_nGeneration.load(); }
@@ -174,6 +178,8 @@ private:
     CKeptFolder* m_pRoot = nullptr;
     std::unique_ptr<CEntryArena> m_pArena;
     CFolderWatcher* m_pWatcher = nullptr;
+    // How many of its records are of entries left out, for each folder that holds some.
+    std::unordered_map<const CKeptFolder*, std::uint32_t> m_excludedRecords;
     std::size_t m_nFolders = 0;
     std::atomic<std::uint64_t> m_nGeneration{0};
     std::mutex m_mutex;  // guards the pool and the chains of children while the scan runs
