@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// What the scan rules cost on a tree that bench/make_tree.py built (BRASK_BENCH_TREE): the
+// rules timed here match nothing in such a tree, so that each figure is the cost of asking
+// alone, against rules:0 (none) in the same run.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "folderusage.h"
+#include "scanresult.h"
+#include "scanrules.h"
+
+namespace {
+
+const char* TreeOrSkip(benchmark::State& state) {
+    const char* pszTree = std::getenv("BRASK_BENCH_TREE");
+    if (pszTree == nullptr || *pszTree == '\0') {
+        state.SkipWithError("set BRASK_BENCH_TREE to a tree made by bench/make_tree.py");
+        return nullptr;
+    }
+    return pszTree;
+}
+
+// User and system time of every thread of the process so far: steadier than wall time on a
+// shared machine.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// 0: none; 1: a name pattern; 2: a pattern on the ends of paths; 3: caches; 4: one file
+// system; 5: all of them.
+CScanRules RulesOfKind(std::int64_t nKind) {
+    CScanRules rules;
+    if (nKind == 1 || nKind == 5) {
+        rules.AddPattern("*.brask-none");
+    }
+    if (nKind == 2 || nKind == 5) {
+        rules.AddPattern("d99/brask-none");
+    }
+    rules.SetExcludeCaches(nKind == 3 || nKind == 5);
+    rules.SetOneFileSystem(nKind == 4 || nKind == 5);
+    return rules;
+}
+
+// The report's scan (keep:0) and the window's first one (keep:1), a new engine each time.
+void BM_FirstScanWithRules(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    const CScanRules rules = RulesOfKind(state.range(1));
+    double dCpuSeconds = 0;
+    for (auto _ : state) {
+        auto pUsage = std::make_unique<CFolderUsage>();
+        pUsage->SetScanRules(rules);
+        if (state.range(0) != 0) {
+            pUsage->KeepScannedTree();
+        }
+        CScanResult result;
+        result.m_strFolder = pszTree;
+        const double dCpuBefore = ProcessCpuSeconds();
+        pUsage->Scan(result);
+        dCpuSeconds += ProcessCpuSeconds() - dCpuBefore;
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+        state.PauseTiming();
+        pUsage.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cpu_s"] = benchmark::Counter(dCpuSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FirstScanWithRules)
+    ->ArgNames({"keep", "rules"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4, 5}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The root's update after one file changed: under rules its rows count what was left out
+// below it, a pass over every record of the tree.
+void BM_UpdateAfterAChangeWithRules(benchmark::State& state) {
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    CFolderUsage usage;
+    usage.SetScanRules(RulesOfKind(state.range(0)));
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    const std::filesystem::path file = std::filesystem::path(pszTree) / "brask-bench-change";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::ofstream(file, std::ios::app) << "change";
+        state.ResumeTiming();
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nExcludedItems);
+    }
+    std::filesystem::remove(file);
+}
+BENCHMARK(BM_UpdateAfterAChangeWithRules)
+    ->ArgName("rules")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
