@@ -63,6 +63,7 @@ bool IsNormalAbsolute(std::string_view path) {
 
 bool CScanRules::AddPattern(std::string_view pattern) {
     CPattern added;
+    added.m_strGiven = pattern;
     while (pattern.size() > 1 && pattern.ends_with('/')) {
         pattern.remove_suffix(1);
         added.m_bFoldersOnly = true;
@@ -80,6 +81,14 @@ bool CScanRules::AddPattern(std::string_view pattern) {
     m_bPaths = m_bPaths || added.m_eAgainst != EAgainst::kName;
     m_patterns.push_back(std::move(added));
     return true;
+}
+
+std::vector<std::string> CScanRules::GetPatterns() const {
+    std::vector<std::string> patterns;
+    for (const CPattern& pattern : m_patterns) {
+        patterns.push_back(pattern.m_strGiven);
+    }
+    return patterns;
 }
 
 void CScanRules::AddPatternLines(std::string_view text) {

@@ -38,6 +38,8 @@ public:
     bool ExcludesCaches() const { return m_bCaches; }
     bool IsOneFileSystem() const { return m_bOneFileSystem; }
     bool HasPatterns() const { return !m_patterns.empty(); }
+    // The patterns as they were given, in order (for a dialog that shows them again).
+    std::vector<std::string> GetPatterns() const;
     // Whether some pattern looks at paths, not only at names.
     bool NeedsPaths() const { return m_bPaths; }
 
@@ -56,6 +58,7 @@ public:
 private:
     enum class EAgainst : std::uint8_t { kName, kPathEnd, kAbsolutePath };
     struct CPattern {
+        std::string m_strGiven;
         std::string m_strText;  // as fnmatch takes it, without the trailing '/'
         EAgainst m_eAgainst = EAgainst::kName;
         bool m_bFoldersOnly = false;

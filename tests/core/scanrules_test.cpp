@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,11 +83,14 @@ TEST(ScanRulesTest, APatternFilePassesOverCommentsAndBlankLines) {
                                           "/last/one";
     CScanRules fromFile;
     EXPECT_EQ(fromFile.AddPatternFile((folder / "patterns").string()), "");
+    const std::vector<std::string> lines = {"*.tmp", "build/", "  spaced #kept as written",
+                                            "/last/one"};
     CScanRules given;
-    for (const char* pszPattern : {"*.tmp", "build/", "  spaced #kept as written", "/last/one"}) {
-        given.AddPattern(pszPattern);
+    for (const std::string& strPattern : lines) {
+        given.AddPattern(strPattern);
     }
     EXPECT_EQ(fromFile, given);
+    EXPECT_EQ(fromFile.GetPatterns(), lines);
     EXPECT_FALSE(fromFile.MatchesPattern("/x", "a.c", false));
 
     CScanRules unread;
