@@ -454,8 +454,8 @@ void CBraskView::EnterChild(const std::string& strPath) {
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         const CUsageEntry* pEntry = RowEntry(nItem);
         if (pEntry != nullptr && pEntry->m_strName == strPath) {
-            if (pEntry->m_bFolder != 0 && !IsGone(*pEntry)) {
-                EnterFolder(strPath);
+            if (pEntry->m_bFolder != 0) {
+                OpenEntry(*pEntry);
             }
             return;
         }
@@ -563,8 +563,12 @@ void CBraskView::OnLButtonDblClk(const QPoint& point) {
     }
 }
 
+// A folder the scan rules left out holds nothing the window read: it is not entered.
 void CBraskView::OpenEntry(const CUsageEntry& entry) {
     if (IsGone(entry)) {
+        return;
+    }
+    if (entry.m_bFolder && entry.m_bExcluded) {
         return;
     }
     if (entry.m_bFolder) {

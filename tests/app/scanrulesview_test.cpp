@@ -134,6 +134,11 @@ private slots:
         ChooseRules(QString(), QString(), false, true);
         QCOMPARE(RowBytes(QStringLiteral("mnt")), 0);
         QCOMPARE(Document()->m_nExcludedItems, std::uint64_t{1});
+        // Nothing of it was read: it is not entered.
+        List().SetItemState(RowOf(QStringLiteral("mnt")), LVIS_FOCUSED | LVIS_SELECTED,
+                            LVIS_FOCUSED | LVIS_SELECTED);
+        QTest::keyClick(&List(), Qt::Key_Return);
+        QCOMPARE(QString::fromStdString(Document()->m_strFolder), QDir(m_tree.path()).path());
         ChooseRules(QString(), QString(), false, false);
         QCOMPARE(RowBytes(QStringLiteral("mnt")), 500);
         QVERIFY(!Document()->HasScanRules());
