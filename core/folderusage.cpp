@@ -78,6 +78,7 @@ void CFolderUsage::KeepScannedTree(std::optional<std::size_t> maxWatches) {
     }
     m_pKeeping = std::make_unique<CKeeping>(*m_pListing, Scanner(), maxWatches);
     m_pKeeping->m_updater.SetScanRules(RulesInForce());
+    FollowRules();
     Scanner().SetKeptTree(&m_pKeeping->m_tree);
     Scanner().SetWatcher(&m_pKeeping->m_watcher);
 }
@@ -319,7 +320,45 @@ void CFolderUsage::SetScanRules(const CScanRules& rules) {
     if (m_pKeeping) {
         m_pKeeping->m_updater.SetScanRules(RulesInForce());
         m_pKeeping->m_tree.Clear();
+        FollowRules();
     }
+}
+
+// What is left out counts by its name alone: writes to a left-out log, or anything done
+// inside a cache but to its tag, would have their folder read again at every update for
+// nothing.
+void CFolderUsage::FollowRules() {
+    if (m_rules.IsEmpty()) {
+        m_pKeeping->m_watcher.SetLeftOut(nullptr);
+        return;
+    }
+    m_pKeeping->m_watcher.SetLeftOut(
+        [this](const CKeptFolder& folder, std::string_view name, bool bFolder, bool bContentsOnly) {
+            if (folder.m_bCache) {
+                return name != CScanRules::kCacheTagName;  // only its tag is read
+            }
+            if (!bContentsOnly || !m_rules.HasPatterns()) {
+                return false;  // a left-out entry still has its name listed
+            }
+            const std::string strPath = m_rules.NeedsPaths() ? PathOf(folder) : std::string();
+            return (!m_rules.NeedsPaths() || strPath.starts_with('/')) &&
+                   m_rules.MatchesPattern(strPath, std::string(name).c_str(), bFolder);
+        });
+}
+
+std::string CFolderUsage::PathOf(const CKeptFolder& folder) {
+    std::vector<std::string_view> names;
+    for (const CKeptFolder* pFolder = &folder; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+        names.push_back(pFolder->GetName());
+    }
+    std::string strPath(names.back());
+    for (auto it = names.rbegin() + 1; it != names.rend(); ++it) {
+        if (!strPath.ends_with('/')) {
+            strPath += '/';
+        }
+        strPath += *it;
+    }
+    return strPath;
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {

@@ -110,6 +110,10 @@ private:
     const CScanRules* RulesInForce() const { return m_rules.IsEmpty() ? nullptr : &m_rules; }
     void ScanInFull(CScanResult& result, CScanWaiter* pWaiter);
     void RecheckFormerRoot(CKeptFolder& folder);
+    // Has the watcher pass by changes to what the rules leave out.
+    void FollowRules();
+    // The absolute path of a kept folder, from its names up to the root's.
+    static std::string PathOf(const CKeptFolder& folder);
     bool IsKeptTreeTrusted(const std::string& strFolder);
     void CheckDescriptorRoom() const;
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);

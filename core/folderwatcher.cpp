@@ -296,20 +296,29 @@ bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {
             nOffset += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
             if ((pEvent->mask & IN_Q_OVERFLOW) != 0) {
                 m_bOverflowed = true;
+                bMarked = true;
             } else {
-                Mark(pEvent->wd, pEvent->mask, pMarked);
+                bMarked = Mark(*pEvent, pMarked) || bMarked;
             }
-            bMarked = true;
         }
     }
     return bMarked;
 }
 
-void CFolderWatcher::Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked) {
+bool CFolderWatcher::Mark(const inotify_event& event, std::vector<CKeptFolder*>* pMarked) {
+    const int nWatch = event.wd;
+    const unsigned nMask = event.mask;
     std::lock_guard lock(m_mutex);
     CWatcher* pFirst = FindFirst(nWatch);
     if (pFirst == nullptr || pFirst->m_pFolder == nullptr) {
-        return;
+        return false;
+    }
+    // Writes to a left-out log, say, would have its folder read again at every update.
+    constexpr unsigned kContentsOnly = IN_MODIFY | IN_ATTRIB | IN_ISDIR;
+    if (m_leftOut && pFirst->m_bOwnWatch && event.len > 0 &&
+        m_leftOut(*pFirst->m_pFolder, event.name, (nMask & IN_ISDIR) != 0,
+                  (nMask & ~kContentsOnly) == 0)) {
+        return false;
     }
     const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted
     auto mark = [&](const CWatcher& watcher) {
@@ -343,4 +352,5 @@ void CFolderWatcher::Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>*
     if (bEnded) {
         EndWatch(*pFirst);
     }
+    return true;
 }

@@ -3,12 +3,16 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "keptfolder.h"
+
+struct inotify_event;
 
 // Follows the changes to the folders of a kept tree through one inotify instance: a watch
 // per folder, put in place before the folder is read (a change after it is an event, one
@@ -50,6 +54,15 @@ public:
     // Stops following every folder (the tree is dropped), and drops the events queued.
     void ForgetAll();
 
+    // Whether an event about the entry name of folder (a folder itself when bFolder) changes
+    // nothing kept, for the scan rules leave it out: bContentsOnly when the event tells of
+    // its contents or attributes only, not of its name coming or going.
+    using CLeftOut = std::function<bool(const CKeptFolder& folder, std::string_view name,
+                                        bool bFolder, bool bContentsOnly)>;
+    // From now on an event that leftOut says changes nothing marks nothing. Empty: every
+    // event counts. Not while events are read.
+    void SetLeftOut(CLeftOut leftOut) { m_leftOut = std::move(leftOut); }
+
     // Reads every event queued and marks the folders concerned dirty and stale (adding each
     // to *pMarked, when given); true when any folder was marked (or events were lost).
     bool ReadEvents(std::vector<CKeptFolder*>* pMarked = nullptr);
@@ -70,7 +83,8 @@ private:
     bool AddIn(int nHandle, const char* pszName, unsigned nMask, CKeptFolder* pFolder,
                bool bOwnWatch);
     bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
-    void Mark(int nWatch, unsigned nMask, std::vector<CKeptFolder*>* pMarked);
+    // False when the event concerned nothing kept, or only an entry that is left out.
+    bool Mark(const inotify_event& event, std::vector<CKeptFolder*>* pMarked);
     // With the lock held: the first watcher of nWatch, or nullptr.
     CWatcher* FindFirst(int nWatch);
     // False when nWatch had a watcher already: the kernel gave a descriptor it held.
@@ -99,4 +113,5 @@ private:
     // Distinct descriptors watched, and places taken by watches being added.
     std::atomic<std::size_t> m_nPlaces{0};
     std::atomic<bool> m_bOverflowed{false};
+    CLeftOut m_leftOut;
 };

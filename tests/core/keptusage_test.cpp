@@ -467,6 +467,15 @@ TEST_F(KeptUsageTest, UnderScanRulesTheKeptFiguresEqualAFreshWalkWithThem) {
     EXPECT_FALSE(kept.ReadChanges(m_root.string()))
         << "nothing below a left-out folder is followed";
     check("writes inside what is left out");
+    // Nor, in the folders that are followed, what is done to a left-out file's contents or
+    // inside a cache but to its tag: the names that count are the same.
+    std::ofstream(m_root / "src/x2.o", std::ios::app) << "more";
+    std::ofstream(m_root / "src/deep/fresh") << "new";
+    EXPECT_FALSE(kept.ReadChanges(m_root.string())) << "nothing kept changed";
+    check("writes to a left-out file and inside a cache");
+    std::ofstream(m_root / "src/x.txt") << "kept";
+    EXPECT_TRUE(kept.ReadChanges(m_root.string())) << "a new name counts";
+    check("a new file beside left-out ones");
 }
 
 // The real file system, counting the entries it is asked to stat.
