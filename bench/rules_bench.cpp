@@ -11,31 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "benchsupport.h"
 #include "folderusage.h"
 #include "scanresult.h"
 #include "scanrules.h"
 
 namespace {
 
-const char* TreeOrSkip(benchmark::State& state) {
-    const char* pszTree = std::getenv("BRASK_BENCH_TREE");
-    if (pszTree == nullptr || *pszTree == '\0') {
-        state.SkipWithError("set BRASK_BENCH_TREE to a tree made by bench/make_tree.py");
-        return nullptr;
-    }
-    return pszTree;
-}
-
-// User and system time of every thread of the process so far: steadier than wall time on a
-// shared machine.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
+using bench::ProcessCpuSeconds;
+using bench::TreeOrSkip;
 
 // 0: none; 1: a name pattern; 2: a pattern on the ends of paths; 3: caches; 4: one file
 // system; 5: all of them.

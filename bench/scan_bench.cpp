@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchsupport.h"
 #include "filekindtotals.h"
 #include "folderscanner.h"
 #include "folderusage.h"
@@ -26,15 +27,8 @@
 
 namespace {
 
-// The tree to scan, or nullptr after marking the benchmark skipped.
-const char* TreeOrSkip(benchmark::State& state) {
-    const char* pszTree = std::getenv("BRASK_BENCH_TREE");
-    if (pszTree == nullptr || *pszTree == '\0') {
-        state.SkipWithError("set BRASK_BENCH_TREE to a tree made by bench/make_tree.py");
-        return nullptr;
-    }
-    return pszTree;
-}
+using bench::ProcessCpuSeconds;
+using bench::TreeOrSkip;
 
 // A window's engine that has scanned the tree and keeps it.
 std::unique_ptr<CFolderUsage> KeptTreeOf(const char* pszTree) {
@@ -44,16 +38,6 @@ std::unique_ptr<CFolderUsage> KeptTreeOf(const char* pszTree) {
     result.m_strFolder = pszTree;
     pUsage->Scan(result);
     return pUsage;
-}
-
-// User and system time of every thread of the process so far.
-double ProcessCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // What the document does on a scan: the sums, then the shares and the title.
