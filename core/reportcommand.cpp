@@ -28,7 +28,7 @@
 #include "usagereport.h"
 
 const char* const CReportCommand::s_pszUsage =
-    "Usage: brask [FOLDER | RESULT-FILE]\n"
+    "Usage: brask [FOLDER | RESULT-FILE | EXPORT]\n"
     "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] [RULE]... FOLDER\n"
     "       brask --report [--json] [--disk-usage] [--sort=bytes|name|scan] EXPORT\n"
     "       brask --report [--json] [--disk-usage] [--top=N] [--types] [RULE]... FOLDER\n"
