@@ -39,6 +39,9 @@ QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped, EMeasur
             .arg(QString::fromUtf8(DisplayName(entry.m_strName)),
                  QString::fromLatin1(FormatByteCount(entry.GetBytes(eMeasure)).c_str()),
                  QString::fromLatin1(FormatPercent(entry.GetPermille(eMeasure)).c_str()));
+    if (entry.m_bExcluded) {
+        strText += QStringLiteral("、") + CResString::Load(IDS_TIP_EXCLUDED);
+    }
     const QString strNote = IncompleteNote(entry, bScanStopped);
     return strNote.isEmpty() ? strText : strText + QLatin1Char(' ') + strNote;
 }

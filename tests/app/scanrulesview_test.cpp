@@ -100,6 +100,10 @@ private slots:
         QVERIFY(!View()
                      ->GetItemTip(RowOf(QStringLiteral("keep.txt")), 0)
                      .contains(QStringLiteral("除外")));
+        // A screen reader hears it too.
+        QCOMPARE(
+            View()->GetItemAccessibleText(RowOf(QStringLiteral("skip.tmp")), 0),
+            QStringLiteral("ファイル skip.tmp、0 バイト、0.0 %、走査の設定により除外されています"));
 
         // A change on the disk comes in under the same rules.
         WriteFile(m_tree.filePath("more.tmp"), 300);
