@@ -115,6 +115,12 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
     if (nResult < 0) {
         m_nRootError = -nResult;
         delete pRoot;
+        // Kept as a folder to walk: one made again at the path is read by the next update,
+        // and meanwhile its rows say why there are none.
+        if (pKept != nullptr) {
+            pKept->m_nOpenError = static_cast<std::uint8_t>(m_nRootError);
+            pKept->MarkStale();
+        }
         return false;
     }
     Watch(pRoot);

@@ -212,9 +212,14 @@ bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
 // container's) do not count.
 bool CFolderUsage::IsKeptTreeTrusted(const std::string& strFolder) {
     const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
+    // A path that leads nowhere now is taken as it is: no real path would concern every mount.
+    const auto realPath = [this](const std::string& strPath) {
+        std::string strReal = m_pListing->GetRealPath(strPath);
+        return strReal.empty() ? strPath : strReal;
+    };
     const std::vector<std::string> paths = {
-        m_pListing->GetRealPath(strFolder),
-        pRoot != nullptr ? m_pListing->GetRealPath(std::string(pRoot->GetName())) : std::string()};
+        realPath(strFolder),
+        pRoot != nullptr ? realPath(std::string(pRoot->GetName())) : std::string()};
     std::string strMounts = m_pListing->ReadMountInfo();
     const bool bSameMounts =
         MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);

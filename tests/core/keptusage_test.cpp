@@ -753,3 +753,26 @@ TEST(KeptTreeTest, ADeepTreeIsFreedWithoutAFramePerLevel) {
 }
 
 }  // namespace
+
+// A folder that was not there when its tree was walked (a window started on it, or the walk
+// after a mount elsewhere) is walked once it is made, and followed from then on.
+TEST_F(KeptUsageTest, AFolderMissingWhenWalkedIsFollowedOnceMade) {
+    CFolderUsage usage;
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = (m_root / "a").string();
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        usage.Scan(result);
+        EXPECT_EQ(result.m_nScanError, ENOENT) << nRound;
+    }
+    fs::create_directories(m_root / "a");
+    std::ofstream(m_root / "a" / "g") << std::string(77, 'g');
+    usage.ReadChanges(result.m_strFolder);
+    usage.Scan(result);
+    EXPECT_EQ(result.m_nScanError, 0);
+    EXPECT_EQ(result.m_nTotalBytes, ByteCount{77});
+    std::ofstream(m_root / "a" / "h") << std::string(5, 'h');
+    EXPECT_TRUE(usage.ReadChanges(result.m_strFolder));
+    usage.Scan(result);
+    EXPECT_EQ(result.m_nTotalBytes, ByteCount{82});
+}
