@@ -244,7 +244,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
     m_bFileIsExport = false;
     struct stat st;
     if (m_comparison.IsActive() && ::stat(strPathName.c_str(), &st) == 0) {
-        m_comparison.SetFile(AbsolutePath(strPathName), st.st_mtime);
+        m_comparison.SetFile(NormalizeFolder(strPathName), st.st_mtime);
     }
     return true;
 }
@@ -262,7 +262,7 @@ bool CBraskDoc::OpenExport(std::istream& in, const std::string& strPathName) {
     }
     StopTreeReader();
     auto pShown = std::make_unique<CShownExport>();
-    pShown->m_strFile = AbsolutePath(strPathName);
+    pShown->m_strFile = NormalizeFolder(strPathName);
     const std::optional<CFolderIdentity>& identity = exported->m_folderIdentity;
     struct stat st;
     const std::string strFolder(exported->GetFolder().GetName());
@@ -308,12 +308,6 @@ std::optional<std::ifstream> CBraskDoc::OpenRegularFile(const std::string& strPa
 void CBraskDoc::CloseExport() {
     StopTreeReader();
     m_pExport.reset();
-}
-
-std::string CBraskDoc::AbsolutePath(const std::string& strPath) {
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(strPath, error);
-    return error ? strPath : path.lexically_normal().native();
 }
 
 bool CBraskDoc::CanSaveInPlace() const {

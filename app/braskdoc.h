@@ -157,8 +157,6 @@ private:
     static std::optional<std::size_t> WatchBudgetSetting();
     // The regular file at strPath opened for reading, or nothing.
     static std::optional<std::ifstream> OpenRegularFile(const std::string& strPath);
-    // strPath made absolute, without "." or "..".
-    static std::string AbsolutePath(const std::string& strPath);
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
     // path can be megabytes long, and a copy would stay for the document's life.

@@ -22,6 +22,17 @@ namespace {
 
 const QString s_strSplitKey = QStringLiteral("Window/OverviewSplit");
 
+// When a file the status bar names was saved or made, to the minute.
+QString MinuteText(qint64 nSecondsSinceEpoch) {
+    return QDateTime::fromSecsSinceEpoch(nSecondsSinceEpoch)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// A file named by its last component; the tooltip has its whole path.
+QString LastNameText(const std::string& strFile) {
+    return ShownPath(strFile.substr(strFile.rfind('/') + 1));
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame() {
@@ -174,13 +185,12 @@ void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
         m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON, QString());
         return;
     }
-    const QString strSaved = QDateTime::fromSecsSinceEpoch(comparison.GetFileSaved())
-                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QString strSaved = MinuteText(comparison.GetFileSaved());
     const std::string& strFile = comparison.GetFile();
-    m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON,
-                            CResString::Load(IDS_COMPARED_FILE)
-                                .arg(ShownPath(strFile.substr(strFile.rfind('/') + 1)), strSaved),
-                            ShownPath(strFile));
+    m_statusBar.SetPaneText(
+        ID_INDICATOR_COMPARISON,
+        CResString::Load(IDS_COMPARED_FILE).arg(LastNameText(strFile), strSaved),
+        ShownPath(strFile));
 }
 
 namespace {
@@ -208,16 +218,13 @@ QString UnreadableText(const CBraskDoc& document) {
 QString ExportText(const CBraskDoc::CShownExport& shown) {
     const CNcduImport::CExport& exported = shown.m_export;
     const QString strUnknown = CResString::Load(IDS_EXPORT_MADE_UNKNOWN);
-    const QString strWhen = exported.m_nTimestamp > 0
-                                ? QDateTime::fromSecsSinceEpoch(exported.m_nTimestamp)
-                                      .toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                : strUnknown;
+    const QString strWhen =
+        exported.m_nTimestamp > 0 ? MinuteText(exported.m_nTimestamp) : strUnknown;
     const std::string& strWhere =
         !exported.m_strHost.empty() ? exported.m_strHost : exported.m_strProgram;
     const std::string& strFile = shown.m_strFile;
     return CResString::Load(IDS_EXPORT_SHOWN)
-        .arg(ShownPath(strFile.substr(strFile.rfind('/') + 1)), strWhen,
-             strWhere.empty() ? strUnknown : ShownPath(strWhere));
+        .arg(LastNameText(strFile), strWhen, strWhere.empty() ? strUnknown : ShownPath(strWhere));
 }
 
 }  // namespace
