@@ -93,7 +93,17 @@ private slots:
         }
         ShowTree(compared);
         QCOMPARE(Frame()->size(), CFrameWnd::FirstSize());
-        QVERIFY(List().verticalScrollBar()->isVisible());
+        // The view lays out its scroll bars on a timer of its own, which a loaded machine can
+        // leave for later than one round of events; the columns follow the narrower viewport.
+        QTRY_VERIFY(List().verticalScrollBar()->isVisible());
+        const auto columnsWidth = [] {
+            int cx = 0;
+            for (int nColumn = 0; nColumn < List().GetColumnCount(); ++nColumn) {
+                cx += List().GetColumnWidth(nColumn);
+            }
+            return cx;
+        };
+        QTRY_VERIFY(columnsWidth() <= List().viewport()->width());
         QList<int> widths;
         int cxColumns = 0;
         for (int nColumn = 0; nColumn < List().GetColumnCount(); ++nColumn) {
