@@ -60,10 +60,12 @@ bool HasOwnWorkingFolder() {
 }
 
 // Out of the folder after each watch, so that nothing scanned stays busy (a stick that
-// cannot be unmounted). To "/", which costs no descriptor: a kept tree's paths are absolute,
-// so a worker has no use for the process's folder.
+// cannot be unmounted). To "/": a kept tree's paths are absolute, so a worker has no use for
+// the process's folder. Through a descriptor held for it, as looking "/" up again for every
+// folder scanned cost twice as much as the change itself.
 void LeaveFolder() {
-    if (chdir("/") != 0) {
+    static const int s_nRoot = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fchdir(s_nRoot) != 0) {
         t_bOwnWorkingFolder = false;
     }
 }
