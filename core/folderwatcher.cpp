@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -72,30 +74,74 @@ void LeaveFolder() {
 
 }  // namespace
 
-CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches)
-    : m_nInotify(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)),
-      m_nMaxWatches(nMaxWatches),
-      m_strDescriptorFolder("/proc/" + std::to_string(getpid()) + "/fd/") {}
+CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches, std::size_t nInstances)
+    : m_nMaxWatches(nMaxWatches),
+      m_strDescriptorFolder("/proc/" + std::to_string(getpid()) + "/fd/") {
+    if (nInstances == 0) {  // a few workers share a lock without waiting on it much
+        nInstances = std::max(1u, std::thread::hardware_concurrency() / 2);
+    }
+    OpenInstances(std::min(nInstances, kMaxInstances));
+}
 
 CFolderWatcher::~CFolderWatcher() {
-    if (m_nInotify >= 0) {
-        close(m_nInotify);
+    for (const auto& pInstance : m_instances) {
+        close(pInstance->m_nInotify);
     }
+    if (m_nPoll >= 0) {
+        close(m_nPoll);
+    }
+}
+
+// As many as the per-user limit of instances lets open, one at least to watch at all.
+void CFolderWatcher::OpenInstances(std::size_t nInstances) {
+    for (std::size_t i = 0; i < nInstances; ++i) {
+        const int nInotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (nInotify < 0) {
+            break;
+        }
+        m_instances.push_back(std::make_unique<CInstance>());
+        m_instances.back()->m_nInotify = nInotify;
+    }
+    while (m_instances.size() > 1 && !PollTogether()) {
+        close(m_instances.back()->m_nInotify);
+        m_instances.pop_back();
+    }
+    m_nDescriptor = m_nPoll >= 0 ? m_nPoll : m_instances.empty() ? -1 : m_instances[0]->m_nInotify;
+}
+
+bool CFolderWatcher::PollTogether() {
+    m_nPoll = epoll_create1(EPOLL_CLOEXEC);
+    for (const auto& pInstance : m_instances) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        if (m_nPoll >= 0 && epoll_ctl(m_nPoll, EPOLL_CTL_ADD, pInstance->m_nInotify, &event) != 0) {
+            close(m_nPoll);
+            m_nPoll = -1;
+        }
+    }
+    return m_nPoll >= 0;
 }
 
 void CFolderWatcher::SetMaxWatches(std::size_t nMaxWatches) {
     m_nMaxWatches = nMaxWatches;
 }
 
+std::size_t CFolderWatcher::TurnOfThread() const {
+    static std::atomic<std::size_t> s_nTurns{0};
+    thread_local const std::size_t t_nTurn = s_nTurns.fetch_add(1, std::memory_order_relaxed);
+    return t_nTurn % m_instances.size();
+}
+
 // Through the descriptor already open, so the watch lands on the very folder that is read,
 // whatever happens to its path meanwhile.
 bool CFolderWatcher::WatchFolder(int nHandle, CKeptFolder* pFolder) {
-    return AddIn(nHandle, nullptr, kFolderMask, pFolder, true);
+    return IsAvailable() && AddIn(TurnOfThread(), nHandle, nullptr, kFolderMask, pFolder, true);
 }
 
 bool CFolderWatcher::WatchLinkedFile(CFolderListing& listing, int nHandle, const char* pszName,
                                      CKeptFolder* pFolder, CEntryStat& stat) {
-    if (!AddIn(nHandle, pszName, kFileMask | IN_DONT_FOLLOW, pFolder, false)) {
+    if (!IsAvailable() || !AddIn(stat.m_identity.m_nInode % m_instances.size(), nHandle, pszName,
+                                 kFileMask | IN_DONT_FOLLOW, pFolder, false)) {
         return false;
     }
     // Should it fail (the name is gone), the first figures stand: the folder's watch saw it go.
@@ -103,22 +149,20 @@ bool CFolderWatcher::WatchLinkedFile(CFolderListing& listing, int nHandle, const
     return true;
 }
 
-bool CFolderWatcher::AddIn(int nHandle, const char* pszName, unsigned nMask, CKeptFolder* pFolder,
-                           bool bOwnWatch) {
+bool CFolderWatcher::AddIn(std::size_t nInstance, int nHandle, const char* pszName, unsigned nMask,
+                           CKeptFolder* pFolder, bool bOwnWatch) {
     if (HasOwnWorkingFolder() && fchdir(nHandle) == 0) {
-        const bool bAdded = Add(pszName != nullptr ? pszName : ".", nMask, pFolder, bOwnWatch);
+        const bool bAdded =
+            Add(nInstance, pszName != nullptr ? pszName : ".", nMask, pFolder, bOwnWatch);
         LeaveFolder();
         return bAdded;
     }
-    return Add(CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(), nMask, pFolder,
-               bOwnWatch);
+    return Add(nInstance, CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(), nMask,
+               pFolder, bOwnWatch);
 }
 
-bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder,
-                         bool bOwnWatch) {
-    if (m_nInotify < 0) {
-        return false;
-    }
+bool CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nMask,
+                         CKeptFolder* pFolder, bool bOwnWatch) {
     // A place within the bound is taken before the system call, which runs without the lock,
     // so that the scan's workers do not queue up behind each other.
     if (m_nPlaces.fetch_add(1) >= m_nMaxWatches) {
@@ -126,11 +170,16 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
         pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
         return false;
     }
+    CInstance& instance = *m_instances[nInstance];
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
-    const int nWatch = inotify_add_watch(m_nInotify, pszPath, nMask | IN_MASK_ADD);
+    int nWatch = inotify_add_watch(instance.m_nInotify, pszPath, nMask | IN_MASK_ADD);
     const int nError = errno;
-    std::lock_guard lock(m_mutex);
-    if (nWatch < 0 || !AddWatcher({nWatch, bOwnWatch, pFolder})) {
+    if (nWatch > (INT_MAX >> kInstanceBits)) {  // past what a key holds, after years of watches
+        inotify_rm_watch(instance.m_nInotify, nWatch);
+        nWatch = -1;
+    }
+    std::lock_guard lock(instance.m_mutex);
+    if (nWatch < 0 || !AddWatcher(instance, {nWatch, bOwnWatch, pFolder})) {
         m_nPlaces.fetch_sub(1);  // none taken, or one of the watches held already
     }
     if (nWatch < 0) {
@@ -141,177 +190,203 @@ bool CFolderWatcher::Add(const char* pszPath, unsigned nMask, CKeptFolder* pFold
     }
     if (bOwnWatch) {
         pFolder->m_bWatchRefused = false;
-    }
-    if (bOwnWatch) {
-        pFolder->m_nWatch = nWatch;
+        pFolder->m_nWatch = KeyOf(nWatch, nInstance);
     } else {
-        m_linkedWatches.emplace(pFolder, nWatch);
+        std::lock_guard linkedLock(m_linkedMutex);
+        m_linkedWatches.emplace(pFolder, KeyOf(nWatch, nInstance));
     }
     return true;
 }
 
-CFolderWatcher::CWatcher* CFolderWatcher::FindFirst(int nWatch) {
+CFolderWatcher::CWatcher* CFolderWatcher::FindFirst(CInstance& instance, int nWatch) {
     const auto it = std::lower_bound(
-        m_watchers.begin(), m_watchers.end(), nWatch,
+        instance.m_watchers.begin(), instance.m_watchers.end(), nWatch,
         [](const CWatcher& watcher, int nValue) { return watcher.m_nWatch < nValue; });
-    return it != m_watchers.end() && it->m_nWatch == nWatch ? &*it : nullptr;
+    return it != instance.m_watchers.end() && it->m_nWatch == nWatch ? &*it : nullptr;
 }
 
-bool CFolderWatcher::AddWatcher(const CWatcher& watcher) {
-    CWatcher* pFirst = FindFirst(watcher.m_nWatch);
+bool CFolderWatcher::AddWatcher(CInstance& instance, const CWatcher& watcher) {
+    CWatcher* pFirst = FindFirst(instance, watcher.m_nWatch);
     if (pFirst != nullptr && pFirst->m_pFolder != nullptr) {
-        m_moreWatchers.emplace(watcher.m_nWatch, watcher);
+        instance.m_moreWatchers.emplace(watcher.m_nWatch, watcher);
         return false;
     }
     if (pFirst != nullptr) {  // a slot left by the same number
         *pFirst = watcher;
-        --m_nFreeSlots;
+        --instance.m_nFreeSlots;
         return true;
     }
     // Workers add their watches in about the order the kernel numbered them.
-    auto it = m_watchers.end();
-    while (it != m_watchers.begin() && std::prev(it)->m_nWatch > watcher.m_nWatch) {
+    std::vector<CWatcher>& watchers = instance.m_watchers;
+    auto it = watchers.end();
+    while (it != watchers.begin() && std::prev(it)->m_nWatch > watcher.m_nWatch) {
         --it;
     }
-    m_watchers.insert(it, watcher);
+    watchers.insert(it, watcher);
     return true;
 }
 
 void CFolderWatcher::Forget(CKeptFolder* pFolder) {
-    std::lock_guard lock(m_mutex);
-    if (const int nWatch = pFolder->m_nWatch.exchange(-1); nWatch >= 0) {
-        Drop(nWatch, pFolder, true);
+    if (const int nKey = pFolder->m_nWatch.exchange(-1); nKey >= 0) {
+        CInstance& instance = *m_instances[nKey & (kMaxInstances - 1)];
+        std::lock_guard lock(instance.m_mutex);
+        Drop(instance, nKey >> kInstanceBits, pFolder, true);
     }
     DropLinkedWatches(pFolder);
 }
 
 void CFolderWatcher::ForgetLinkedFiles(CKeptFolder* pFolder) {
-    std::lock_guard lock(m_mutex);
     DropLinkedWatches(pFolder);
 }
 
 void CFolderWatcher::DropLinkedWatches(CKeptFolder* pFolder) {
-    const auto [itBegin, itEnd] = m_linkedWatches.equal_range(pFolder);
-    std::vector<int> watches;
-    for (auto it = itBegin; it != itEnd; ++it) {
-        watches.push_back(it->second);
+    std::vector<int> keys;
+    {
+        std::lock_guard linkedLock(m_linkedMutex);
+        const auto [itBegin, itEnd] = m_linkedWatches.equal_range(pFolder);
+        for (auto it = itBegin; it != itEnd; ++it) {
+            keys.push_back(it->second);
+        }
+        m_linkedWatches.erase(itBegin, itEnd);
     }
-    m_linkedWatches.erase(itBegin, itEnd);
-    for (const int nWatch : watches) {
-        Drop(nWatch, pFolder, false);
+    for (const int nKey : keys) {
+        CInstance& instance = *m_instances[nKey & (kMaxInstances - 1)];
+        std::lock_guard lock(instance.m_mutex);
+        Drop(instance, nKey >> kInstanceBits, pFolder, false);
     }
 }
 
-void CFolderWatcher::Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch) {
-    CWatcher* pFirst = FindFirst(nWatch);
+void CFolderWatcher::Drop(CInstance& instance, int nWatch, const CKeptFolder* pFolder,
+                          bool bOwnWatch) {
+    CWatcher* pFirst = FindFirst(instance, nWatch);
     if (pFirst == nullptr || pFirst->m_pFolder == nullptr) {
         return;  // ended already
     }
-    auto [it, itEnd] = m_moreWatchers.equal_range(nWatch);
+    auto [it, itEnd] = instance.m_moreWatchers.equal_range(nWatch);
     for (; it != itEnd; ++it) {
         if (it->second.m_pFolder == pFolder && it->second.m_bOwnWatch == bOwnWatch) {
-            m_moreWatchers.erase(it);
+            instance.m_moreWatchers.erase(it);
             return;
         }
     }
     if (pFirst->m_pFolder != pFolder || pFirst->m_bOwnWatch != bOwnWatch) {
         return;
     }
-    if (const auto itNext = m_moreWatchers.find(nWatch); itNext != m_moreWatchers.end()) {
+    if (const auto itNext = instance.m_moreWatchers.find(nWatch);
+        itNext != instance.m_moreWatchers.end()) {
         *pFirst = itNext->second;  // the watch stays for the others
-        m_moreWatchers.erase(itNext);
+        instance.m_moreWatchers.erase(itNext);
         return;
     }
-    inotify_rm_watch(m_nInotify, nWatch);  // its IN_IGNORED finds no one
-    EndWatch(*pFirst);
+    inotify_rm_watch(instance.m_nInotify, nWatch);  // its IN_IGNORED finds no one
+    EndWatch(instance, *pFirst);
 }
 
-void CFolderWatcher::EndWatch(CWatcher& first) {
-    m_moreWatchers.erase(first.m_nWatch);
+void CFolderWatcher::EndWatch(CInstance& instance, CWatcher& first) {
+    instance.m_moreWatchers.erase(first.m_nWatch);
     first.m_pFolder = nullptr;
     m_nPlaces.fetch_sub(1);
-    if (++m_nFreeSlots > m_watchers.size() / 2) {
-        std::erase_if(m_watchers,
+    if (++instance.m_nFreeSlots > instance.m_watchers.size() / 2) {
+        std::erase_if(instance.m_watchers,
                       [](const CWatcher& watcher) { return watcher.m_pFolder == nullptr; });
-        m_nFreeSlots = 0;
+        instance.m_nFreeSlots = 0;
     }
 }
 
 void CFolderWatcher::ForgetAll() {
-    std::lock_guard lock(m_mutex);
-    if (m_nInotify >= 0 && !ReplaceInstance()) {
-        for (const CWatcher& watcher : m_watchers) {
+    for (const auto& pInstance : m_instances) {
+        ForgetAllIn(*pInstance);
+    }
+    {
+        std::lock_guard linkedLock(m_linkedMutex);
+        m_linkedWatches.clear();
+    }
+    m_nPlaces = 0;
+    m_bOverflowed = false;
+}
+
+void CFolderWatcher::ForgetAllIn(CInstance& instance) {
+    std::lock_guard lock(instance.m_mutex);
+    if (!ReplaceInstance(instance)) {
+        for (const CWatcher& watcher : instance.m_watchers) {
             if (watcher.m_pFolder != nullptr) {
-                inotify_rm_watch(m_nInotify, watcher.m_nWatch);
+                inotify_rm_watch(instance.m_nInotify, watcher.m_nWatch);
             }
         }
         // Each removal queued an IN_IGNORED, maybe more than the queue holds: nothing left
         // is of use, an overflow among them included.
         alignas(inotify_event) char buffer[64 * 1024];
-        while (read(m_nInotify, buffer, sizeof buffer) > 0) {
+        while (read(instance.m_nInotify, buffer, sizeof buffer) > 0) {
         }
     }
-    for (const CWatcher& watcher : m_watchers) {
+    for (const CWatcher& watcher : instance.m_watchers) {
         if (watcher.m_pFolder != nullptr && watcher.m_bOwnWatch) {
             watcher.m_pFolder->m_nWatch = -1;
         }
     }
-    for (const auto& [nWatch, watcher] : m_moreWatchers) {
+    for (const auto& [nWatch, watcher] : instance.m_moreWatchers) {
         if (watcher.m_bOwnWatch) {
             watcher.m_pFolder->m_nWatch = -1;
         }
     }
-    m_watchers.clear();
-    m_moreWatchers.clear();
-    m_linkedWatches.clear();
-    m_nFreeSlots = 0;
-    m_nPlaces = 0;
-    m_bOverflowed = false;
+    instance.m_watchers.clear();
+    instance.m_moreWatchers.clear();
+    instance.m_nFreeSlots = 0;
 }
 
 // A new instance put in the old one's place ends every watch at once, and the events queued
 // with them, where removing the watches one by one takes a system call each (half a second
-// for a large tree). Whoever waits on the descriptor keeps waiting on it.
-bool CFolderWatcher::ReplaceInstance() {
+// for a large tree). Whoever waits on the descriptor keeps waiting on it; the poll over the
+// instances is told of the new one in the old one's place.
+bool CFolderWatcher::ReplaceInstance(CInstance& instance) {
     const int nFresh = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (nFresh < 0) {
         return false;  // the per-user limit of instances, say
     }
-    const bool bReplaced = dup3(nFresh, m_nInotify, O_CLOEXEC) >= 0;
+    if (m_nPoll >= 0) {
+        epoll_ctl(m_nPoll, EPOLL_CTL_DEL, instance.m_nInotify, nullptr);
+    }
+    const bool bReplaced = dup3(nFresh, instance.m_nInotify, O_CLOEXEC) >= 0;
     close(nFresh);
+    if (m_nPoll >= 0) {
+        epoll_event event{};
+        event.events = EPOLLIN;
+        epoll_ctl(m_nPoll, EPOLL_CTL_ADD, instance.m_nInotify, &event);
+    }
     return bReplaced;
 }
 
 bool CFolderWatcher::ReadEvents(std::vector<CKeptFolder*>* pMarked) {
-    if (m_nInotify < 0) {
-        return false;
-    }
     alignas(inotify_event) char buffer[64 * 1024];
     bool bMarked = false;
-    for (;;) {
-        const ssize_t nRead = read(m_nInotify, buffer, sizeof buffer);
-        if (nRead <= 0) {
-            break;  // EAGAIN: all read
-        }
-        for (ssize_t nOffset = 0; nOffset < nRead;) {
-            const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + nOffset);
-            nOffset += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
-            if ((pEvent->mask & IN_Q_OVERFLOW) != 0) {
-                m_bOverflowed = true;
-                bMarked = true;
-            } else {
-                bMarked = Mark(*pEvent, pMarked) || bMarked;
+    for (std::size_t nInstance = 0; nInstance < m_instances.size(); ++nInstance) {
+        CInstance& instance = *m_instances[nInstance];
+        for (;;) {
+            const ssize_t nRead = read(instance.m_nInotify, buffer, sizeof buffer);
+            if (nRead <= 0) {
+                break;  // EAGAIN: all read
+            }
+            for (ssize_t nOffset = 0; nOffset < nRead;) {
+                const auto* pEvent = reinterpret_cast<const inotify_event*>(buffer + nOffset);
+                nOffset += static_cast<ssize_t>(sizeof(inotify_event) + pEvent->len);
+                if ((pEvent->mask & IN_Q_OVERFLOW) != 0) {
+                    m_bOverflowed = true;
+                    bMarked = true;
+                } else {
+                    bMarked = Mark(instance, nInstance, *pEvent, pMarked) || bMarked;
+                }
             }
         }
     }
     return bMarked;
 }
 
-bool CFolderWatcher::Mark(const inotify_event& event, std::vector<CKeptFolder*>* pMarked) {
+bool CFolderWatcher::Mark(CInstance& instance, std::size_t nInstance, const inotify_event& event,
+                          std::vector<CKeptFolder*>* pMarked) {
     const int nWatch = event.wd;
     const unsigned nMask = event.mask;
-    std::lock_guard lock(m_mutex);
-    CWatcher* pFirst = FindFirst(nWatch);
+    std::lock_guard lock(instance.m_mutex);
+    CWatcher* pFirst = FindFirst(instance, nWatch);
     if (pFirst == nullptr || pFirst->m_pFolder == nullptr) {
         return false;
     }
@@ -336,9 +411,10 @@ bool CFolderWatcher::Mark(const inotify_event& event, std::vector<CKeptFolder*>*
         if (watcher.m_bOwnWatch) {
             pFolder->m_nWatch = -1;
         } else {
+            std::lock_guard linkedLock(m_linkedMutex);
             auto [it, itEnd] = m_linkedWatches.equal_range(pFolder);
             for (; it != itEnd; ++it) {
-                if (it->second == nWatch) {
+                if (it->second == KeyOf(nWatch, nInstance)) {
                     m_linkedWatches.erase(it);
                     break;
                 }
@@ -346,13 +422,13 @@ bool CFolderWatcher::Mark(const inotify_event& event, std::vector<CKeptFolder*>*
         }
     };
     mark(*pFirst);
-    const auto [itBegin, itEnd] = m_moreWatchers.equal_range(nWatch);
+    const auto [itBegin, itEnd] = instance.m_moreWatchers.equal_range(nWatch);
     for (auto it = itBegin; it != itEnd; ++it) {
         mark(it->second);
     }
     // The descriptor may be handed out again after IN_IGNORED, never before.
     if (bEnded) {
-        EndWatch(*pFirst);
+        EndWatch(instance, *pFirst);
     }
     return true;
 }

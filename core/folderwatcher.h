@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -14,7 +15,7 @@
 
 struct inotify_event;
 
-// Follows the changes to the folders of a kept tree through one inotify instance: a watch
+// Follows the changes to the folders of a kept tree through inotify: a watch
 // per folder, put in place before the folder is read (a change after it is an event, one
 // before it is in the listing), and a watch per file with several names, since a write
 // through one of its names tells only that name's folder. Reading the events marks the
@@ -23,10 +24,12 @@ struct inotify_event;
 // scan's workers can do it; events are read by one thread.
 class CFolderWatcher {
 public:
-    // nMaxWatches bounds the watches this instance holds (the system's per-user limit,
+    // nMaxWatches bounds the watches this watcher holds (the system's per-user limit,
     // fs.inotify.max_user_watches, bounds them too): beyond it folders stay unwatched, and
-    // are marked so (m_bWatchRefused).
-    explicit CFolderWatcher(std::size_t nMaxWatches = static_cast<std::size_t>(-1));
+    // are marked so (m_bWatchRefused). nInstances is how many inotify instances share the
+    // watches (0: as many as suit the processor's cores).
+    explicit CFolderWatcher(std::size_t nMaxWatches = static_cast<std::size_t>(-1),
+                            std::size_t nInstances = 0);
     // A new bound, for the watches taken from now on.
     void SetMaxWatches(std::size_t nMaxWatches);
     ~CFolderWatcher();
@@ -34,9 +37,9 @@ public:
     CFolderWatcher& operator=(const CFolderWatcher&) = delete;
 
     // False when inotify could not be set up: then nothing is ever watched.
-    bool IsAvailable() const { return m_nInotify >= 0; }
+    bool IsAvailable() const { return !m_instances.empty(); }
     // The descriptor to wait on for events (poll, a socket notifier); -1 when unavailable.
-    int GetDescriptor() const { return m_nInotify; }
+    int GetDescriptor() const { return m_nDescriptor; }
 
     // Watches the open folder nHandle as pFolder; false when it cannot be watched.
     bool WatchFolder(int nHandle, CKeptFolder* pFolder);
@@ -74,41 +77,65 @@ private:
     // A kept folder that hears of a watch: the folder's own watch, or that of one of its
     // files with several names.
     struct CWatcher {
-        int m_nWatch = -1;
+        int m_nWatch = -1;  // the descriptor in its instance
         bool m_bOwnWatch = false;
         CKeptFolder* m_pFolder = nullptr;  // nullptr: the slot is free (see m_watchers)
     };
+    // One inotify instance and the watchers of its descriptors. The kernel adds a watch under
+    // a lock of its instance, which serialised the scan's workers on a machine of many cores:
+    // each worker takes the instance of its turn for folders, and a file with several names
+    // goes by its inode, so that its names share one watch.
+    struct CInstance {
+        int m_nInotify = -1;
+        std::mutex m_mutex;  // guards the watchers
+        // A watch descriptor names one inode, and most have one watcher: that one is kept in
+        // a vector sorted by descriptor, which the kernel hands out in rising order, so that
+        // a watch costs a few bytes more than its node; a slot whose watch ended stays until
+        // there are many such. Further watchers of a descriptor (two names of a folder through
+        // bind mounts, or a file's names in several folders) are kept beside it.
+        std::vector<CWatcher> m_watchers;
+        std::size_t m_nFreeSlots = 0;
+        std::unordered_multimap<int, CWatcher> m_moreWatchers;
+    };
+    // What a kept folder holds of a watch: its descriptor and instance in one number.
+    static constexpr int kInstanceBits = 3;
+    static constexpr std::size_t kMaxInstances = std::size_t{1} << kInstanceBits;
+    static int KeyOf(int nWatch, std::size_t nInstance) {
+        return static_cast<int>((static_cast<unsigned>(nWatch) << kInstanceBits) | nInstance);
+    }
 
-    // Watches the open folder nHandle, or the name pszName inside it.
-    bool AddIn(int nHandle, const char* pszName, unsigned nMask, CKeptFolder* pFolder,
-               bool bOwnWatch);
-    bool Add(const char* pszPath, unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch);
+    void OpenInstances(std::size_t nInstances);
+    bool PollTogether();
+    // Watches the open folder nHandle, or the name pszName inside it, in instance nInstance.
+    bool AddIn(std::size_t nInstance, int nHandle, const char* pszName, unsigned nMask,
+               CKeptFolder* pFolder, bool bOwnWatch);
+    bool Add(std::size_t nInstance, const char* pszPath, unsigned nMask, CKeptFolder* pFolder,
+             bool bOwnWatch);
+    // The instance whose turn the calling thread takes for its folders.
+    std::size_t TurnOfThread() const;
     // False when the event concerned nothing kept, or only an entry that is left out.
-    bool Mark(const inotify_event& event, std::vector<CKeptFolder*>* pMarked);
-    // With the lock held: the first watcher of nWatch, or nullptr.
-    CWatcher* FindFirst(int nWatch);
+    bool Mark(CInstance& instance, std::size_t nInstance, const inotify_event& event,
+              std::vector<CKeptFolder*>* pMarked);
+    // With the instance's lock held: the first watcher of nWatch, or nullptr.
+    static CWatcher* FindFirst(CInstance& instance, int nWatch);
     // False when nWatch had a watcher already: the kernel gave a descriptor it held.
-    bool AddWatcher(const CWatcher& watcher);
-    // With the lock held: ends pFolder's part in the watch nWatch.
-    void Drop(int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
-    // With the lock held: nWatch ended; its watchers go.
-    void EndWatch(CWatcher& first);
+    static bool AddWatcher(CInstance& instance, const CWatcher& watcher);
+    // With the instance's lock held: ends pFolder's part in the watch nWatch.
+    void Drop(CInstance& instance, int nWatch, const CKeptFolder* pFolder, bool bOwnWatch);
+    // With the instance's lock held: nWatch ended; its watchers go.
+    void EndWatch(CInstance& instance, CWatcher& first);
     void DropLinkedWatches(CKeptFolder* pFolder);
-    bool ReplaceInstance();
+    void ForgetAllIn(CInstance& instance);
+    bool ReplaceInstance(CInstance& instance);
 
-    int m_nInotify = -1;
+    std::vector<std::unique_ptr<CInstance>> m_instances;
+    int m_nPoll = -1;        // epoll over the instances, when there are several
+    int m_nDescriptor = -1;  // what is waited on: the poll, or the one instance
     std::atomic<std::size_t> m_nMaxWatches;
     const std::string m_strDescriptorFolder;  // "/proc/PID/fd/"
-    std::mutex m_mutex;                       // guards the watchers and the count
-    // A watch descriptor names one inode, and most have one watcher: that one is kept in a
-    // vector sorted by descriptor, which the kernel hands out in rising order, so that a
-    // watch costs a few bytes more than its node; a slot whose watch ended stays until there
-    // are many such. Further watchers of a descriptor (two names of a folder through bind
-    // mounts, or a file's names in several folders) are kept beside it.
-    std::vector<CWatcher> m_watchers;
-    std::size_t m_nFreeSlots = 0;
-    std::unordered_multimap<int, CWatcher> m_moreWatchers;
-    // The watches of each folder's files with several names.
+    // The watches (keys) of each folder's files with several names; taken after an
+    // instance's lock, never before.
+    std::mutex m_linkedMutex;
     std::unordered_multimap<const CKeptFolder*, int> m_linkedWatches;
     // Distinct descriptors watched, and places taken by watches being added.
     std::atomic<std::size_t> m_nPlaces{0};

@@ -26,8 +26,27 @@ void WriteFile(const fs::path& path, std::size_t nBytes,
     std::ofstream(path, std::ios::binary | mode) << std::string(nBytes, 'x');
 }
 
-// A small real tree, scanned with a kept tree and a watcher.
-class FolderWatcherTest : public ::testing::Test {
+// The watches that this process's inotify instances hold, as the kernel tells of them.
+int WatchesHeld() {
+    int nWatches = 0;
+    for (const auto& descriptor : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(descriptor.path(), error) != "anon_inode:inotify") {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + descriptor.path().filename().string());
+        for (std::string strLine; std::getline(info, strLine);) {
+            nWatches += strLine.starts_with("inotify wd:") ? 1 : 0;
+        }
+    }
+    return nWatches;
+}
+
+constexpr std::size_t kNoBound = static_cast<std::size_t>(-1);
+
+// A small real tree, scanned with a kept tree and a watcher of as many inotify instances as
+// the parameter says: with several, a file's two names in two folders must still share one.
+class FolderWatcherTest : public ::testing::TestWithParam<std::size_t> {
 protected:
     void SetUp() override {
         char szRoot[] = "/tmp/brask-watch-XXXXXX";
@@ -70,14 +89,15 @@ protected:
     CKeptTree m_tree;
 };
 
-TEST_F(FolderWatcherTest, EachChangeMarksTheFoldersWhoseFiguresItChanges) {
-    CFolderWatcher watcher;
+TEST_P(FolderWatcherTest, EachChangeMarksTheFoldersWhoseFiguresItChanges) {
+    CFolderWatcher watcher(kNoBound, GetParam());
     ASSERT_TRUE(watcher.IsAvailable());
     Scan(watcher);
     for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
         EXPECT_GE(Node(strFolder)->m_nWatch.load(), 0) << strFolder;
     }
     EXPECT_FALSE(watcher.ReadEvents());  // the scan's own reading is silent
+    EXPECT_EQ(WatchesHeld(), 6);         // five folders, and the file of two names once
 
     const struct {
         const char* pszWhat;
@@ -101,8 +121,8 @@ TEST_F(FolderWatcherTest, EachChangeMarksTheFoldersWhoseFiguresItChanges) {
     EXPECT_FALSE(watcher.HasOverflowed());
 }
 
-TEST_F(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents) {
-    CFolderWatcher watcher;
+TEST_P(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents) {
+    CFolderWatcher watcher(kNoBound, GetParam());
     Scan(watcher);
     fs::remove_all(m_root / "a/deep");
     watcher.ReadEvents();
@@ -117,8 +137,8 @@ TEST_F(FolderWatcherTest, AFolderRemovedLosesItsWatchAndForgettingStopsTheEvents
 }
 
 // A temporary file, deleted while it is open, changes no figure however much it is written.
-TEST_F(FolderWatcherTest, WritesToADeletedOpenFileWakeNobody) {
-    CFolderWatcher watcher;
+TEST_P(FolderWatcherTest, WritesToADeletedOpenFileWakeNobody) {
+    CFolderWatcher watcher(kNoBound, GetParam());
     Scan(watcher);
     std::ofstream scratch(m_root / "b/scratch");
     scratch << "first" << std::flush;
@@ -133,8 +153,8 @@ TEST_F(FolderWatcherTest, WritesToADeletedOpenFileWakeNobody) {
 }
 
 // Forgetting everything leaves the descriptor that a window waits on, and it works on.
-TEST_F(FolderWatcherTest, ForgettingEverythingKeepsTheDescriptorForWhatIsWatchedNext) {
-    CFolderWatcher watcher;
+TEST_P(FolderWatcherTest, ForgettingEverythingKeepsTheDescriptorForWhatIsWatchedNext) {
+    CFolderWatcher watcher(kNoBound, GetParam());
     Scan(watcher);
     const int nDescriptor = watcher.GetDescriptor();
     WriteFile(m_root / "b/before", 1);  // queued, then dropped with the rest
@@ -152,8 +172,8 @@ TEST_F(FolderWatcherTest, ForgettingEverythingKeepsTheDescriptorForWhatIsWatched
     EXPECT_EQ(TakeDirty(), std::set<std::string>{"c"});
 }
 
-TEST_F(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
-    CFolderWatcher watcher(3);
+TEST_P(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
+    CFolderWatcher watcher(3, GetParam());
     Scan(watcher);
     int nWatched = 0;
     for (const std::string strFolder : {"", "a", "a/deep", "b", "c"}) {
@@ -166,8 +186,8 @@ TEST_F(FolderWatcherTest, BeyondItsLimitFoldersStayUnwatched) {
 }
 
 // More events than the kernel queues: they are lost, and the watcher says so.
-TEST_F(FolderWatcherTest, AQueueOverflowIsReported) {
-    CFolderWatcher watcher;
+TEST_P(FolderWatcherTest, AQueueOverflowIsReported) {
+    CFolderWatcher watcher(kNoBound, GetParam());
     Scan(watcher);
     long nMaxQueued = 16384;
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> nMaxQueued;
@@ -184,5 +204,8 @@ TEST_F(FolderWatcherTest, AQueueOverflowIsReported) {
     watcher.ClearOverflow();
     EXPECT_FALSE(watcher.HasOverflowed());
 }
+
+INSTANTIATE_TEST_SUITE_P(Instances, FolderWatcherTest, ::testing::Values(1, 4),
+                         [](const auto& info) { return "instances" + std::to_string(info.param); });
 
 }  // namespace
