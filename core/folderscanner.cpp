@@ -12,13 +12,13 @@
 #include <memory>
 #include <new>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "direntbatch.h"
 #include "folderreader.h"
 #include "mountinfo.h"
+#include "usablecores.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ bool IsExcluded(const CMountTree::CNode* pMounts) {
 }  // namespace
 
 int CFolderScanner::DefaultThreadCount() {
-    const int nCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    return std::clamp(4 * nCores, 4, 32);
+    return std::clamp(4 * UsableCores(), 4, 32);
 }
 
 CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)

@@ -14,7 +14,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <thread>
+
+#include "usablecores.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches, std::size_t nInstances)
     : m_nMaxWatches(nMaxWatches),
       m_strDescriptorFolder("/proc/" + std::to_string(getpid()) + "/fd/") {
     if (nInstances == 0) {  // a few workers share a lock without waiting on it much
-        nInstances = std::max(1u, std::thread::hardware_concurrency() / 2);
+        nInstances = static_cast<std::size_t>(std::max(1, UsableCores() / 2));
     }
     OpenInstances(std::min(nInstances, kMaxInstances));
 }
