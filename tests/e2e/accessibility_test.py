@@ -32,9 +32,10 @@ def reexec_where_atspi_is():
 
 
 def walk(accessible):
-    """Every object below accessible, with its role and name, depth first. Rows of the views
-    that are filled again while the walk goes on (the overview's, once it is made) may be
-    gone by the time they are asked about: they are passed over."""
+    """Every object below accessible, depth first, as (object, role, name) read at once. Rows
+    of the views that are filled again while the walk goes on (the overview's, once it is
+    made, and the list's on its first update) may be gone by the time they are asked about:
+    they are passed over."""
     from gi.repository import GLib
     try:
         children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
@@ -42,11 +43,11 @@ def walk(accessible):
         return
     for child in children:
         try:
-            live = child is not None and child.getRoleName() is not None
+            described = (child, child.getRoleName(), child.name) if child is not None else None
         except GLib.GError:
-            live = False
-        if live:
-            yield child
+            described = None
+        if described is not None and described[1] is not None:
+            yield described
             yield from walk(child)
 
 
@@ -78,8 +79,8 @@ class AccessibilityTest(unittest.TestCase):
                 app = desktop.getChildAtIndex(i)
                 if app is None or app.name != "brask":
                     continue
-                for frame in walk(app):
-                    if frame.getRoleName() == "frame" and frame.name.endswith(" Bytes - BRASK"):
+                for frame, role, name in walk(app):
+                    if role == "frame" and name.endswith(" Bytes - BRASK"):
                         return frame
             time.sleep(0.2)
         raise AssertionError("no Brask window on the accessibility bus")
@@ -92,14 +93,8 @@ class AccessibilityTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def find(self, role, name=None):
-        from gi.repository import GLib
-        found = []
-        for accessible in walk(self.frame):
-            try:
-                if accessible.getRoleName() == role and (name is None or accessible.name == name):
-                    found.append(accessible)
-            except GLib.GError:
-                pass  # gone since the walk met it
+        found = [accessible for accessible, its_role, its_name in walk(self.frame)
+                 if its_role == role and (name is None or its_name == name)]
         self.assertTrue(found, "no %s named %r" % (role, name))
         return found[0]
 
@@ -110,39 +105,33 @@ class AccessibilityTest(unittest.TestCase):
         expected = {"フォルダ sub、1,234 バイト、99.2 %", "ファイル file.txt、10 バイト、0.8 %"}
         end = time.time() + 10
         while True:
-            cells = [a.name for a in walk(listing) if a.getRoleName() == "table cell"]
+            cells = [name for _, role, name in walk(listing) if role == "table cell"]
             if expected <= set(cells) or time.time() > end:
                 break
             time.sleep(0.2)
         # Folder and file are told apart in words, not by colour alone.
         self.assertIn("フォルダ sub、1,234 バイト、99.2 %", cells)
         self.assertIn("ファイル file.txt、10 バイト、0.8 %", cells)
-        headers = [a.name for a in walk(listing) if a.getRoleName() == "table column header"]
+        headers = [name for _, role, name in walk(listing) if role == "table column header"]
         self.assertEqual(headers, ["Name", "Bytes", "ﾊﾟｰｾﾝﾄ", "ｸﾞﾗﾌ"])
 
     def test_the_tool_bar_and_each_button_are_named_without_their_keys(self):
         toolbar = self.find("tool bar", "ツール バー")
-        buttons = [a.name for a in walk(toolbar) if a.getRoleName() == "push button"]
+        buttons = [name for _, role, name in walk(toolbar) if role == "push button"]
         self.assertEqual(buttons, ["新規作成", "開く", "上書き保存", "1つ上のディレクトリへ",
                                    "バージョン情報", "ヘルプ"])
-        for accessible in walk(toolbar):
-            if accessible.getRoleName() != "filler":
-                self.assertTrue(accessible.name, accessible.getRoleName())
+        for _, role, name in walk(toolbar):
+            if role != "filler":
+                self.assertTrue(name, role)
 
     def test_the_overview_and_its_views_are_named(self):
-        from gi.repository import GLib
-        names = set()
-        for accessible in walk(self.frame):
-            try:
-                names.add(accessible.name)
-            except GLib.GError:
-                pass
+        names = {name for _, _, name in walk(self.frame)}
         for name in ["ツリーマップ", "大きいファイル", "ファイルの種類", "フォルダの中身のツリーマップ"]:
             self.assertIn(name, names)
 
     def test_the_status_bar_and_its_panes_are_named(self):
         status = self.find("status bar", "ステータス バー")
-        names = [a.name for a in walk(status)]
+        names = [name for _, _, name in walk(status)]
         self.assertEqual(names[-3:], ["Caps Lock", "Num Lock", "Scroll Lock"])
         self.assertIn("ヘルプを表示するには F1 キーを押してください。", names)
         self.assertTrue(all(names), names)
