@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -227,6 +228,18 @@ protected:
         }
     }
 
+    // An unpacked archive: nFolders new folders with a file each, two levels deep below a new
+    // folder of some folder, made in one go; the new folder's path.
+    fs::path Burst(int nFolders) {
+        const fs::path burst = Pick(Folders()) / NewName();
+        for (int i = 0; i < nFolders; ++i) {
+            const fs::path folder = burst / std::to_string(i % 40) / std::to_string(i);
+            fs::create_directories(folder);
+            std::ofstream(folder / "file") << std::string(m_random() % 97, 'b');
+        }
+        return burst;
+    }
+
     fs::path m_base;
     fs::path m_root;
     fs::path m_outside;
@@ -240,6 +253,7 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
         Mutate();
     }
     std::unique_ptr<CFolderUsage> pKept;
+    std::optional<fs::path> burst;
     for (int nBatch = 0; nBatch < 40; ++nBatch) {
         if (nBatch % 10 == 0) {
             // Now and then a window that starts in a sub-folder: the way up is new to it.
@@ -250,14 +264,26 @@ TEST_F(KeptUsageTest, AfterEveryBatchOfChangesTheKeptFiguresEqualAFreshWalk) {
             pKept->Scan(result);
         }
         CFolderUsage& kept = *pKept;
+        if (burst) {  // the burst leaves the tree whole, as it came
+            fs::create_directories(m_base / "gone");
+            fs::rename(*burst, m_base / "gone" / NewName());
+            burst.reset();
+        }
         for (int i = 0; i < 50; ++i) {
             Mutate();
         }
+        if (nBatch % 10 == 5) {
+            burst = Burst(2000);
+        }
         // A few folders first, so that the parents of an updated subtree are checked too,
         // then every folder.
+        // A burst's 2,000 leaves are checked through the root's every entry, not one by one.
         std::vector<fs::path> shown = {Pick(Folders()), Pick(Folders()), m_root};
-        const std::vector<fs::path> folders = Folders();
-        shown.insert(shown.end(), folders.begin(), folders.end());
+        for (const fs::path& folder : Folders()) {
+            if (!burst || folder.parent_path().parent_path() != *burst) {
+                shown.push_back(folder);
+            }
+        }
         for (const fs::path& folder : shown) {
             CScanResult fromKept;
             fromKept.m_strFolder = folder.string();
