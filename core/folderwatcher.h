@@ -15,13 +15,13 @@
 
 struct inotify_event;
 
-// Follows the changes to the folders of a kept tree through inotify: a watch
-// per folder, put in place before the folder is read (a change after it is an event, one
-// before it is in the listing), and a watch per file with several names, since a write
-// through one of its names tells only that name's folder. Reading the events marks the
-// folders concerned dirty; a watch that ends marks its folder unwatched (m_nWatch -1), and
-// a queue overflow means events were lost everywhere. Watching is thread-safe, so the
-// scan's workers can do it; events are read by one thread.
+// Follows the changes to the folders of a kept tree through inotify: a watch per folder, put
+// in place before the folder is read (a change after it is an event, one before it is in the
+// listing), and a watch per file with several names, since a write through one of its names
+// tells only that name's folder. Reading the events marks the folders concerned dirty; a
+// watch that ends marks its folder unwatched (m_nWatch -1), and a queue overflow means events
+// were lost everywhere. Watching is thread-safe, so the scan's workers can do it; events are
+// read by one thread.
 class CFolderWatcher {
 public:
     // nMaxWatches bounds the watches this watcher holds (the system's per-user limit,
