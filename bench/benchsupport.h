@@ -5,6 +5,10 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <memory>
+
+#include "folderusage.h"
+#include "scanresult.h"
 
 // What the benchmarks share: the tree they scan, and the processor time they count.
 namespace bench {
@@ -28,6 +32,22 @@ inline double ProcessCpuSeconds() {
         return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
     };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A first scan of pszTree by pUsage, which is then let go of untimed, as a window lets go of
+// its tree when it closes; the processor time the scan took.
+inline double FirstScanCpuSeconds(benchmark::State& state, std::unique_ptr<CFolderUsage> pUsage,
+                                  const char* pszTree) {
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    const double dCpuBefore = ProcessCpuSeconds();
+    pUsage->Scan(result);
+    const double dCpuSeconds = ProcessCpuSeconds() - dCpuBefore;
+    benchmark::DoNotOptimize(result.m_nTotalBytes);
+    state.PauseTiming();
+    pUsage.reset();
+    state.ResumeTiming();
+    return dCpuSeconds;
 }
 
 }  // namespace bench

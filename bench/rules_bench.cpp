@@ -3,13 +3,13 @@
 // rules timed here match nothing in such a tree, so that each figure is the cost of asking
 // alone, against rules:0 (none) in the same run.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "benchsupport.h"
 #include "folderusage.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-using bench::ProcessCpuSeconds;
+using bench::FirstScanCpuSeconds;
 using bench::TreeOrSkip;
 
 // 0: none; 1: a name pattern; 2: a pattern on the ends of paths; 3: caches; 4: one file
@@ -50,15 +50,7 @@ void BM_FirstScanWithRules(benchmark::State& state) {
         if (state.range(0) != 0) {
             pUsage->KeepScannedTree();
         }
-        CScanResult result;
-        result.m_strFolder = pszTree;
-        const double dCpuBefore = ProcessCpuSeconds();
-        pUsage->Scan(result);
-        dCpuSeconds += ProcessCpuSeconds() - dCpuBefore;
-        benchmark::DoNotOptimize(result.m_nTotalBytes);
-        state.PauseTiming();
-        pUsage.reset();
-        state.ResumeTiming();
+        dCpuSeconds += FirstScanCpuSeconds(state, std::move(pUsage), pszTree);
     }
     state.counters["cpu_s"] = benchmark::Counter(dCpuSeconds, benchmark::Counter::kAvgIterations);
 }

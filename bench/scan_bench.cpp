@@ -2,7 +2,6 @@
 // Times the scan on a tree that bench/make_tree.py built; the tree's path comes from
 // BRASK_BENCH_TREE, so the numbers always say which tree they are for.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +11,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchsupport.h"
@@ -27,7 +27,7 @@
 
 namespace {
 
-using bench::ProcessCpuSeconds;
+using bench::FirstScanCpuSeconds;
 using bench::TreeOrSkip;
 
 // A window's engine that has scanned the tree and keeps it.
@@ -129,15 +129,7 @@ void BM_FirstScan(benchmark::State& state) {
         if (state.range(0) != 0) {
             pUsage->KeepScannedTree();
         }
-        CScanResult result;
-        result.m_strFolder = pszTree;
-        const double dCpuBefore = ProcessCpuSeconds();
-        pUsage->Scan(result);
-        dCpuSeconds += ProcessCpuSeconds() - dCpuBefore;
-        benchmark::DoNotOptimize(result.m_nTotalBytes);
-        state.PauseTiming();  // a window lets go of its tree when it closes
-        pUsage.reset();
-        state.ResumeTiming();
+        dCpuSeconds += FirstScanCpuSeconds(state, std::move(pUsage), pszTree);
     }
     // Every thread's processor time: steadier than wall time on a shared machine.
     state.counters["cpu_s"] = benchmark::Counter(dCpuSeconds, benchmark::Counter::kAvgIterations);
