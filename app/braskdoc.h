@@ -81,6 +81,13 @@ public:
     // is with SetKeptTreeReader, to be stopped before then.
     const CKeptFolder* KeptFolder(const std::string& strFolder) const;
     void SetKeptTreeReader(CKeptTreeReader* pReader) { m_pTreeReader = pReader; }
+    // The tree the rows were read from: the export's, or the kept one between scans; nullptr
+    // when there is none. Its root's name and identity are what the item commands resolve
+    // the rows' items from (an export's only when AreItemsOnDisk).
+    const CKeptTree* GetRowsTree() const {
+        return m_pExport ? m_pExport->m_export.m_pTree.get()
+                         : (m_bScanning ? nullptr : m_usage.GetKeptTree());
+    }
     bool IsScanning() const { return m_bScanning; }
     // The counts of the scan under way and its stop request.
     CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "itemresolver.h"
 #include "usageentry.h"
 
 class CBraskDoc;
@@ -12,7 +13,14 @@ class QWidget;
 
 // What the item menu does to one entry below the shown folder, for every view that lists
 // entries (the list and the largest files): the desktop's verbs, the properties and the
-// trash. The entry acted on is the one the menu was last shown for.
+// trash. The entry acted on is the one the menu was last shown for. Before any of them acts,
+// the item is resolved from the root that the rows were read from, without following a link
+// below it (see CItemResolver), and checked against what the rows know of it: its kind, and
+// the device and inode of it and of the folders on the way where they are known. An item
+// that is not what its row shows is refused with the reason, and nothing is done to it.
+// A helper program is handed the item's own path, and only when that path names the
+// resolved object: another program cannot use this one's descriptors, and a
+// /proc/self/fd path would name the helper's own descriptors, not these.
 class CItemCommands {
 public:
     // The commands act on document's entries; their messages and dialogs belong to pOwner.
@@ -48,6 +56,13 @@ public:
 private:
     bool ConfirmTrash(const CUsageEntry& entry) const;
     void RunShellVerb(const char* pszVerb, const std::string& strPath, QWidget* pOwner);
+    // strPath resolved from the rows' root; eRow is set to what the rows say it is.
+    CResolvedItem ResolveItem(const std::string& strPath, EItemKind& eRow) const;
+    // Whether strPath may go to a helper: it resolves, and names the object resolved. Says
+    // why not when it may not.
+    bool ResolveForHelper(const std::string& strPath) const;
+    // Says why item was refused: a gone item with the system's text, as a verb's failure.
+    void ShowRefusal(const CResolvedItem& item, const std::string& strPath, EItemKind eRow) const;
 
     const CBraskDoc& m_document;
     QWidget& m_owner;

@@ -33,9 +33,9 @@ constexpr int kOpenFolder = O_PATH | O_DIRECTORY | O_CLOEXEC;
 
 // The item to move: its folder, open, and its name there.
 struct CItem {
-    std::string m_strPath;
-    CFileDescriptor m_parent;
-    std::string m_strName;
+    const std::string& m_strPath;
+    int m_nParent = -1;
+    const std::string& m_strName;
     dev_t m_nDevice = 0;  // of its folder, where the rename happens
     bool m_bFolder = false;
 };
@@ -75,14 +75,24 @@ dev_t DeviceOf(std::string strPath) {
     return st.st_dev;
 }
 
-// The highest folder above strFolder (a path without links) on the same file system.
-std::string TopFolderOf(std::string strFolder, dev_t nDevice) {
+// The top of the file system of the open folder nFolder (of device nDevice): the highest
+// folder reached from it through ".." on that device, and how many levels above it that is.
+// Descriptors rather than paths, so that an item deeper than PATH_MAX finds its top too.
+CFileDescriptor TopFolderOf(int nFolder, dev_t nDevice, std::size_t& nLevels) {
+    CFileDescriptor folder(::openat(nFolder, ".", kOpenFolder));
+    nLevels = 0;
     struct stat st;
-    while (strFolder != "/" && ::stat(ParentOf(strFolder).c_str(), &st) == 0 &&
-           st.st_dev == nDevice) {
-        strFolder = ParentOf(strFolder);
+    struct stat up;
+    while (folder.IsOpen() && ::fstat(folder.Get(), &st) == 0) {
+        CFileDescriptor parent(::openat(folder.Get(), "..", kOpenFolder));
+        if (!parent.IsOpen() || ::fstat(parent.Get(), &up) != 0 || up.st_dev != nDevice ||
+            (up.st_ino == st.st_ino && up.st_dev == st.st_dev)) {
+            break;
+        }
+        folder = std::move(parent);
+        ++nLevels;
     }
-    return strFolder;
+    return folder;
 }
 
 std::string RealPath(const std::string& strPath) {
@@ -90,6 +100,26 @@ std::string RealPath(const std::string& strPath) {
     std::string strReal = pszReal != nullptr ? pszReal : strPath;
     std::free(pszReal);
     return strReal;
+}
+
+// The path of the open folder nFolder without links, as the kernel tells it; strPath, its
+// path as given, made real where the kernel cannot tell (beyond PATH_MAX).
+std::string RealPathOf(int nFolder, const std::string& strPath) {
+    char szPath[PATH_MAX];
+    const std::string strLink = "/proc/self/fd/" + std::to_string(nFolder);
+    const ssize_t nLength = ::readlink(strLink.c_str(), szPath, sizeof szPath);
+    if (nLength > 0 && nLength < static_cast<ssize_t>(sizeof szPath) && szPath[0] == '/') {
+        return std::string(szPath, static_cast<std::size_t>(nLength));
+    }
+    return RealPath(strPath);
+}
+
+// strPath without its last nLevels components: "/a/b/c" less 2 is "/a".
+std::string CutComponents(std::string strPath, std::size_t nLevels) {
+    for (std::size_t n = 0; n < nLevels && strPath != "/"; ++n) {
+        strPath = ParentOf(strPath);
+    }
+    return strPath;
 }
 
 std::string ReadMountTable() {
@@ -112,8 +142,10 @@ CFileDescriptor OpenSharedTrash(int nTop) {
 // The trash at the top of the item's file system: $topdir/.Trash/$uid, else, as the desktop's
 // libraries do when that one is missing or fails its checks, $topdir/.Trash-$uid.
 CFoundTrash FindTopTrash(const CItem& item, std::string_view mountTable) {
-    const std::string strParent = RealPath(ParentOf(item.m_strPath));
-    const std::string strTop = TopFolderOf(strParent, item.m_nDevice);
+    const std::string strParent = RealPathOf(item.m_nParent, ParentOf(item.m_strPath));
+    std::size_t nLevels = 0;
+    const CFileDescriptor top = TopFolderOf(item.m_nParent, item.m_nDevice, nLevels);
+    const std::string strTop = CutComponents(strParent, nLevels);
     const std::string strBase = strTop == "/" ? "" : strTop;
     CFoundTrash found;
     // Below the top, as a trash there names it: "/mnt/usb" and "/mnt/usb/a/b" give "a/b".
@@ -126,7 +158,6 @@ CFoundTrash FindTopTrash(const CItem& item, std::string_view mountTable) {
         found.m_failure = Refused(ETrashRefusal::kRemoteMount, EREMOTE, strTop);
         return found;
     }
-    const CFileDescriptor top(::open(strTop.c_str(), kOpenFolder));
     if (!top.IsOpen()) {
         found.m_failure = Failed(errno, true);
         return found;
@@ -160,13 +191,13 @@ CFoundTrash FindTrash(const CItem& item, std::string_view mountTable) {
 
 // Renames without ever replacing what is in files/; 0 or the errno value.
 int RenameNew(const CItem& item, int nFiles, const std::string& strTrashName) {
-    if (::renameat2(item.m_parent.Get(), item.m_strName.c_str(), nFiles, strTrashName.c_str(),
+    if (::renameat2(item.m_nParent, item.m_strName.c_str(), nFiles, strTrashName.c_str(),
                     RENAME_NOREPLACE) == 0) {
         return 0;
     }
     // A file system without the flag: the name was checked free just before.
-    if (errno == EINVAL && ::renameat(item.m_parent.Get(), item.m_strName.c_str(), nFiles,
-                                      strTrashName.c_str()) == 0) {
+    if (errno == EINVAL &&
+        ::renameat(item.m_nParent, item.m_strName.c_str(), nFiles, strTrashName.c_str()) == 0) {
         return 0;
     }
     return errno;
@@ -284,14 +315,35 @@ CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
     if (strPath.empty() || strPath[0] != '/' || strPath == "/") {
         return Failed(EINVAL, false);
     }
-    CItem item{strPath, CFileDescriptor(::open(ParentOf(strPath).c_str(), kOpenFolder)),
-               strPath.substr(strPath.rfind('/') + 1)};
+    const CFileDescriptor parent(::open(ParentOf(strPath).c_str(), kOpenFolder));
+    if (!parent.IsOpen()) {
+        return Failed(errno, false);
+    }
+    return MoveToTrash(parent.Get(), strPath.substr(strPath.rfind('/') + 1), strPath, nFolderBytes,
+                       mountTable);
+}
+
+CTrashResult CTrashCan::MoveToTrash(int nParent, const std::string& strName,
+                                    const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes) {
+    return MoveToTrash(nParent, strName, strPath, nFolderBytes, ReadMountTable());
+}
+
+CTrashResult CTrashCan::MoveToTrash(int nParent, const std::string& strName,
+                                    const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes,
+                                    std::string_view mountTable) {
+    if (strName.empty() || strName == "." || strName == ".." ||
+        strName.find('/') != std::string::npos || strPath.empty() || strPath[0] != '/') {
+        return Failed(EINVAL, false);
+    }
+    CItem item{strPath, nParent, strName};
     struct stat st;
-    if (!item.m_parent.IsOpen() || ::fstat(item.m_parent.Get(), &st) != 0) {
+    if (::fstat(nParent, &st) != 0) {
         return Failed(errno, false);
     }
     item.m_nDevice = st.st_dev;
-    if (::fstatat(item.m_parent.Get(), item.m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(nParent, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return Failed(errno, false);
     }
     item.m_bFolder = S_ISDIR(st.st_mode);

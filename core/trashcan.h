@@ -44,6 +44,17 @@ public:
     static CTrashResult MoveToTrash(const std::string& strPath,
                                     std::optional<std::uint64_t> nFolderBytes,
                                     std::string_view mountTable);
+    // Moves the item strName of the open folder nParent (an O_PATH descriptor will do) by a
+    // rename from that descriptor, so that nothing swapped in on the item's path after the
+    // caller checked it can redirect the move; strPath is the path the item had, which its
+    // information file names. Works at any depth, beyond PATH_MAX too.
+    static CTrashResult MoveToTrash(int nParent, const std::string& strName,
+                                    const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes = std::nullopt);
+    static CTrashResult MoveToTrash(int nParent, const std::string& strName,
+                                    const std::string& strPath,
+                                    std::optional<std::uint64_t> nFolderBytes,
+                                    std::string_view mountTable);
 
     // The home trash: $XDG_DATA_HOME/Trash, or $HOME/.local/share/Trash without it.
     static std::string HomeTrash();

@@ -1,15 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "foldercontents.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "filedescriptor.h"
 #include "mountinfo.h"
 
 namespace {
@@ -27,47 +33,101 @@ std::set<std::string> PseudoMountPoints() {
     return points;
 }
 
+// The open folder's path without links, as the mount table names mount points; strPath as
+// given where the kernel cannot tell it (beyond PATH_MAX, where no mount point is).
+std::string RealPathOf(int nFolder, const std::string& strPath) {
+    char szPath[PATH_MAX];
+    const std::string strLink = "/proc/self/fd/" + std::to_string(nFolder);
+    const ssize_t nLength = ::readlink(strLink.c_str(), szPath, sizeof szPath);
+    return nLength > 0 && nLength < static_cast<ssize_t>(sizeof szPath) && szPath[0] == '/'
+               ? std::string(szPath, static_cast<std::size_t>(nLength))
+               : strPath;
+}
+
+// The folder pszName of nParent opened for reading, never through a link; nullptr on failure.
+DIR* OpenListing(int nParent, const char* pszName, int nFollow) {
+    const int nFile = ::openat(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | nFollow);
+    DIR* pListing = nFile >= 0 ? ::fdopendir(nFile) : nullptr;
+    if (pListing == nullptr && nFile >= 0) {
+        const int nError = errno;
+        ::close(nFile);
+        errno = nError;
+    }
+    return pListing;
+}
+
+// A folder that vanished meanwhile is no failure, as in the scan.
+bool IsFailure(int nError) {
+    return nError != ENOENT && nError != ENOTDIR;
+}
+
 }  // namespace
 
-// A stack of folders rather than recursion: trees can be deep.
 CFolderContents CFolderContents::Count(const std::string& strFolder) {
-    namespace fs = std::filesystem;
+    const CFileDescriptor folder(::open(strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
+        CFolderContents contents;
+        contents.m_nUnreadable = 1;
+        return contents;
+    }
+    return Count(folder.Get(), strFolder);
+}
+
+// Depth first, one open listing a level, so that paths of any length are walked through
+// descriptors; no recursion, as trees can be deep.
+CFolderContents CFolderContents::Count(int nFolder, const std::string& strFolder) {
     CFolderContents contents;
-    std::error_code error;
-    const fs::path root = fs::canonical(strFolder, error);  // mount points are real paths
+    struct CLevel {
+        DIR* m_pListing;
+        std::string m_strPath;
+    };
+    DIR* pRoot = OpenListing(nFolder, ".", 0);
     struct stat status;
-    if (error || ::stat(root.c_str(), &status) != 0) {
+    if (pRoot == nullptr || ::fstat(::dirfd(pRoot), &status) != 0) {
+        if (pRoot != nullptr) {
+            ::closedir(pRoot);
+        }
         contents.m_nUnreadable = 1;
         return contents;
     }
     const std::set<std::string> pseudo = PseudoMountPoints();
     std::set<std::pair<dev_t, ino_t>> walked = {{status.st_dev, status.st_ino}};
-    std::vector<fs::path> pending = {root};
-    while (!pending.empty()) {
-        const fs::path folder = std::move(pending.back());
-        pending.pop_back();
-        fs::directory_iterator it(folder, error);
-        for (; !error && it != fs::directory_iterator(); it.increment(error)) {
-            if (::lstat(it->path().c_str(), &status) != 0) {
-                continue;  // gone since it was listed
+    std::vector<CLevel> levels;
+    levels.push_back({pRoot, RealPathOf(::dirfd(pRoot), strFolder)});
+    while (!levels.empty()) {
+        DIR* pListing = levels.back().m_pListing;
+        errno = 0;
+        const dirent* pEntry = ::readdir(pListing);
+        if (pEntry == nullptr) {
+            if (errno != 0 && IsFailure(errno)) {
+                ++contents.m_nUnreadable;
             }
-            if (!S_ISDIR(status.st_mode)) {
-                ++contents.m_nFiles;
-                contents.m_nBytes += static_cast<std::uint64_t>(status.st_size);
-                continue;
-            }
-            ++contents.m_nFolders;
-            if (!pseudo.contains(it->path().native()) &&
-                walked.insert({status.st_dev, status.st_ino}).second) {
-                pending.push_back(it->path());
-            }
+            ::closedir(pListing);
+            levels.pop_back();
+            continue;
         }
-        // A folder that vanished meanwhile is no failure, as in the scan.
-        if (error && error != std::errc::no_such_file_or_directory &&
-            error != std::errc::not_a_directory) {
-            ++contents.m_nUnreadable;
+        const char* pszName = pEntry->d_name;
+        if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0 ||
+            ::fstatat(::dirfd(pListing), pszName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;  // or gone since it was listed
         }
-        error.clear();
+        if (!S_ISDIR(status.st_mode)) {
+            ++contents.m_nFiles;
+            contents.m_nBytes += static_cast<std::uint64_t>(status.st_size);
+            continue;
+        }
+        ++contents.m_nFolders;
+        std::string strPath = levels.back().m_strPath;
+        strPath.append(strPath == "/" ? "" : "/").append(pszName);
+        if (pseudo.contains(strPath) || !walked.insert({status.st_dev, status.st_ino}).second) {
+            continue;
+        }
+        DIR* pChild = OpenListing(::dirfd(pListing), pszName, O_NOFOLLOW);
+        if (pChild == nullptr) {
+            contents.m_nUnreadable += IsFailure(errno) ? 1 : 0;
+            continue;
+        }
+        levels.push_back({pChild, std::move(strPath)});
     }
     return contents;
 }

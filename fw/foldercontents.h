@@ -16,6 +16,9 @@ struct CFolderContents {
     std::uint64_t m_nFolders = 0;     // below strFolder, not counting it
     std::uint64_t m_nUnreadable = 0;  // folders that could not be read in full
 
-    // Walks strFolder (a path as the file system has it).
+    // Walks strFolder (a path as the file system has it, links followed to it).
     static CFolderContents Count(const std::string& strFolder);
+    // Walks the open folder nFolder (O_PATH will do), whose path is strFolder, through
+    // descriptors: a folder deeper than PATH_MAX is counted too.
+    static CFolderContents Count(int nFolder, const std::string& strFolder);
 };

@@ -19,7 +19,8 @@
 #include "waitcursor.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
-                                     QWidget* pOwner, const std::optional<CFolderContents>& known)
+                                     QWidget* pOwner, const std::optional<CFolderContents>& known,
+                                     int nItem)
     : QDialog(pOwner) {
     setWindowTitle(QStringLiteral("プロパティ"));
     auto* pLayout = new QVBoxLayout(this);
@@ -28,7 +29,7 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
 
     AddRow(pForm, QStringLiteral("場所:"), "path", ShownPath(strPath));
     if (S_ISDIR(status.st_mode)) {
-        AddFolderRows(pForm, strPath, known);
+        AddFolderRows(pForm, strPath, known, nItem);
     } else {
         AddRow(pForm, QStringLiteral("サイズ:"), "size",
                QString::fromStdString(FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
@@ -49,9 +50,11 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
 }
 
 void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const std::string& strFolder,
-                                      const std::optional<CFolderContents>& known) {
+                                      const std::optional<CFolderContents>& known, int nFolder) {
     CWaitCursor wait;
-    const CFolderContents contents = known ? *known : CFolderContents::Count(strFolder);
+    const CFolderContents contents = known          ? *known
+                                     : nFolder >= 0 ? CFolderContents::Count(nFolder, strFolder)
+                                                    : CFolderContents::Count(strFolder);
     AddRow(pLayout, QStringLiteral("サイズ:"), "size",
            QString::fromStdString(FormatByteCount(contents.m_nBytes)) + QStringLiteral(" バイト"));
     QString strContents = CResString::Load(IDS_PROP_CONTENTS_TEXT)

@@ -19,9 +19,10 @@ class QFormLayout;
 class CPropertiesDialog : public QDialog {
 public:
     // known, when given, is what lies below a folder as the caller knows it already (a kept
-    // tree): the folder is then not walked on the window's thread.
+    // tree): the folder is then not walked on the window's thread. nItem, when given, is the
+    // item open (O_PATH will do): a folder is then walked from it, not from strPath.
     CPropertiesDialog(const std::string& strPath, const struct stat& status, QWidget* pOwner,
-                      const std::optional<CFolderContents>& known = std::nullopt);
+                      const std::optional<CFolderContents>& known = std::nullopt, int nItem = -1);
 
     // The type shown for a status: "Folder", "File", "Symbolic link" or "Other".
     static QString TypeText(const struct stat& status);
@@ -36,7 +37,7 @@ public:
 private:
     // The size of what lies below the folder, and how many files and folders that is.
     void AddFolderRows(QFormLayout* pLayout, const std::string& strFolder,
-                       const std::optional<CFolderContents>& known);
+                       const std::optional<CFolderContents>& known, int nFolder);
     void AddRow(QFormLayout* pLayout, const QString& strLabel, const char* pszName,
                 const QString& strValue);
 };

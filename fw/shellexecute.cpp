@@ -307,6 +307,17 @@ CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwn
     return Started();
 }
 
+CShellResult CShellExecute::Properties(int nItem, const std::string& strPath, QWidget* pOwner,
+                                       const std::optional<CFolderContents>& known) {
+    struct stat status;
+    if (fstat(nItem, &status) != 0) {
+        return Failed(errno);
+    }
+    CPropertiesDialog dialog(strPath, status, pOwner, known, nItem);
+    CDialogService::Get().RunModal(dialog);
+    return Started();
+}
+
 std::string CShellExecute::PackageOf(const std::string& strProgram) {
     const std::string strName = strProgram.substr(strProgram.rfind('/') + 1);
     if (strName == "xdg-open" || strName == "xdg-mime") {

@@ -59,6 +59,11 @@ public:
     // is what lies below a folder when the caller knows it (see CPropertiesDialog).
     static CShellResult Properties(const std::string& strPath, QWidget* pOwner,
                                    const std::optional<CFolderContents>& known = std::nullopt);
+    // The same for the item open at nItem (an O_PATH descriptor will do), read through it
+    // (fstat, and a folder's contents walked from it), so that strPath only names it: an item
+    // deeper than PATH_MAX has properties too.
+    static CShellResult Properties(int nItem, const std::string& strPath, QWidget* pOwner,
+                                   const std::optional<CFolderContents>& known = std::nullopt);
 
     // The system's text for an errno value: 2 -> "No such file or directory".
     // Safe to call from any thread.

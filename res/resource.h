@@ -201,6 +201,22 @@ constexpr UINT IDS_PROGRAM_SIGNALED = 201;  // %1 a helper that failed at once, 
 constexpr UINT IDS_PROGRAM_STDERR = 202;    // %1 a helper: what it wrote to standard error follows
 constexpr UINT IDS_TERMINAL_MISSING = 203;  // %1 a program that runs in a terminal, %2 the terminal
 
+// An item command refused because the item is not what its row shows: %1 the item, %2 why
+// (one of the reasons below); the kinds that the reasons name.
+constexpr UINT IDS_ITEM_REFUSED = 340;
+constexpr UINT IDS_ITEM_ROOT_REPLACED = 341;      // %1 the folder read, now another at its path
+constexpr UINT IDS_ITEM_CANNOT_OPEN = 342;        // %1 a path, %2 the system's text
+constexpr UINT IDS_ITEM_OUTSIDE_ROOT = 343;       // %1 the folder the item is not below
+constexpr UINT IDS_ITEM_NOT_FOLDER_ON_WAY = 344;  // %1 the component, %2 what it is
+constexpr UINT IDS_ITEM_KIND_DIFFERS = 345;       // %1 what the row says, %2 what is there
+constexpr UINT IDS_ITEM_OBJECT_DIFFERS = 346;     // %1 the path that names another object
+constexpr UINT IDS_ITEM_PATH_TOO_LONG = 347;      // %1 the path's length in bytes, %2 the limit
+constexpr UINT IDS_ITEM_KIND_FOLDER = 348;
+constexpr UINT IDS_ITEM_KIND_NOT_FOLDER = 349;
+constexpr UINT IDS_ITEM_KIND_FILE = 350;
+constexpr UINT IDS_ITEM_KIND_LINK = 351;
+constexpr UINT IDS_ITEM_KIND_OTHER = 352;
+
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;
 constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
