@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "deeptree.h"
+#include "filedescriptor.h"
 #include "trashcan.h"
 #include "trashtestbase.h"
 
@@ -275,6 +277,65 @@ TEST_F(TrashCanTest, AReadOnlyPlaceIsNoTrashAndTheItemStays) {
     }
     EXPECT_TRUE(NoInfoFiles(m_trash));
     EXPECT_FALSE(fs::exists(m_trash / "files/file"));
+}
+
+// The item is moved from the folder the caller opened: a link put in that folder's place
+// afterwards does not send the move to where it leads, and the information file names the
+// path the item had.
+TEST_F(TrashCanTest, TheMoveTakesTheItemFromTheFolderOpenedNotFromItsPath) {
+    WriteText(m_items / "folder/victim", "the item");
+    WriteText(m_base / "elsewhere/victim", "another's");
+    const CFileDescriptor folder(::open((m_items / "folder").c_str(), O_PATH | O_DIRECTORY));
+    ASSERT_TRUE(folder.IsOpen());
+    fs::rename(m_items / "folder", m_items / "folder-was");
+    fs::create_directory_symlink(m_base / "elsewhere", m_items / "folder");
+    const std::string strPath = (m_items / "folder/victim").string();
+    const CTrashResult result = CTrashCan::MoveToTrash(folder.Get(), "victim", strPath);
+    ASSERT_EQ(result.m_nError, 0);
+    EXPECT_EQ(ReadText(m_trash / "files/victim"), "the item");
+    EXPECT_EQ(ReadText(m_base / "elsewhere/victim"), "another's");
+    EXPECT_FALSE(fs::exists(m_items / "folder-was/victim"));
+    EXPECT_EQ(ReadText(m_trash / "info/victim.trashinfo")
+                  .rfind("[Trash Info]\nPath=" + strPath + "\n", 0),
+              0u);
+    for (const char* pszName : {"", ".", "..", "a/b"}) {
+        EXPECT_EQ(CTrashCan::MoveToTrash(folder.Get(), pszName, strPath).m_nError, EINVAL)
+            << pszName;
+    }
+}
+
+// Beyond PATH_MAX no path reaches the item: it is moved through its folder's descriptor, to
+// the home trash and to the trash at the top of another file system, whose information file
+// names it below that top.
+TEST_F(TrashCanTest, AnItemDeeperThanPathMaxGoesToTheTrash) {
+    const fs::path top = m_base / "mnt";
+    const bool bMounted = MountTmpfs(top);
+    for (const fs::path& base : {m_items, top}) {
+        if (base == top && !bMounted) {
+            continue;
+        }
+        int nDeepest = -1;
+        const CFileDescriptor start(::open(base.c_str(), O_PATH | O_DIRECTORY));
+        const std::string strChain = CDeepTree::MakeChain(start.Get(), PATH_MAX, nDeepest);
+        ASSERT_FALSE(strChain.empty()) << base;
+        const CFileDescriptor deepest(nDeepest);
+        ASSERT_TRUE(CDeepTree::WriteFileAt(deepest.Get(), "deep", "deep bytes"));
+        const std::string strPath = base.string() + "/" + strChain + "/deep";
+        const CTrashResult result = CTrashCan::MoveToTrash(deepest.Get(), "deep", strPath);
+        ASSERT_EQ(result.m_nError, 0) << base;
+        const fs::path trash =
+            base == top ? top / (".Trash-" + std::to_string(::geteuid())) : m_trash;
+        EXPECT_EQ(ReadText(trash / "files/deep"), "deep bytes");
+        const std::string strInfoPath = base == top ? strChain + "/deep" : strPath;
+        EXPECT_EQ(ReadText(trash / "info/deep.trashinfo")
+                      .rfind("[Trash Info]\nPath=" + strInfoPath + "\n", 0),
+                  0u)
+            << base;
+        CDeepTree::RemoveContents(start.Get());
+    }
+    if (!bMounted) {
+        GTEST_SKIP() << "the home trash was tried; " << m_strNoMount;
+    }
 }
 
 }  // namespace
