@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "deeptree.h"
+#include "filedescriptor.h"
 #include "foldercontents.h"
 
 namespace {
@@ -43,6 +45,36 @@ private slots:
         QCOMPARE(contents.m_nFiles, std::uint64_t(5));
         QCOMPARE(contents.m_nFolders, std::uint64_t(3));
         QCOMPARE(contents.m_nUnreadable, std::uint64_t(0));
+    }
+
+    // Past PATH_MAX no path names the files: they are counted through descriptors, from a
+    // path or from the folder opened, which is the one counted even when another takes its
+    // path.
+    void aTreeDeeperThanPathMaxIsCountedWhole() {
+        QTemporaryDir tree;
+        const std::string strTop = tree.filePath("top").toStdString();
+        QVERIFY(QDir().mkpath(QString::fromStdString(strTop)));
+        WriteFile(tree.filePath("top/near"), 10);
+        const CFileDescriptor top(::open(strTop.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        int nDeepest = -1;
+        const std::string strChain = CDeepTree::MakeChain(top.Get(), 2 * PATH_MAX, nDeepest);
+        QVERIFY(!strChain.empty());
+        const CFileDescriptor deepest(nDeepest);
+        QVERIFY(CDeepTree::WriteFileAt(deepest.Get(), "far", std::string(25, 'f')));
+        const auto nChainFolders = static_cast<std::uint64_t>(strChain.size() / 201 + 1);
+        for (const bool bDescriptor : {false, true}) {
+            const CFolderContents contents = bDescriptor ? CFolderContents::Count(top.Get(), strTop)
+                                                         : CFolderContents::Count(strTop);
+            QCOMPARE(static_cast<std::uint64_t>(contents.m_nBytes), std::uint64_t(35));
+            QCOMPARE(contents.m_nFiles, std::uint64_t(2));
+            QCOMPARE(contents.m_nFolders, nChainFolders);
+            QCOMPARE(contents.m_nUnreadable, std::uint64_t(0));
+        }
+        QCOMPARE(::rename(strTop.c_str(), tree.filePath("top-was").toUtf8().constData()), 0);
+        WriteFile(QString::fromStdString(strTop + "/other"), 1000);
+        QCOMPARE(static_cast<std::uint64_t>(CFolderContents::Count(top.Get(), strTop).m_nBytes),
+                 std::uint64_t(35));
+        CDeepTree::RemoveContents(top.Get());
     }
 
     void aFolderThatIsGoneOrClosedIsUnreadable() {

@@ -847,6 +847,31 @@ private slots:
         QVERIFY(!m_dialogs.m_labels[QStringLiteral("changed")].isEmpty());
     }
 
+    // Through a descriptor the dialog shows the object opened, whatever took its path since,
+    // and a folder's contents are walked from it: a path only names it.
+    void propertiesReadTheItemThroughItsDescriptor() {
+        const std::string strPath = Path("opened");
+        QVERIFY(QDir().mkpath(QFile::decodeName((strPath + "/inner").c_str())));
+        MakeFile(strPath + "/inner/one", std::string(300, 'x'));
+        const int nItem = ::open(strPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(nItem >= 0);
+        QCOMPARE(::rename(strPath.c_str(), Path("opened-was").c_str()), 0);
+        MakeFile(strPath, "a file now");
+        QWidget owner;
+        const CShellResult result = CShellExecute::Properties(nItem, strPath, &owner);
+        ::close(nItem);
+        ::unlink(strPath.c_str());
+        QDir(QFile::decodeName(Path("opened-was").c_str())).removeRecursively();
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(m_dialogs.m_nRuns, 1);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("path")], QFile::decodeName(strPath.c_str()));
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], QStringLiteral("フォルダ"));
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], QStringLiteral("300 バイト"));
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")],
+                 QStringLiteral("1 個のファイル、1 個のフォルダ"));
+        QCOMPARE(CShellExecute::Properties(-1, strPath, &owner).m_nError, EBADF);
+    }
+
     void permissionsReadAsLsWritesThem_data() {
         QTest::addColumn<uint>("mode");
         QTest::addColumn<QString>("text");
