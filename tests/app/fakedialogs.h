@@ -38,6 +38,9 @@ public:
         if (buttons == QMessageBox::Ok) {
             return QMessageBox::Ok;
         }
+        if (m_onQuestion) {
+            m_onQuestion();
+        }
         if (m_answers.empty()) {
             return buttons.testFlag(QMessageBox::No) ? QMessageBox::No : QMessageBox::Cancel;
         }
@@ -87,6 +90,8 @@ public:
     QString m_strPrintFile;
     std::function<void(QDialog&)> m_onDialog;
     std::function<void()> m_onMenu;
+    // Runs while a question stands open, before it is answered.
+    std::function<void()> m_onQuestion;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
     std::vector<std::string> m_proposedNames;

@@ -8,8 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <QLabel>
+
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "fakelauncher.h"
 #include "itemcommands.h"
 #include "resstring.h"
 #include "testfiles.h"
@@ -207,6 +214,97 @@ private slots:
         QCOMPARE(ReadFile(m_pTree->filePath("file")).size(), 1000);
         QVERIFY(QDir(stranger.filePath("files")).isEmpty());
         QVERIFY(QDir(stranger.filePath("info")).isEmpty());
+    }
+
+    // The tree was read at p/top; p went elsewhere and a new p/top was made with a file of the
+    // same name. Delete names the old file's figures: it must not move the new one.
+    void aRenameAboveTheKeptRootMakesDeleteRefuse() {
+        const QString strTop = m_pTree->filePath("p/top");
+        WriteFile(strTop + "/g", 3000);
+        ShowWindow(strTop);
+        QVERIFY(QDir().rename(m_pTree->filePath("p"), m_pTree->filePath("p2")));
+        WriteText(strTop + "/g", "NEW");
+        FocusRow(RowOf("g"));
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        QTest::keyClick(&List(), Qt::Key_Delete);
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{CResString::Load(IDS_ITEM_REFUSED)
+                                 .arg(strTop + "/g",
+                                      CResString::Load(IDS_ITEM_ROOT_REPLACED).arg(strTop))});
+        QCOMPARE(ReadFile(strTop + "/g"), QByteArray("NEW"));
+        QCOMPARE(ReadFile(m_pTree->filePath("p2/top/g")).size(), 3000);
+        QVERIFY(!QFileInfo::exists(m_trash + "/files"));
+    }
+
+    // The item is resolved again once the question is answered: a folder put in the file's
+    // place meanwhile is not moved, and neither is the file.
+    void anItemSwappedWhileTheQuestionStandsIsNotMoved() {
+        ShowWindow(m_pTree->path());
+        const QString strFile = m_pTree->filePath("file");
+        m_dialogs.m_onQuestion = [&] {
+            QVERIFY(QDir().rename(strFile, m_pTree->filePath("file-was")));
+            WriteFile(strFile + "/inside", 77);
+        };
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu("file");
+        QCOMPARE(m_dialogs.m_messages.size(), 2);
+        QVERIFY(m_dialogs.m_messages[0].contains("1,000 Bytes"));
+        QCOMPARE(m_dialogs.m_messages[1],
+                 CResString::Load(IDS_ITEM_REFUSED)
+                     .arg(strFile, CResString::Load(IDS_ITEM_KIND_DIFFERS)
+                                       .arg(CResString::Load(IDS_ITEM_KIND_FILE),
+                                            CResString::Load(IDS_ITEM_KIND_FOLDER))));
+        QCOMPARE(ReadFile(strFile + "/inside").size(), 77);
+        QCOMPARE(ReadFile(m_pTree->filePath("file-was")).size(), 1000);
+        QVERIFY(!QFileInfo::exists(m_trash + "/files"));
+        QVERIFY(RowOf("file") >= 0);
+    }
+
+    // A folder shown whose children's paths pass PATH_MAX: the trash and the properties reach
+    // them through descriptors, and a helper, which only takes a path, is not started: the
+    // message says the path is too long for it.
+    void anItemBeyondPathMaxIsTrashedButNotHandedToAHelper() {
+        QString strFolder = m_pTree->path();
+        const QString strLevel(200, QLatin1Char('d'));
+        while (strFolder.size() + 1 + 2 * 201 < PATH_MAX) {
+            strFolder += "/" + strLevel;
+        }
+        const QString strName(250, QLatin1Char('f'));
+        const QString strItem = strFolder + "/" + strName;
+        WriteFile(strFolder + "/short", 1);
+        {
+            const int nFolder = ::open(QFile::encodeName(strFolder).constData(), O_PATH);
+            const int nFile =
+                ::openat(nFolder, QFile::encodeName(strName).constData(), O_WRONLY | O_CREAT, 0644);
+            QVERIFY(nFile >= 0 && ::write(nFile, "12345", 5) == 5);
+            ::close(nFile);
+            ::close(nFolder);
+        }
+        QVERIFY(strItem.toUtf8().size() >= PATH_MAX);
+        ShowWindow(strFolder);
+        CFakeLauncher launcher;
+        m_dialogs.m_nChooseID = ID_ITEM_OPEN;
+        QRect rect;
+        QVERIFY(List().GetItemRect(RowOf(strName), rect, LVIR_BOUNDS));
+        View()->OnRButtonDown(rect.center());
+        QVERIFY(launcher.m_started.empty());
+        QCOMPARE(m_dialogs.m_messages.size(), 1);
+        QVERIFY2(m_dialogs.m_messages[0].contains("ENAMETOOLONG"),
+                 qPrintable(m_dialogs.m_messages[0]));
+        QString strSize;
+        m_dialogs.m_onDialog = [&](QDialog& dialog) {
+            strSize = dialog.findChild<QLabel*>("size")->text();
+        };
+        m_dialogs.m_nChooseID = ID_ITEM_PROPERTIES;
+        View()->OnRButtonDown(rect.center());
+        QCOMPARE(strSize, QStringLiteral("5 バイト"));
+        m_dialogs.m_answers = {QMessageBox::Yes};
+        TrashFromMenu(strName);
+        QCOMPARE(m_dialogs.m_messages.size(), 2);  // the question alone
+        QCOMPARE(ReadFile(m_trash + "/files/" + strName.left(245)), QByteArray("12345"));
+        QVERIFY(ReadFile(m_trash + "/info/" + strName.left(245) + ".trashinfo")
+                    .contains("Path=" + QFile::encodeName(strItem) + "\n"));
+        QCOMPARE(RowOf(strName), -1);
     }
 
     // Entering a folder after a click on its row leaves it the entry clicked: the command is
