@@ -160,18 +160,24 @@ void CItemCommands::RunShellVerb(const char* pszVerb, const std::string& strPath
     }
 }
 
-// The root is the tree's: a kept root above the folder shown, or an export's folder, both
-// with the identity they were read with. Without a tree (a scan under way) it is the folder
-// shown, taken as its path gives it.
+// The root is the tree's: a kept root at or above the folder shown, or an export's folder,
+// both with the identity they were read with. Without a tree that holds the item (a scan
+// under way) it is the folder shown, taken as its path gives it; an export's rows never
+// leave its tree.
 CResolvedItem CItemCommands::ResolveItem(const std::string& strPath, EItemKind& eRow) const {
     eRow = strPath == m_entry.m_strName && m_entry.m_bFolder ? EItemKind::kFolder
                                                              : EItemKind::kNotFolder;
     const CKeptTree* pTree = m_document.GetRowsTree();
     const CKeptFolder* pRoot = pTree != nullptr ? pTree->GetRoot() : nullptr;
-    const CItemResolver resolver =
+    CItemResolver resolver =
         pRoot != nullptr ? CItemResolver(std::string(pRoot->GetName()), Known(pRoot->m_identity))
                          : CItemResolver(m_document.m_strFolder, std::nullopt);
-    const auto components = resolver.ComponentsOf(strPath);
+    auto components = resolver.ComponentsOf(strPath);
+    if (!components && pRoot != nullptr && m_document.GetShownExport() == nullptr) {
+        pRoot = nullptr;
+        resolver = CItemResolver(m_document.m_strFolder, std::nullopt);
+        components = resolver.ComponentsOf(strPath);
+    }
     if (!components) {
         CResolvedItem refused;
         refused.m_eRefusal = EItemRefusal::kOutsideRoot;
