@@ -288,11 +288,20 @@ bool CItemCommands::Trash() {
         return false;
     }
     // The trash keeps a folder's size; a figure that lacks part of the folder is not given.
+    const CTrashItem source{item.m_parent.Get(), item.m_strName, entry.m_strName,
+                            CFolderIdentity{static_cast<std::uint64_t>(item.m_status.st_dev),
+                                            static_cast<std::uint64_t>(item.m_status.st_ino)}};
     const CTrashResult result = CTrashCan::MoveToTrash(
-        item.m_parent.Get(), item.m_strName, entry.m_strName,
-        entry.m_bFolder != 0 && !IsIncomplete(entry, m_document.m_bScanStopped)
-            ? std::optional(SaturatedUInt64(entry.m_nBytes))
-            : std::nullopt);
+        source, entry.m_bFolder != 0 && !IsIncomplete(entry, m_document.m_bScanStopped)
+                    ? std::optional(SaturatedUInt64(entry.m_nBytes))
+                    : std::nullopt);
+    if (result.m_nError == ESTALE) {
+        CResolvedItem replaced;
+        replaced.m_eRefusal = EItemRefusal::kObjectDiffers;
+        replaced.m_strAt = entry.m_strName;
+        AfxMessageBox(ItemRefusalText(replaced, entry.m_strName, eRow));
+        return false;
+    }
     if (result.m_nError != 0) {
         AfxMessageBox(TrashFailureText(result, entry.m_strName));
         return false;

@@ -38,7 +38,12 @@ struct CItem {
     const std::string& m_strName;
     dev_t m_nDevice = 0;  // of its folder, where the rename happens
     bool m_bFolder = false;
+    CFolderIdentity m_identity{};  // of the item, as it was found
 };
+
+CFolderIdentity IdentityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
 // The trash that takes the item, or why there is none.
 struct CFoundTrash {
@@ -189,8 +194,17 @@ CFoundTrash FindTrash(const CItem& item, std::string_view mountTable) {
     return found;
 }
 
-// Renames without ever replacing what is in files/; 0 or the errno value.
+// Renames without ever replacing what is in files/; 0 or the errno value. ESTALE when another
+// object has taken the item's name since it was found: the trash's work in between takes
+// time, and only this last look comes before the rename.
 int RenameNew(const CItem& item, int nFiles, const std::string& strTrashName) {
+    struct stat st;
+    if (::fstatat(item.m_nParent, item.m_strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    if (IdentityOf(st) != item.m_identity) {
+        return ESTALE;
+    }
     if (::renameat2(item.m_nParent, item.m_strName.c_str(), nFiles, strTrashName.c_str(),
                     RENAME_NOREPLACE) == 0) {
         return 0;
@@ -319,34 +333,39 @@ CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
     if (!parent.IsOpen()) {
         return Failed(errno, false);
     }
-    return MoveToTrash(parent.Get(), strPath.substr(strPath.rfind('/') + 1), strPath, nFolderBytes,
-                       mountTable);
+    return MoveToTrash(
+        {parent.Get(), strPath.substr(strPath.rfind('/') + 1), strPath, std::nullopt}, nFolderBytes,
+        mountTable);
 }
 
-CTrashResult CTrashCan::MoveToTrash(int nParent, const std::string& strName,
-                                    const std::string& strPath,
+CTrashResult CTrashCan::MoveToTrash(const CTrashItem& item,
                                     std::optional<std::uint64_t> nFolderBytes) {
-    return MoveToTrash(nParent, strName, strPath, nFolderBytes, ReadMountTable());
+    return MoveToTrash(item, nFolderBytes, ReadMountTable());
 }
 
-CTrashResult CTrashCan::MoveToTrash(int nParent, const std::string& strName,
-                                    const std::string& strPath,
+CTrashResult CTrashCan::MoveToTrash(const CTrashItem& source,
                                     std::optional<std::uint64_t> nFolderBytes,
                                     std::string_view mountTable) {
+    const std::string& strName = source.m_strName;
+    const std::string& strPath = source.m_strPath;
     if (strName.empty() || strName == "." || strName == ".." ||
         strName.find('/') != std::string::npos || strPath.empty() || strPath[0] != '/') {
         return Failed(EINVAL, false);
     }
-    CItem item{strPath, nParent, strName};
+    CItem item{strPath, source.m_nParent, strName};
     struct stat st;
-    if (::fstat(nParent, &st) != 0) {
+    if (::fstat(item.m_nParent, &st) != 0) {
         return Failed(errno, false);
     }
     item.m_nDevice = st.st_dev;
-    if (::fstatat(nParent, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(item.m_nParent, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
         return Failed(errno, false);
     }
     item.m_bFolder = S_ISDIR(st.st_mode);
+    item.m_identity = IdentityOf(st);
+    if (source.m_identity && *source.m_identity != item.m_identity) {
+        return Failed(ESTALE, false);
+    }
     const CFoundTrash found = FindTrash(item, mountTable);
     if (!found.m_trash) {
         return found.m_failure;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "folderlisting.h"
 #include "trashfolder.h"
 
 // How a move to the trash went.
@@ -22,6 +23,14 @@ struct CTrashResult {
     ETrashRefusal m_eRefusal = ETrashRefusal::kNone;
     std::string m_strRefused;
     std::string m_strTrashed;  // where the item now is, in the trash's files folder
+};
+
+// An item to move, as a caller that found it through descriptors holds it.
+struct CTrashItem {
+    int m_nParent = -1;     // its folder, open (O_PATH will do)
+    std::string m_strName;  // its name there
+    std::string m_strPath;  // the path it had, absolute, which its information file names
+    std::optional<CFolderIdentity> m_identity;  // its device and inode, when the caller knows
 };
 
 // The desktop's trash (the freedesktop.org one): the home trash, $XDG_DATA_HOME/Trash, for an
@@ -44,15 +53,12 @@ public:
     static CTrashResult MoveToTrash(const std::string& strPath,
                                     std::optional<std::uint64_t> nFolderBytes,
                                     std::string_view mountTable);
-    // Moves the item strName of the open folder nParent (an O_PATH descriptor will do) by a
-    // rename from that descriptor, so that nothing swapped in on the item's path after the
-    // caller checked it can redirect the move; strPath is the path the item had, which its
-    // information file names. Works at any depth, beyond PATH_MAX too.
-    static CTrashResult MoveToTrash(int nParent, const std::string& strName,
-                                    const std::string& strPath,
+    // Moves item by a rename from its folder's descriptor, so that nothing swapped in on the
+    // item's path after the caller checked it can redirect the move. Works at any depth, beyond
+    // PATH_MAX too. An item that is no longer the object of item.m_identity fails with ESTALE.
+    static CTrashResult MoveToTrash(const CTrashItem& item,
                                     std::optional<std::uint64_t> nFolderBytes = std::nullopt);
-    static CTrashResult MoveToTrash(int nParent, const std::string& strName,
-                                    const std::string& strPath,
+    static CTrashResult MoveToTrash(const CTrashItem& item,
                                     std::optional<std::uint64_t> nFolderBytes,
                                     std::string_view mountTable);
 

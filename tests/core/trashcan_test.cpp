@@ -290,7 +290,7 @@ TEST_F(TrashCanTest, TheMoveTakesTheItemFromTheFolderOpenedNotFromItsPath) {
     fs::rename(m_items / "folder", m_items / "folder-was");
     fs::create_directory_symlink(m_base / "elsewhere", m_items / "folder");
     const std::string strPath = (m_items / "folder/victim").string();
-    const CTrashResult result = CTrashCan::MoveToTrash(folder.Get(), "victim", strPath);
+    const CTrashResult result = CTrashCan::MoveToTrash({folder.Get(), "victim", strPath, {}});
     ASSERT_EQ(result.m_nError, 0);
     EXPECT_EQ(ReadText(m_trash / "files/victim"), "the item");
     EXPECT_EQ(ReadText(m_base / "elsewhere/victim"), "another's");
@@ -299,9 +299,31 @@ TEST_F(TrashCanTest, TheMoveTakesTheItemFromTheFolderOpenedNotFromItsPath) {
                   .rfind("[Trash Info]\nPath=" + strPath + "\n", 0),
               0u);
     for (const char* pszName : {"", ".", "..", "a/b"}) {
-        EXPECT_EQ(CTrashCan::MoveToTrash(folder.Get(), pszName, strPath).m_nError, EINVAL)
+        EXPECT_EQ(CTrashCan::MoveToTrash({folder.Get(), pszName, strPath, {}}).m_nError, EINVAL)
             << pszName;
     }
+}
+
+// The caller's word of what the item is holds: another object under its name stays, and so
+// does everything in the trash.
+TEST_F(TrashCanTest, AnItemThatIsNoLongerTheObjectFoundStays) {
+    WriteText(m_items / "found", "found");
+    struct stat st {};
+    ASSERT_EQ(::lstat((m_items / "found").c_str(), &st), 0);
+    const CFolderIdentity found{static_cast<std::uint64_t>(st.st_dev),
+                                static_cast<std::uint64_t>(st.st_ino)};
+    WriteText(m_items / "new", "another");
+    fs::rename(m_items / "new", m_items / "found");
+    const CFileDescriptor folder(::open(m_items.c_str(), O_PATH | O_DIRECTORY));
+    const std::string strPath = (m_items / "found").string();
+    const CTrashResult result = CTrashCan::MoveToTrash({folder.Get(), "found", strPath, found});
+    EXPECT_EQ(result.m_nError, ESTALE);
+    EXPECT_EQ(ReadText(m_items / "found"), "another");
+    EXPECT_TRUE(NoInfoFiles(m_trash));
+    ASSERT_EQ(::lstat((m_items / "found").c_str(), &st), 0);
+    const CFolderIdentity now{static_cast<std::uint64_t>(st.st_dev),
+                              static_cast<std::uint64_t>(st.st_ino)};
+    EXPECT_EQ(CTrashCan::MoveToTrash({folder.Get(), "found", strPath, now}).m_nError, 0);
 }
 
 // Beyond PATH_MAX no path reaches the item: it is moved through its folder's descriptor, to
@@ -321,7 +343,7 @@ TEST_F(TrashCanTest, AnItemDeeperThanPathMaxGoesToTheTrash) {
         const CFileDescriptor deepest(nDeepest);
         ASSERT_TRUE(CDeepTree::WriteFileAt(deepest.Get(), "deep", "deep bytes"));
         const std::string strPath = base.string() + "/" + strChain + "/deep";
-        const CTrashResult result = CTrashCan::MoveToTrash(deepest.Get(), "deep", strPath);
+        const CTrashResult result = CTrashCan::MoveToTrash({deepest.Get(), "deep", strPath, {}});
         ASSERT_EQ(result.m_nError, 0) << base;
         const fs::path trash =
             base == top ? top / (".Trash-" + std::to_string(::geteuid())) : m_trash;
