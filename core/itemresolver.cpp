@@ -76,6 +76,13 @@ CFileDescriptor CItemResolver::OpenPath(const std::string& strPath, int& nError)
     CFileDescriptor folder;
     std::size_t nStart = 0;
     while (nStart < strPath.size()) {
+        // A later part is relative: slashes at its start would make it absolute.
+        while (folder.IsOpen() && nStart < strPath.size() && strPath[nStart] == '/') {
+            ++nStart;
+        }
+        if (nStart == strPath.size()) {
+            break;
+        }
         std::size_t nEnd = strPath.size();
         if (nEnd - nStart > kMaxPart) {
             nEnd = strPath.rfind('/', nStart + kMaxPart);
@@ -128,8 +135,12 @@ CResolvedItem CItemResolver::Resolve(const std::string& strPath,
     int nError = 0;
     CFileDescriptor folder = OpenPath(m_strRoot, nError);
     struct stat status {};
-    if (!folder.IsOpen() || ::fstat(folder.Get(), &status) != 0) {
-        return Refused(EItemRefusal::kRootUnreachable, m_strRoot, folder.IsOpen() ? errno : nError);
+    if (folder.IsOpen() && ::fstat(folder.Get(), &status) != 0) {
+        nError = errno;
+        folder = CFileDescriptor();
+    }
+    if (!folder.IsOpen()) {
+        return Refused(EItemRefusal::kRootUnreachable, m_strRoot, nError);
     }
     if (Differs(m_identity, status)) {
         return Refused(EItemRefusal::kRootReplaced, m_strRoot);
@@ -146,7 +157,8 @@ CResolvedItem CItemResolver::Resolve(const std::string& strPath,
         strAt = ChildPath(strAt, step.m_strName);
         CFileDescriptor next(::openat(folder.Get(), step.m_strName.c_str(), kOpenStep));
         if (!next.IsOpen() || ::fstat(next.Get(), &status) != 0) {
-            return Refused(EItemRefusal::kMissing, strAt, errno);
+            nError = errno;  // before anything else may change it
+            return Refused(EItemRefusal::kMissing, std::move(strAt), nError);
         }
         const bool bItem = i + 1 == steps.size();
         if (!bItem && !S_ISDIR(status.st_mode)) {

@@ -255,6 +255,12 @@ TEST_F(ItemResolverTest, ItemsBeyondPathMaxAreReachedThroughDescriptors) {
                                  CFolderIdentity{static_cast<std::uint64_t>(expected.st_dev),
                                                  static_cast<std::uint64_t>(expected.st_ino)});
     EXPECT_TRUE(deepRoot.Resolve(strPath, {{"deep", EItemKind::kFile, std::nullopt}}).IsResolved());
+    // Slashes where the path is cut in parts keep the next part below the one before.
+    std::string strSlashes = m_root.string() + std::string(PATH_MAX, '/') + "dir";
+    const CFileDescriptor slashed = CItemResolver::OpenPath(strSlashes, nError);
+    ASSERT_TRUE(slashed.IsOpen()) << nError;
+    ASSERT_EQ(::fstat(slashed.Get(), &status), 0);
+    EXPECT_EQ(status.st_ino, IdentityOf(m_root / "dir").m_nInode);
     ::close(nFolder);
     EXPECT_FALSE(CItemResolver::OpenPath(strDeepFolder + "/missing", nError).IsOpen());
     EXPECT_EQ(nError, ENOENT);
