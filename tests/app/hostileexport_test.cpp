@@ -42,22 +42,34 @@ private:
     QString Root() const { return m_base.filePath("root"); }
     QString InRoot(const QString& strRelative) const { return Root() + "/" + strRelative; }
 
-    // Every entry below the base folder (the root, where its link leads, the home with its
-    // trash) as lstat gives it, so that any change shows.
+    // Every entry of the root, where its link leads, the other name of its hard link and the
+    // trash (none, unless something was moved) as lstat gives it, so that any change shows.
+    // Not the whole home: the toolkit may keep caches there.
     QStringList Listing() const {
         QStringList lines;
-        for (const auto& entry :
-             std::filesystem::recursive_directory_iterator(m_base.path().toStdString())) {
+        const auto add = [&lines](const std::filesystem::path& path) {
             struct stat status {};
-            ::lstat(entry.path().c_str(), &status);
+            ::lstat(path.c_str(), &status);
             lines << QStringLiteral("%1 %2 %3 %4 %5 %6.%7")
-                         .arg(QString::fromStdString(entry.path().string()))
+                         .arg(QString::fromStdString(path.string()))
                          .arg(status.st_mode, 0, 8)
                          .arg(status.st_uid)
                          .arg(status.st_size)
                          .arg(status.st_ino)
                          .arg(status.st_mtim.tv_sec)
                          .arg(status.st_mtim.tv_nsec);
+        };
+        for (const char* pszTop : {"root", "outside", "hl-elsewhere", "home/data/Trash"}) {
+            const std::filesystem::path top = m_base.filePath(pszTop).toStdString();
+            if (!std::filesystem::exists(std::filesystem::symlink_status(top))) {
+                continue;
+            }
+            add(top);
+            if (std::filesystem::is_directory(std::filesystem::symlink_status(top))) {
+                for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
+                    add(entry.path());
+                }
+            }
         }
         lines.sort();
         return lines;
@@ -278,9 +290,11 @@ private slots:
         ChooseFromMenu("in.txt", ID_ITEM_PROPERTIES);
         QCOMPARE(m_dialogs.m_dialogTitles.size(), 1);
         QVERIFY(m_dialogs.m_messages.isEmpty());
+        const QStringList before = Listing();
         m_dialogs.m_answers = {QMessageBox::Yes};
         ChooseFromMenu("in.txt", ID_ITEM_TRASH);
         QCOMPARE(m_dialogs.m_messages.size(), 1);  // the question alone
+        QVERIFY(Listing() != before);  // the listing that the refusals compare shows a move
         QVERIFY(!QFileInfo::exists(InRoot("dir/in.txt")));
         const QString strTrashed = m_base.filePath("home/data/Trash/files/in.txt");
         QVERIFY(QFileInfo::exists(strTrashed));
