@@ -29,6 +29,12 @@ public:
     // The descriptor, still owned here; < 0 for none.
     int Get() const { return m_nFile; }
     bool IsOpen() const { return m_nFile >= 0; }
+    // Closes the descriptor now, for a caller that needs to know how that went (a file system
+    // that writes late says it there): 0 or the errno value. Closed either way.
+    int Close() {
+        const int nFile = std::exchange(m_nFile, -1);
+        return nFile < 0 || ::close(nFile) == 0 || errno == EINTR ? 0 : errno;
+    }
 
     // Writes the whole of text, going on after a short write or a signal; 0 or the errno value.
     int WriteAll(std::string_view text) const {

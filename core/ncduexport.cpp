@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "ncduexport.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include "braskinfo.h"
+#include "descriptorwriter.h"
+#include "exporttarget.h"
 #include "kepttree.h"
 
 namespace {
@@ -188,30 +185,26 @@ void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder, c
 
 std::string CNcduExport::WriteFile(const CKeptFolder& root, const std::string& strFolder,
                                    const CMade& made, const std::string& strFile) {
-    std::string strTemporary = strFile + ".XXXXXX";
-    const int nDescriptor = mkstemp(strTemporary.data());
-    if (nDescriptor < 0) {
-        return std::strerror(errno);
+    CExportTarget target;
+    if (std::string strError = target.Open(strFile); !strError.empty()) {
+        return strError;
     }
-    close(nDescriptor);
-    std::string strError;
+    return WriteInto(target, root, strFolder, made);
+}
+
+std::string CNcduExport::WriteInto(CExportTarget& target, const CKeptFolder& root,
+                                   const std::string& strFolder, const CMade& made) {
+    int nError = 0;
     {
-        std::ofstream file(strTemporary, std::ios::binary | std::ios::trunc);
-        Write(root, strFolder, made, file);
-        errno = 0;
-        if (!file.flush() || (file.close(), file.fail())) {
-            strError = errno != 0 ? std::strerror(errno) : "write error";
-        }
+        CDescriptorWriter writer(target.GetDescriptor());
+        std::ostream out(&writer);
+        Write(root, strFolder, made, out);
+        out.flush();
+        nError = writer.GetError();
     }
-    // The file gets the mode a new file would: mkstemp made it for its owner alone.
-    const mode_t nMask = umask(0);
-    umask(nMask);
-    if (strError.empty() && (chmod(strTemporary.c_str(), 0666 & ~nMask) != 0 ||
-                             std::rename(strTemporary.c_str(), strFile.c_str()) != 0)) {
-        strError = std::strerror(errno);
+    if (nError != 0) {
+        target.Abandon();
+        return std::strerror(nError);
     }
-    if (!strError.empty()) {
-        std::remove(strTemporary.c_str());
-    }
-    return strError;
+    return target.Commit();
 }

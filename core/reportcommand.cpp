@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "braskinfo.h"
+#include "exporttarget.h"
 #include "filekindtotals.h"
 #include "folderusage.h"
 #include "kepttree.h"
@@ -360,7 +361,18 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
     return 0;
 }
 
+// The target is opened before the scan: a path that cannot be written is said at once, not
+// after the walk of a large tree, and a FIFO's reader is waited for first.
 int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string& strExport = *options.m_strExport;
+    const bool bStandardOutput = strExport == "-";
+    CExportTarget target;
+    if (std::string strError = bStandardOutput ? std::string() : target.Open(strExport);
+        !strError.empty()) {
+        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
+            << '\n';
+        return 1;
+    }
     CScanResult result;
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
     result.m_strFolder = WithoutTrailingSlashes(result.m_strFolder);
@@ -372,16 +384,16 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
     }
     const CKeptFolder& root = *pRoot;
     const CNcduExport::CMade made = CNcduExport::CMade::Now();
-    if (*options.m_strExport == "-") {
+    if (bStandardOutput) {
         CNcduExport::Write(root, result.m_strFolder, made, out);
         if (!Flush(out, err)) {
             return 1;
         }
     } else if (const std::string strError =
-                   CNcduExport::WriteFile(root, result.m_strFolder, made, *options.m_strExport);
+                   CNcduExport::WriteInto(target, root, result.m_strFolder, made);
                !strError.empty()) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(*options.m_strExport)
-            << "': " << strError << '\n';
+        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
+            << '\n';
         return 1;
     }
     if (result.m_nUnreadableFolders != 0 || root.m_nUnreadable != 0) {
