@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "brask.h"
+#include "commandlineinfo.h"
 #include "displaycheck.h"
 #include "guardedapplication.h"
 #include "startresources.h"
 #include "toolkitfailure.h"
+#include "toolkitoptions.h"
 
 namespace {
 
 // No display is a usage error, as a bad option is; a want of resources is a failure.
+constexpr int kBadOptionStatus = 2;
 constexpr int kNoDisplayStatus = 2;
 constexpr int kShortageStatus = 1;
 
@@ -45,11 +48,26 @@ std::unique_ptr<CGuardedApplication> MakeApplication(int& argc, char** argv) {
     return pApplication;
 }
 
+// An option that neither the window nor Qt knows, said before the display is looked for:
+// without one, it would be said to be missing instead. true when one was said.
+bool RefuseUnknownOption(const std::vector<std::string>& args) {
+    CCommandLineInfo info;
+    info.ParseCommandLine(CToolkitOptions::Remove(args));
+    if (info.m_strUnknownOption.empty()) {
+        return false;
+    }
+    std::fputs(info.UnknownOptionMessage().c_str(), stderr);
+    return true;
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int BraskRunWindow(int argc, char* argv[]) {
-    const std::string strProblem =
-        CDisplayCheck::FindProblem(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (RefuseUnknownOption(args)) {
+        return kBadOptionStatus;
+    }
+    const std::string strProblem = CDisplayCheck::FindProblem(args);
     if (!strProblem.empty()) {
         std::fprintf(stderr, "brask: %s; %s\n", strProblem.c_str(), s_pszReportHint);
         return kNoDisplayStatus;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "usagereport.h"
+
 void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
     for (const std::string& strArg : args) {
         ParseParam(strArg);
@@ -11,6 +13,11 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
     if (m_nShellCommand == FileNew && !m_strFileName.empty()) {
         m_nShellCommand = FileOpen;
     }
+}
+
+std::string CCommandLineInfo::UnknownOptionMessage() const {
+    return "brask: unrecognized option '" + CUsageReport::TerminalText(m_strUnknownOption) +
+           "'\nTry 'brask --help' for more information.\n";
 }
 
 void CCommandLineInfo::ParseParam(const std::string& strParam) {

@@ -14,6 +14,9 @@ public:
     void ParseParam(const std::string& strParam);
     // Parses every argument after the program's name.
     void ParseCommandLine(const std::vector<std::string>& args);
+    // The lines on standard error that refuse m_strUnknownOption, as the report's options are
+    // refused.
+    std::string UnknownOptionMessage() const;
 
     EShellCommand m_nShellCommand = FileNew;
     std::string m_strFileName;

@@ -18,7 +18,6 @@
 #include "framewnd.h"
 #include "resstring.h"
 #include "shellexecute.h"
-#include "usagereport.h"
 
 namespace {
 
@@ -182,9 +181,7 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
     if (!info.m_strUnknownOption.empty()) {
         // Refused as the report's options are: before any window, on standard error.
         m_bWriteRecentList = false;
-        std::fprintf(stderr,
-                     "brask: unrecognized option '%s'\nTry 'brask --help' for more information.\n",
-                     CUsageReport::TerminalText(info.m_strUnknownOption).c_str());
+        std::fputs(info.UnknownOptionMessage().c_str(), stderr);
         m_nExitCode = 2;
         return false;
     }
