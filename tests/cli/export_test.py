@@ -5,10 +5,16 @@ Brask's own figures for the same tree."""
 import gzip
 import json
 import os
+import pwd
 import shutil
+import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
@@ -192,6 +198,274 @@ class ExportTest(unittest.TestCase):
                 result = subprocess.run([BRASK, *args], stderr=subprocess.PIPE)
                 self.assertEqual(result.returncode, 2)
                 self.assertRegex(result.stderr, rb"^brask: ")
+
+
+def snapshot(path):
+    """What a target is, beside its content: its kind, mode, owner and group, where a link
+    leads, and for what is written into rather than replaced, its inode."""
+    st = os.lstat(path)
+    return (stat.S_IFMT(st.st_mode), stat.S_IMODE(st.st_mode), st.st_uid, st.st_gid,
+            os.readlink(path) if stat.S_ISLNK(st.st_mode) else None,
+            None if stat.S_ISREG(st.st_mode) else st.st_ino)
+
+
+class FifoReader(threading.Thread):
+    """Reads a FIFO to its end, as the other side of a pipe would."""
+
+    def __init__(self, path):
+        super().__init__(daemon=True)
+        self.path, self.data = path, None
+        self.start()
+
+    def run(self):
+        with open(self.path, "rb") as f:
+            self.data = f.read()
+
+
+def device_like(folder, device):
+    """A character device to write into: as root a node of the test's own with the numbers
+    of device (/dev/null, /dev/full), so that an export that replaced what it was given would
+    not take the machine's; for other users the machine's, which they cannot replace."""
+    if os.geteuid() != 0:
+        return device
+    path = os.path.join(folder, os.path.basename(device))
+    os.mknod(path, 0o666 | stat.S_IFCHR, os.stat(device).st_rdev)
+    try:
+        os.close(os.open(path, os.O_WRONLY))
+    except OSError:  # a file system mounted nodev
+        os.remove(path)
+        return device
+    return path
+
+
+class ExportTargetTest(unittest.TestCase):
+    """Where --export writes: into a FIFO, a device or a descriptor as it is, through a link
+    to its target, over a file that keeps its mode; never anything left beside it."""
+
+    def setUp(self):
+        # /dev/stdout itself is tested: as root, an export that replaced it would leave every
+        # process without it, so it is put back whatever the test finds.
+        if os.geteuid() == 0 and os.path.islink("/dev/stdout"):
+            self.addCleanup(self.restore_link, "/dev/stdout", os.readlink("/dev/stdout"))
+
+    @staticmethod
+    def restore_link(path, target):
+        if os.path.islink(path) and os.readlink(path) == target:
+            return
+        os.symlink(target, path + ".brask-test")
+        os.rename(path + ".brask-test", path)
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        os.chmod(cls.tmp.name, 0o755)
+        cls.root = os.path.join(cls.tmp.name, "tree")
+        os.makedirs(os.path.join(cls.root, "sub"))
+        written_file(os.path.join(cls.root, "sub", "f"), 1234)
+        written_file(os.path.join(cls.root, "g"), 10)
+        # Other users may not reach the build folder: they run a copy from an open place.
+        cls.brask = shutil.copy(BRASK, os.path.join(cls.tmp.name, "brask"))
+        os.chmod(cls.brask, 0o755)
+        result = subprocess.run([cls.brask, "--export", "-", cls.root], stdout=subprocess.PIPE,
+                                check=True)
+        cls.tree = json.loads(result.stdout)[3]
+        cls.nobody = pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def users(self):
+        """Root and an unprivileged user where both can be had, else the user running."""
+        if self.nobody is None:
+            return [("this user", {})]
+        return [("root", {}), ("nobody", {"user": self.nobody.pw_uid,
+                                          "group": self.nobody.pw_gid, "extra_groups": []})]
+
+    def folder_for(self, name, user):
+        folder = tempfile.mkdtemp(dir=self.tmp.name, prefix=name.replace("/", "_") + "-")
+        if user:
+            os.chown(folder, user["user"], user["group"])
+        return folder
+
+    def export(self, target, user, stdout=subprocess.PIPE):
+        return subprocess.run([self.brask, "--export", target, self.root], stdout=stdout,
+                              stderr=subprocess.PIPE, timeout=60, **user)
+
+    def assertIsTheExport(self, data):
+        self.assertIsNotNone(data)
+        self.assertEqual(json.loads(data)[3], self.tree)
+
+    def test_each_kind_of_target_gets_the_export_and_stays_what_it_was(self):
+        def new_file(folder):
+            return os.path.join(folder, "new.json"), os.path.join(folder, "new.json")
+
+        def private_file(folder):
+            path = os.path.join(folder, "private.json")
+            written_file(path, 3)
+            os.chmod(path, 0o600)
+            return path, path
+
+        def someone_elses_file(folder):
+            path, _ = private_file(folder)
+            os.chown(path, self.nobody.pw_uid, self.nobody.pw_gid)
+            return path, path
+
+        def link(folder):
+            private_file(folder)
+            os.symlink("private.json", os.path.join(folder, "link.json"))
+            return os.path.join(folder, "link.json"), os.path.join(folder, "private.json")
+
+        def links_to_nothing_yet(folder):
+            os.makedirs(os.path.join(folder, "a"))
+            os.makedirs(os.path.join(folder, "b"))
+            os.symlink("../b/second", os.path.join(folder, "a", "first"))
+            os.symlink("made.json", os.path.join(folder, "b", "second"))
+            return os.path.join(folder, "a", "first"), os.path.join(folder, "b", "made.json")
+
+        def fifo(folder):
+            path = os.path.join(folder, "fifo")
+            os.mkfifo(path, 0o600)
+            return path, FifoReader(path)
+
+        # (name, make(folder) -> (path given, where the export is read back), root only)
+        cases = [("a new file", new_file, False),
+                 ("a file of mode 600", private_file, False),
+                 ("another user's file", someone_elses_file, True),
+                 ("a link", link, False),
+                 ("two links to a file still to make", links_to_nothing_yet, False),
+                 ("a FIFO", fifo, False),
+                 ("/dev/stdout, a pipe", lambda folder: ("/dev/stdout", "stdout"), False),
+                 ("/dev/fd/1, a pipe", lambda folder: ("/dev/fd/1", "stdout"), False),
+                 ("/dev/stdout, a file", lambda folder: ("/dev/stdout", "file"), False),
+                 ("a character device", lambda folder: (device_like(folder, "/dev/null"), None),
+                  False)]
+        for user_name, user in self.users():
+            for name, make, root_only in cases:
+                if root_only and user_name != "root":
+                    continue
+                with self.subTest(user=user_name, target=name):
+                    folder = self.folder_for(name, user)
+                    path, read_back = make(folder)
+                    if user:
+                        for entry in os.listdir(folder):
+                            if entry != "private.json" or name != "another user's file":
+                                os.lchown(os.path.join(folder, entry), user["user"], user["group"])
+                    watched = [path] + ([read_back] if isinstance(read_back, str)
+                                        and os.path.lexists(read_back) else [])
+                    before = {p: snapshot(p) for p in watched if os.path.lexists(p)}
+                    names = set(os.listdir(folder))
+                    stdout = subprocess.PIPE
+                    if read_back == "file":
+                        read_back = os.path.join(folder, "redirected")
+                        with open(read_back, "wb") as f:
+                            f.write(b"before\n")
+                        names.add("redirected")
+                        stdout = open(read_back, "ab")
+                    result = self.export(path, user, stdout)
+                    if stdout is not subprocess.PIPE:
+                        stdout.close()
+                    self.assertEqual((result.returncode, result.stderr), (0, b""))
+                    if read_back == "stdout":
+                        self.assertIsTheExport(result.stdout)
+                    elif isinstance(read_back, FifoReader):
+                        read_back.join(timeout=60)
+                        self.assertIsTheExport(read_back.data)
+                    elif read_back is not None:
+                        with open(read_back, "rb") as f:
+                            data = f.read()
+                        # A redirection's file is written into from where it was, as "-" is.
+                        if data.startswith(b"before\n"):
+                            data = data[len(b"before\n"):]
+                        self.assertIsTheExport(data)
+                        names.add(os.path.relpath(read_back, folder).split("/")[0])
+                    self.assertEqual({p: snapshot(p) for p in before}, before)
+                    self.assertEqual(set(os.listdir(folder)), names)
+
+    def test_a_new_file_gets_what_the_umask_leaves(self):
+        folder = self.folder_for("umask", {})
+        for mask, mode in ((0o022, 0o644), (0o077, 0o600), (0o002, 0o664)):
+            with self.subTest(umask=oct(mask)):
+                path = os.path.join(folder, "new-%o.json" % mask)
+                result = subprocess.run([self.brask, "--export", path, self.root],
+                                        preexec_fn=lambda: os.umask(mask))
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(stat.S_IMODE(os.stat(path).st_mode), mode)
+
+    def test_a_target_that_cannot_be_written_is_named_with_the_reason(self):
+        folder = self.folder_for("errors", {})
+        closed = os.path.join(folder, "closed")
+        os.mkdir(closed, 0o555)
+        listening = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listening.close)
+        listening.bind(os.path.join(folder, "socket"))
+        cases = [(device_like(folder, "/dev/full"), "No space left on device", {}),
+                 (folder, "Is a directory", {}),
+                 (os.path.join(folder, "missing", "x.json"), "No such file or directory", {}),
+                 (os.path.join(folder, "socket"), "neither a file, a FIFO nor a character device",
+                  {})]
+        if self.nobody is not None:
+            cases.append((os.path.join(closed, "x.json"), "Permission denied",
+                          self.users()[1][1]))
+        for path, reason, user in cases:
+            with self.subTest(target=path):
+                names = sorted(os.listdir(folder)), sorted(os.listdir(closed))
+                result = self.export(path, user)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr.decode(),
+                                 "brask: cannot write '%s': %s\n" % (path, reason))
+                self.assertEqual((sorted(os.listdir(folder)), sorted(os.listdir(closed))), names)
+
+    def test_a_signal_during_an_export_leaves_nothing_beside_the_target(self):
+        # Large enough that the export is caught while its file is open.
+        big = os.path.join(self.tmp.name, "big")
+        for i in range(100):
+            for j in range(100):
+                os.makedirs(os.path.join(big, "d%02d" % i, "e%02d" % j))
+        folder = self.folder_for("signals", {})
+        target = os.path.join(folder, "kept.json")
+        try:
+            os.close(os.open(folder, os.O_TMPFILE | os.O_WRONLY, 0o600))
+            unnamed = True
+        except OSError:
+            unnamed = False
+        # Nothing can remove a named file under SIGKILL: that needs a file without a name.
+        signals = [signal.SIGINT, signal.SIGTERM] + ([signal.SIGKILL] if unnamed else [])
+        for sig in signals:
+            with self.subTest(signal=sig.name):
+                with open(target, "w") as f:
+                    f.write("old")
+                brask = subprocess.Popen([self.brask, "--export", target, big],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                self.addCleanup(brask.kill)
+                self.assertTrue(self.wait_for_descriptor_in(brask.pid, folder),
+                                "the export never had its file open")
+                os.kill(brask.pid, signal.SIGSTOP)
+                os.kill(brask.pid, sig)
+                os.kill(brask.pid, signal.SIGCONT)
+                brask.communicate(timeout=60)
+                self.assertEqual(brask.returncode, -sig)
+                self.assertEqual(os.listdir(folder), ["kept.json"])
+                with open(target) as f:
+                    self.assertEqual(f.read(), "old")
+
+    @staticmethod
+    def wait_for_descriptor_in(pid, folder, timeout=30):
+        """Whether process pid comes to hold a descriptor of a file in folder (with a name or,
+        made with O_TMPFILE, without: "folder/#123 (deleted)")."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                descriptors = os.listdir("/proc/%d/fd" % pid)
+            except OSError:
+                return False  # ended
+            for fd in descriptors:
+                try:
+                    if os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith(folder + "/"):
+                        return True
+                except OSError:
+                    pass  # closed meanwhile
+        return False
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ import unittest
 BRASK = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else "build/app/brask")
 # The version that --version must print: the build's, as CMake passes it.
 VERSION = sys.argv.pop(1) if len(sys.argv) > 1 else None
+# The build's own, beside the window's module (the tests of other users run a copy).
+BUILT_BRASK = BRASK
 
 
 def sparse_file(path, size, dir_fd=None):
@@ -312,6 +314,35 @@ class ReportTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 2)
                 self.assertEqual(result.stdout, b"")
                 self.assertIn(b"brask: ", result.stderr)
+
+    def test_option_errors_are_said_before_the_display_is_looked_for(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        unknown = "brask: unrecognized option '%s'\nTry 'brask --help' for more information.\n"
+        bad = "brask: %s\nTry 'brask --help' for more information.\n"
+        no_display = ("brask: no display to show the window on (DISPLAY is not set); "
+                      "for a text report use: brask --report FOLDER\n")
+        cases = [(["--frobnicate"], unknown % "--frobnicate"),
+                 (["--frobnicate", self.root], unknown % "--frobnicate"),
+                 (["-x", self.root], unknown % "-x"),
+                 # Qt's options are passed over, not taken for the window's mistakes...
+                 (["-platform", "xcb", "-style=Fusion", "--bogus"], unknown % "--bogus"),
+                 (["-qwindowtitle", "--not-an-option", self.root], no_display),
+                 # ...and without a mistake the display is what is missing.
+                 (["-style", "Fusion", "-reverse", self.root], no_display),
+                 (["--report", "--bogus", self.root], bad % "unknown option '--bogus'"),
+                 (["--report", "--sort=size", self.root],
+                  bad % "invalid sort order 'size' (use bytes, name or scan)"),
+                 (["--report", "--top=0", self.root],
+                  bad % "invalid count '0' for --top (use 1 to 1000000)"),
+                 (["--export", "x.json", "--exclude=", self.root],
+                  bad % "--exclude= needs a pattern")]
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = subprocess.run([BUILT_BRASK] + args, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
+                                 (2, b"", message))
 
     def test_help_and_version(self):
         self.assertIsNotNone(VERSION, "usage: report_test.py BRASK VERSION")
