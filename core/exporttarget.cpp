@@ -80,19 +80,18 @@ std::string TemporaryName(const std::string& strName) {
     return strTemporary;
 }
 
-// The existing file's mode, owner and group on nFile. A group that cannot be kept takes the
-// group's bits with it: they would go to this process's group instead.
+// The existing file's permissions, owner and group on nFile. A group that cannot be kept takes
+// the group's bits with it: they would go to this process's group instead.
 int KeepModeAndOwner(int nFile, const struct stat& existing) {
-    mode_t nMode = existing.st_mode & 0777;
     struct stat made;
     if (fstat(nFile, &made) != 0) {
         return errno;
     }
-    if ((made.st_uid != existing.st_uid || made.st_gid != existing.st_gid) &&
-        fchown(nFile, existing.st_uid, existing.st_gid) != 0 &&
-        (made.st_gid == existing.st_gid || fchown(nFile, -1, existing.st_gid) != 0)) {
-        nMode &= made.st_gid == existing.st_gid ? 0777 : ~mode_t{070};
-    }
+    const bool bOwnerKept = (made.st_uid == existing.st_uid && made.st_gid == existing.st_gid) ||
+                            fchown(nFile, existing.st_uid, existing.st_gid) == 0;
+    const bool bGroupKept = bOwnerKept || made.st_gid == existing.st_gid ||
+                            fchown(nFile, static_cast<uid_t>(-1), existing.st_gid) == 0;
+    const mode_t nMode = existing.st_mode & (bGroupKept ? 0777 : 0707);
     return fchmod(nFile, nMode) == 0 ? 0 : errno;
 }
 

@@ -17,8 +17,8 @@
 // - a symbolic link is followed to its target, which the export replaces; the link stays;
 // - a file (new, or one that exists) is written beside its name first, without a name where
 //   the file system allows it (O_TMPFILE), and given the name at once when complete. One that
-//   exists keeps its mode, never wider, and its owner and group where this process may give
-//   them; a new one gets the mode that the umask leaves of 0666.
+//   exists keeps its permissions (never wider, and no set-ID bits) and its owner and group
+//   where this process may give them; a new one gets what the umask leaves of 0666.
 // A file written under a name of its own meanwhile is removed on every error, and should
 // SIGINT, SIGTERM or SIGHUP end the process.
 class CExportTarget {
