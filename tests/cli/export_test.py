@@ -355,11 +355,12 @@ class ExportTargetTest(unittest.TestCase):
                                         and os.path.lexists(read_back) else [])
                     before = {p: snapshot(p) for p in watched if os.path.lexists(p)}
                     names = set(os.listdir(folder))
-                    stdout = subprocess.PIPE
+                    stdout, prefix = subprocess.PIPE, b""
                     if read_back == "file":
+                        prefix = b"before\n"
                         read_back = os.path.join(folder, "redirected")
                         with open(read_back, "wb") as f:
-                            f.write(b"before\n")
+                            f.write(prefix)
                         names.add("redirected")
                         stdout = open(read_back, "ab")
                     result = self.export(path, user, stdout)
@@ -374,10 +375,10 @@ class ExportTargetTest(unittest.TestCase):
                     elif read_back is not None:
                         with open(read_back, "rb") as f:
                             data = f.read()
-                        # A redirection's file is written into from where it was, as "-" is.
-                        if data.startswith(b"before\n"):
-                            data = data[len(b"before\n"):]
-                        self.assertIsTheExport(data)
+                        # A redirection's file is written into as "-" would write it: here
+                        # appended to.
+                        self.assertEqual(data[:len(prefix)], prefix)
+                        self.assertIsTheExport(data[len(prefix):])
                         names.add(os.path.relpath(read_back, folder).split("/")[0])
                     self.assertEqual({p: snapshot(p) for p in before}, before)
                     self.assertEqual(set(os.listdir(folder)), names)
