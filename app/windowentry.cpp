@@ -48,8 +48,8 @@ std::unique_ptr<CGuardedApplication> MakeApplication(int& argc, char** argv) {
     return pApplication;
 }
 
-// An option that neither the window nor Qt knows, said before the display is looked for:
-// without one, it would be said to be missing instead. true when one was said.
+// An option that neither the window nor Qt knows is said before the display is looked for:
+// else a machine without one would hear of the display instead. true when one was said.
 bool RefuseUnknownOption(const std::vector<std::string>& args) {
     CCommandLineInfo info;
     info.ParseCommandLine(CToolkitOptions::Remove(args));
