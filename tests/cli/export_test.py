@@ -400,11 +400,13 @@ class ExportTargetTest(unittest.TestCase):
         listening = socket.socket(socket.AF_UNIX)
         self.addCleanup(listening.close)
         listening.bind(os.path.join(folder, "socket"))
+        os.symlink("loop", os.path.join(folder, "loop"))
         cases = [(device_like(folder, "/dev/full"), "No space left on device", {}),
                  (folder, "Is a directory", {}),
                  (os.path.join(folder, "missing", "x.json"), "No such file or directory", {}),
                  (os.path.join(folder, "socket"), "neither a file, a FIFO nor a character device",
-                  {})]
+                  {}),
+                 (os.path.join(folder, "loop"), "Too many levels of symbolic links", {})]
         if self.nobody is not None:
             cases.append((os.path.join(closed, "x.json"), "Permission denied",
                           self.users()[1][1]))
