@@ -234,6 +234,15 @@ const CKeptFolder* ScanKeepingEverything(CFolderUsage& usage, CScanResult& resul
     return pTree->GetRoot();
 }
 
+// Whether writing the export into strExport went well (strError empty); else says why not.
+bool WentWell(const std::string& strExport, const std::string& strError, std::ostream& err) {
+    if (!strError.empty()) {
+        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
+            << '\n';
+    }
+    return strError.empty();
+}
+
 }  // namespace
 
 bool CReportCommand::Handles(const std::vector<std::string>& args) {
@@ -362,16 +371,18 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
 }
 
 // The target is opened before the scan: a path that cannot be written is said at once, not
-// after the walk of a large tree, and a FIFO's reader is waited for first.
+// after the walk of a large tree, and a FIFO's reader is waited for first. A file that needs a
+// name of its own while it is written is made again after the scan, which would list it.
 int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& strExport = *options.m_strExport;
     const bool bStandardOutput = strExport == "-";
     CExportTarget target;
-    if (std::string strError = bStandardOutput ? std::string() : target.Open(strExport);
-        !strError.empty()) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
-            << '\n';
+    if (!bStandardOutput && !WentWell(strExport, target.Open(strExport), err)) {
         return 1;
+    }
+    const bool bOpenAgain = target.HasTemporaryName();
+    if (bOpenAgain) {
+        target.Abandon();
     }
     CScanResult result;
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
@@ -384,16 +395,16 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
     }
     const CKeptFolder& root = *pRoot;
     const CNcduExport::CMade made = CNcduExport::CMade::Now();
+    if (bOpenAgain && !WentWell(strExport, target.Open(strExport), err)) {
+        return 1;
+    }
     if (bStandardOutput) {
         CNcduExport::Write(root, result.m_strFolder, made, out);
         if (!Flush(out, err)) {
             return 1;
         }
-    } else if (const std::string strError =
-                   CNcduExport::WriteInto(target, root, result.m_strFolder, made);
-               !strError.empty()) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
-            << '\n';
+    } else if (!WentWell(strExport, CNcduExport::WriteInto(target, root, result.m_strFolder, made),
+                         err)) {
         return 1;
     }
     if (result.m_nUnreadableFolders != 0 || root.m_nUnreadable != 0) {

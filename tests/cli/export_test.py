@@ -270,6 +270,14 @@ class ExportTargetTest(unittest.TestCase):
                                 check=True)
         cls.tree = json.loads(result.stdout)[3]
         cls.nobody = pwd.getpwnam("nobody") if os.geteuid() == 0 else None
+        # Preloaded for what a test cannot choose: a file system without O_TMPFILE, a stop
+        # just before the rename.
+        cls.shim = os.path.join(cls.tmp.name, "fsshim.so")
+        compiled = subprocess.run(["cc", "-shared", "-fPIC", "-o", cls.shim,
+                                   os.path.join(os.path.dirname(__file__), "fsshim.c"), "-ldl"],
+                                  stderr=subprocess.PIPE) if shutil.which("cc") else None
+        if compiled is None or compiled.returncode != 0:
+            cls.shim = None
 
     @classmethod
     def tearDownClass(cls):
@@ -451,6 +459,74 @@ class ExportTargetTest(unittest.TestCase):
                 self.assertEqual(os.listdir(folder), ["kept.json"])
                 with open(target) as f:
                     self.assertEqual(f.read(), "old")
+
+    def shimmed(self, **variables):
+        """The environment that preloads the shim with variables set, or a skip."""
+        if self.shim is None:
+            self.skipTest("no C compiler for the file system shim")
+        # A sanitized build wants its runtime first; the shim comes before it here.
+        return dict(os.environ, LD_PRELOAD=self.shim, ASAN_OPTIONS="verify_asan_link_order=0",
+                    **variables)
+
+    WAYS = [("without a name", {}), ("named, no O_TMPFILE", {"BRASK_TEST_NO_TMPFILE": "1"})]
+
+    def test_a_signal_as_the_file_gets_its_name_leaves_nothing_beside_it(self):
+        folder = self.folder_for("rename", {})
+        target = os.path.join(folder, "kept.json")
+        for way, variables in self.WAYS:
+            for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+                with self.subTest(way=way, signal=sig.name):
+                    with open(target, "w") as f:
+                        f.write("old")
+                    env = self.shimmed(BRASK_TEST_STOP_AT_RENAME="1", **variables)
+                    brask = subprocess.Popen([self.brask, "--export", target, self.root],
+                                             env=env, stderr=subprocess.PIPE)
+                    self.addCleanup(brask.kill)
+                    self.assertTrue(self.wait_until_stopped(brask.pid), "it never stopped")
+                    # Complete, under a name of its own, about to be renamed over the target.
+                    self.assertEqual(len(os.listdir(folder)), 2, os.listdir(folder))
+                    os.kill(brask.pid, sig)
+                    os.kill(brask.pid, signal.SIGCONT)
+                    brask.communicate(timeout=60)
+                    self.assertEqual(brask.returncode, -sig)
+                    self.assertEqual(os.listdir(folder), ["kept.json"])
+                    # The signal may reach another thread while this one renames: then the
+                    # export is whole in its place. Never anything between the two.
+                    with open(target, "rb") as f:
+                        content = f.read()
+                    if content != b"old":
+                        self.assertIsTheExport(content)
+
+    def test_an_export_inside_the_folder_it_scans_does_not_list_itself(self):
+        root = self.folder_for("inside", {})
+        written_file(os.path.join(root, "f"), 5)
+        target = os.path.join(root, "self.json")
+        for way, variables in self.WAYS:
+            for run in ("new", "again"):
+                with self.subTest(way=way, run=run):
+                    names = set(os.listdir(root))
+                    subprocess.run([self.brask, "--export", target, root], check=True,
+                                   env=self.shimmed(**variables))
+                    with open(target, "rb") as f:
+                        listed = {(item[0] if isinstance(item, list) else item)["name"]
+                                  for item in json.load(f)[3][1:]}
+                    self.assertEqual(listed, names)
+                    self.assertEqual(set(os.listdir(root)), names | {"self.json"})
+            os.remove(target)
+
+    @staticmethod
+    def wait_until_stopped(pid, timeout=30):
+        """Whether process pid comes to be stopped (by a signal) within timeout seconds."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().rsplit(")", 1)[1].split()[0] == "T":
+                        return True
+            except OSError:
+                return False
+            time.sleep(0.01)
+        return False
 
     @staticmethod
     def wait_for_descriptor_in(pid, folder, timeout=30):
