@@ -16,6 +16,7 @@
 #include "resstring.h"
 #include "scanwatch.h"
 #include "stringtable.h"
+#include "watchbudget.h"
 #include "winapp.h"
 
 namespace {
@@ -259,8 +260,10 @@ QString CMainFrame::UnfollowedText(const CBraskDoc& document) {
                           .arg(Count(document.m_unfollowed.m_nAll))
                           .arg((document.m_nRecheckMs + 999) / 1000);
     if (document.m_unfollowed.m_nBeyondLimit > 0) {
+        // In a container the namespace's own limit may be the one that binds.
+        const char* pszLimit = CWatchBudget::SysctlName(CWatchBudget::BindingLimit());
         strText += CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
-                       .arg(Count(document.m_unfollowed.m_nBeyondLimit));
+                       .arg(Count(document.m_unfollowed.m_nBeyondLimit), QLatin1String(pszLimit));
     }
     return strText;
 }

@@ -110,7 +110,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_TIP_EXCLUDED, "走査の設定により除外されています"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
-     "うち %1 個は監視の上限を超えています (sysctl fs.inotify.max_user_watches で上げられます)。"},
+     "うち %1 個は監視の上限を超えています (sysctl %2 で上げられます)。"},
     {IDS_ACC_MEASURE_PANE, "集計方法"},
     {IDS_ACC_COMPARISON_PANE, "比較している結果ファイル"},
     {IDS_TRASH_IS_LINK,
