@@ -70,7 +70,9 @@ int CFolderScanner::DefaultThreadCount() {
 CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
     : m_listing(listing),
       m_open(listing, m_progress),
-      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount()) {}
+      // A worker takes its batches before any task, so that one without room for them
+      // leaves the pool rather than fail a task halfway.
+      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount(), [] { BatchBuffer(0); }) {}
 
 CFolderScanner::~CFolderScanner() = default;
 

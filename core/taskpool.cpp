@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "taskpool.h"
 
+#include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -11,7 +13,7 @@ thread_local std::size_t t_nWorker = 0;
 
 }  // namespace
 
-CTaskPool::CTaskPool(int nThreads) {
+CTaskPool::CTaskPool(int nThreads, Task prepareWorker) {
     const std::size_t nCount = nThreads < 1 ? 1 : static_cast<std::size_t>(nThreads);
     for (std::size_t i = 0; i < nCount; ++i) {
         m_workers.push_back(std::make_unique<CWorker>());
@@ -20,12 +22,23 @@ CTaskPool::CTaskPool(int nThreads) {
     // Threads may not start when memory or the process limit runs short: the pool then
     // works with those that did, or with the waiting thread alone. Queues without a
     // thread of their own are served by stealing.
-    try {
-        for (std::size_t i = 0; i < nCount; ++i) {
-            m_threads.emplace_back([this, i] { RunWorker(i); });
+    for (std::size_t i = 0; i < nCount; ++i) {
+        m_nWorking.fetch_add(1);
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_nPreparing;
         }
-    } catch (const std::system_error&) {
+        try {
+            m_threads.emplace_back([this, i, &prepareWorker] { RunWorker(i, prepareWorker); });
+        } catch (const std::system_error&) {
+            m_nWorking.fetch_sub(1);
+            std::lock_guard lock(m_mutex);
+            --m_nPreparing;
+            break;
+        }
     }
+    std::unique_lock lock(m_mutex);  // prepareWorker is used until then
+    m_cvIdle.wait(lock, [this] { return m_nPreparing == 0; });
 }
 
 CTaskPool::~CTaskPool() {
@@ -67,7 +80,7 @@ void CTaskPool::Submit(Task task) {
 }
 
 bool CTaskPool::IsHungry() const {
-    return m_nQueued.load(std::memory_order_relaxed) < static_cast<long>(m_workers.size());
+    return m_nQueued.load(std::memory_order_relaxed) < std::max(1, m_nWorking.load());
 }
 
 bool CTaskPool::TakeTask(std::size_t nIndex, Task& task) {
@@ -94,13 +107,19 @@ bool CTaskPool::TakeTask(std::size_t nIndex, Task& task) {
     return false;
 }
 
-void CTaskPool::RunWorker(std::size_t nIndex) {
+void CTaskPool::RunWorker(std::size_t nIndex, const Task& prepareWorker) {
     t_pPool = this;
     t_nWorker = nIndex;
+    if (!PrepareWorker(prepareWorker)) {
+        return;
+    }
     Task task;
     for (;;) {
         if (TakeTask(nIndex, task)) {
-            RunTask(task);
+            if (!RunTask(task)) {
+                LeavePool();
+                return;
+            }
             continue;
         }
         std::unique_lock lock(m_mutex);
@@ -113,19 +132,60 @@ void CTaskPool::RunWorker(std::size_t nIndex) {
     }
 }
 
-// A task that throws (memory ran out) must not end the process from a worker thread: the
-// first such exception is handed to whoever waits.
-void CTaskPool::RunTask(Task& task) {
+// False when the worker could not take what it needs, and has left.
+bool CTaskPool::PrepareWorker(const Task& prepareWorker) {
+    bool bPrepared = true;
+    try {
+        if (prepareWorker) {
+            prepareWorker();
+        }
+    } catch (...) {
+        bPrepared = false;
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!bPrepared) {
+            m_nWorking.fetch_sub(1);
+        }
+        --m_nPreparing;
+    }
+    m_cvIdle.notify_all();
+    return bPrepared;
+}
+
+// The tasks left in this worker's queue go to the others by stealing, or to the waiting
+// thread once no worker is left.
+void CTaskPool::LeavePool() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_nWorking.fetch_sub(1);
+    }
+    m_cvWork.notify_all();
+    m_cvIdle.notify_all();
+}
+
+// A task that throws must not end the process from a worker thread: the first such
+// exception is handed to whoever waits. False when it ran out of memory.
+bool CTaskPool::RunTask(Task& task) {
+    bool bOutOfMemory = false;
     try {
         task();
+    } catch (const std::bad_alloc&) {
+        bOutOfMemory = true;
+        KeepFailure();
     } catch (...) {
-        std::lock_guard lock(m_mutex);
-        if (!m_pFailure) {
-            m_pFailure = std::current_exception();
-        }
+        KeepFailure();
     }
     task = nullptr;
     FinishTask();
+    return !bOutOfMemory;
+}
+
+void CTaskPool::KeepFailure() {
+    std::lock_guard lock(m_mutex);
+    if (!m_pFailure) {
+        m_pFailure = std::current_exception();
+    }
 }
 
 void CTaskPool::FinishTask() {
@@ -141,12 +201,20 @@ void CTaskPool::Wait() {
 }
 
 bool CTaskPool::WaitFor(std::chrono::milliseconds timeout) {
-    bool bIdle;
-    if (m_threads.empty()) {
-        bIdle = RunQueuedTasks(std::chrono::steady_clock::now() + timeout);
-    } else {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool bIdle = false;
+    for (;;) {
+        if (m_nWorking.load() == 0) {
+            bIdle = RunQueuedTasks(deadline);
+            break;
+        }
         std::unique_lock lock(m_mutex);
-        bIdle = m_cvIdle.wait_for(lock, timeout, [this] { return m_nUnfinished.load() == 0; });
+        m_cvIdle.wait_until(lock, deadline,
+                            [this] { return m_nUnfinished.load() == 0 || m_nWorking.load() == 0; });
+        bIdle = m_nUnfinished.load() == 0;
+        if (bIdle || m_nWorking.load() > 0) {
+            break;  // done, or the time is up while workers are on it
+        }
     }
     if (bIdle) {
         RethrowFailure();

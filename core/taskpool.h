@@ -22,8 +22,10 @@ public:
     using Task = std::function<void()>;
 
     // Starts nThreads workers, or as many as the system lets start (none: the threads that
-    // wait run the tasks).
-    explicit CTaskPool(int nThreads);
+    // wait run the tasks). Each worker runs prepareWorker first, if given, to take what it
+    // needs of its own (buffers, its malloc arena); one that finds no memory for it
+    // (std::bad_alloc) leaves the pool. Returns once every worker has prepared or left.
+    explicit CTaskPool(int nThreads, Task prepareWorker = nullptr);
     ~CTaskPool();
     CTaskPool(const CTaskPool&) = delete;
     CTaskPool& operator=(const CTaskPool&) = delete;
@@ -31,15 +33,17 @@ public:
     // Queues task; throws std::bad_alloc, leaving the pool as it was, when memory runs out.
     void Submit(Task task);
     // Blocks until every submitted task, and every task they submitted, has finished. When
-    // a task threw, the first exception is thrown here (once the pool is idle).
+    // a task threw, the first exception is thrown here (once the pool is idle). A worker
+    // whose task ran out of memory (std::bad_alloc) leaves the pool after it, giving back
+    // its stack: the work after it has that much more room.
     void Wait();
     // As Wait, but gives up after timeout; true when the pool is idle.
     bool WaitFor(std::chrono::milliseconds timeout);
     // Whether queued work falls short of keeping every worker busy: a hint that splitting
     // a piece of work would pay off.
     bool IsHungry() const;
-    // The workers that did start.
-    int GetThreadCount() const { return static_cast<int>(m_threads.size()); }
+    // The workers that did start and have not left.
+    int GetThreadCount() const { return m_nWorking.load(); }
 
 private:
     struct CWorker {
@@ -47,10 +51,13 @@ private:
         std::deque<Task> m_tasks;
     };
 
-    void RunWorker(std::size_t nIndex);
+    void RunWorker(std::size_t nIndex, const Task& prepareWorker);
+    bool PrepareWorker(const Task& prepareWorker);
+    void LeavePool();
     bool RunQueuedTasks(std::chrono::steady_clock::time_point deadline);
     bool TakeTask(std::size_t nIndex, Task& task);
-    void RunTask(Task& task);
+    bool RunTask(Task& task);
+    void KeepFailure();
     void FinishTask();
     void RethrowFailure();
 
@@ -60,6 +67,8 @@ private:
     std::atomic<long> m_nQueued{0};            // tasks waiting in some queue
     std::atomic<long> m_nUnfinished{0};        // tasks submitted and not yet finished
     std::atomic<int> m_nSleeping{0};
+    std::atomic<int> m_nWorking{0};  // workers started that have not left
+    int m_nPreparing = 0;            // guarded by m_mutex
     std::atomic<bool> m_bStopping{false};
     std::mutex m_mutex;  // guards the sleeps on the two condition variables
     std::condition_variable m_cvWork;

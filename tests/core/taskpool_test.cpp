@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <new>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 // AddressSanitizer ends the program when an allocation fails, instead of failing it.
@@ -204,6 +206,88 @@ TEST(TaskPoolTest, WaitForTimesOutWhileWorkRuns) {
     EXPECT_FALSE(pool.WaitFor(std::chrono::milliseconds(20)));
     bRelease = true;
     EXPECT_TRUE(pool.WaitFor(std::chrono::seconds(30)));
+}
+
+// Workers that find no memory for what they take before any task leave the pool; those
+// left, or the waiting thread once none is, still run every task.
+TEST(TaskPoolTest, WorkersThatCannotPrepareLeaveThePool) {
+    struct CCase {
+        int m_nThreads;
+        int m_nFailing;  // the first workers to prepare fail
+    };
+    for (const CCase& test : {CCase{4, 0}, CCase{4, 1}, CCase{4, 3}, CCase{4, 4}, CCase{1, 1}}) {
+        SCOPED_TRACE(std::to_string(test.m_nFailing) + " of " + std::to_string(test.m_nThreads));
+        std::atomic<int> nPrepared{0};
+        std::atomic<bool> bOnCaller{false};
+        const std::thread::id caller = std::this_thread::get_id();
+        CTaskPool pool(test.m_nThreads, [&] {
+            bOnCaller = bOnCaller || std::this_thread::get_id() == caller;
+            if (nPrepared++ < test.m_nFailing) {
+                throw std::bad_alloc();
+            }
+        });
+        EXPECT_EQ(nPrepared.load(),
+                  test.m_nThreads);  // all of them, before the constructor returns
+        EXPECT_FALSE(bOnCaller.load());
+        EXPECT_EQ(pool.GetThreadCount(), test.m_nThreads - test.m_nFailing);
+        std::atomic<int> nRun{0};
+        pool.Submit([&] { SpawnTree(pool, nRun, 10); });
+        EXPECT_NO_THROW(pool.Wait());
+        EXPECT_EQ(nRun.load(), (1 << 11) - 1);
+    }
+}
+
+// A worker whose task runs out of memory leaves after it, once the others ran; any other
+// exception leaves the workers as they were. The last to leave hands the work to the
+// waiting thread.
+TEST(TaskPoolTest, AWorkerWhoseTaskRunsOutOfMemoryLeaves) {
+    for (const int nThreads : {1, 3}) {
+        for (const bool bOutOfMemory : {true, false}) {
+            SCOPED_TRACE(std::to_string(nThreads) + (bOutOfMemory ? " bad_alloc" : " other"));
+            CTaskPool pool(nThreads);
+            std::atomic<int> nRun{0};
+            pool.Submit([&] {
+                SpawnTree(pool, nRun, 6);
+                if (bOutOfMemory) {
+                    throw std::bad_alloc();
+                }
+                throw std::runtime_error("failed");
+            });
+            if (bOutOfMemory) {
+                EXPECT_THROW(pool.Wait(), std::bad_alloc);
+            } else {
+                EXPECT_THROW(pool.Wait(), std::runtime_error);
+            }
+            EXPECT_EQ(nRun.load(), (1 << 7) - 1);
+            EXPECT_EQ(pool.GetThreadCount(), bOutOfMemory ? nThreads - 1 : nThreads);
+            pool.Submit([&] { SpawnTree(pool, nRun, 8); });
+            EXPECT_NO_THROW(pool.Wait());
+            EXPECT_EQ(nRun.load(), (1 << 7) - 1 + (1 << 9) - 1);
+            EXPECT_TRUE(pool.WaitFor(std::chrono::milliseconds(0)));
+        }
+    }
+}
+
+// While the last worker is busy, the waiter waits; once it has left, the waiter runs what it
+// left queued and comes back within its time.
+TEST(TaskPoolTest, TheWaiterTakesOverTheWorkOfTheLastWorkerToLeave) {
+    CTaskPool pool(1);
+    std::atomic<bool> bRelease{false};
+    std::atomic<int> nRun{0};
+    pool.Submit([&] {
+        for (int i = 0; i < 20; ++i) {
+            pool.Submit([&] { ++nRun; });
+        }
+        while (!bRelease.load()) {
+            std::this_thread::yield();
+        }
+        throw std::bad_alloc();
+    });
+    EXPECT_FALSE(pool.WaitFor(std::chrono::milliseconds(20)));
+    bRelease = true;
+    EXPECT_THROW(pool.WaitFor(std::chrono::seconds(30)), std::bad_alloc);
+    EXPECT_EQ(nRun.load(), 20);
+    EXPECT_EQ(pool.GetThreadCount(), 0);
 }
 
 }  // namespace
