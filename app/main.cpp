@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addressspace.h"
 #include "reportcommand.h"
 
 namespace {
@@ -49,6 +50,7 @@ int RunWindow(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    CAddressSpace::CapMallocArenas();  // before the window's or the scan's threads
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (CReportCommand::Handles(args)) {
         std::ios::sync_with_stdio(false);  // a report of a large folder is many lines

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "addressspace.h"
 #include "direntbatch.h"
 #include "folderreader.h"
 #include "mountinfo.h"
@@ -64,7 +65,7 @@ bool IsExcluded(const CMountTree::CNode* pMounts) {
 }  // namespace
 
 int CFolderScanner::DefaultThreadCount() {
-    return std::clamp(4 * UsableCores(), 4, 32);
+    return CAddressSpace::AffordableWorkers(std::clamp(4 * UsableCores(), 4, 32));
 }
 
 CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)

@@ -99,7 +99,8 @@ public:
     CScanProgress& GetProgress() { return m_progress; }
     int GetThreadCount() const { return m_pool.GetThreadCount(); }
 
-    // Threads wait on the disk with a cold cache, so more of them than cores pay off.
+    // Threads wait on the disk with a cold cache, so more of them than cores pay off; under
+    // a limit on the address space, as many as it affords (see CAddressSpace).
     static int DefaultThreadCount();
 
 private:
