@@ -22,14 +22,23 @@ namespace {
 
 constexpr std::size_t kNamespaceLimit = 600;
 
+// Writes strText to a file of /proc, true when the kernel took it. Each write goes out at
+// once: the order of the namespace's files matters.
+bool WriteProcFile(const char* pszFile, const std::string& strText) {
+    std::ofstream file(pszFile);
+    file << strText;
+    file.close();
+    return static_cast<bool>(file);
+}
+
 // Only while the process is the one thread that it is at the start of main.
 bool EnterUserNamespace(std::size_t nLimit) {
     const uid_t nUser = geteuid();
     const gid_t nGroup = getegid();
-    return unshare(CLONE_NEWUSER) == 0 && std::ofstream("/proc/self/setgroups") << "deny" &&
-           std::ofstream("/proc/self/uid_map") << "0 " << nUser << " 1" &&
-           std::ofstream("/proc/self/gid_map") << "0 " << nGroup << " 1" &&
-           std::ofstream("/proc/sys/user/max_inotify_watches") << nLimit;
+    return unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
+           WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(nUser) + " 1") &&
+           WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(nGroup) + " 1") &&
+           WriteProcFile("/proc/sys/user/max_inotify_watches", std::to_string(nLimit));
 }
 
 // Watches that a new inotify instance adds on folders made below strBase, at most nMost,

@@ -177,6 +177,15 @@ TEST(WatchBudgetTest, TakesHalfOfWhatTheOtherProgramsLeave) {
     EXPECT_EQ(CWatchBudget::Default(proc.Path()), 65536u / 2);  // no process in this /proc
 }
 
+// Writes strText to a file of /proc, true when the kernel took it. Each write goes out at
+// once: the order of the namespace's files matters.
+bool WriteProcFile(const char* pszFile, const std::string& strText) {
+    std::ofstream file(pszFile);
+    file << strText;
+    file.close();
+    return static_cast<bool>(file);
+}
+
 // Runs body in a child process in a user namespace of its own, whose
 // user.max_inotify_watches is nLimit, and gives back what body wrote; nothing when such a
 // namespace cannot be made here.
@@ -192,11 +201,11 @@ std::optional<std::string> RunInUserNamespace(std::size_t nLimit,
     if (nChild == 0) {
         close(pipeEnds[0]);
         std::ostringstream out;
-        const bool bMade = unshare(CLONE_NEWUSER) == 0 &&
-                           std::ofstream("/proc/self/setgroups") << "deny" &&
-                           std::ofstream("/proc/self/uid_map") << "0 " << nUser << " 1" &&
-                           std::ofstream("/proc/self/gid_map") << "0 " << nGroup << " 1" &&
-                           std::ofstream("/proc/sys/user/max_inotify_watches") << nLimit;
+        const bool bMade =
+            unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
+            WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(nUser) + " 1") &&
+            WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(nGroup) + " 1") &&
+            WriteProcFile("/proc/sys/user/max_inotify_watches", std::to_string(nLimit));
         if (bMade) {
             body(out);
         }
@@ -278,6 +287,59 @@ TEST(WatchBudgetTest, AKeptTreeLeavesOtherProgramsWatchesInAContainer) {
     EXPECT_GT(nBeyondLimit, 0u);
     EXPECT_EQ(nOthers, 600u - nBefore - nTaken);
     EXPECT_TRUE(bNamespaceBinds);
+}
+
+// Watches held in a namespace that the user made inside the container are charged to the
+// user in the container as well: they count, those of the container's other users do not.
+TEST(WatchBudgetTest, CountsTheNamespacesMadeInsideTheContainer) {
+    char szBase[] = "/tmp/brask-userns-XXXXXX";
+    ASSERT_NE(mkdtemp(szBase), nullptr);
+    const fs::path base = szBase;
+    const std::optional<std::string> strOut = RunInUserNamespace(600, [&](std::ostream& out) {
+        int toParent[2];
+        int toChild[2];
+        if (pipe(toParent) != 0 || pipe(toChild) != 0) {
+            return;
+        }
+        const pid_t nInner = fork();
+        if (nInner == 0) {
+            close(toChild[1]);
+            const uid_t nUser = geteuid();
+            char cReady = 'n';
+            if (unshare(CLONE_NEWUSER) == 0 &&
+                WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(nUser) + " 1")) {
+                const int nInotify = inotify_init1(IN_CLOEXEC);
+                for (int i = 0; i < 50; ++i) {
+                    const fs::path folder = base / ("inner-" + std::to_string(i));
+                    fs::create_directory(folder);
+                    inotify_add_watch(nInotify, folder.c_str(), IN_CREATE);
+                }
+                cReady = 'y';
+            }
+            char cDone = 0;
+            const bool bTold =
+                write(toParent[1], &cReady, 1) == 1 && read(toChild[0], &cDone, 1) >= 0;
+            _exit(bTold ? 0 : 1);
+        }
+        close(toChild[0]);
+        close(toParent[1]);
+        char cReady = 'n';
+        if (nInner > 0 && read(toParent[0], &cReady, 1) == 1 && cReady == 'y') {
+            out << CWatchBudget::CountNamespaceWatches(geteuid()) << ' '
+                << CWatchBudget::CountNamespaceWatches(geteuid() + 1);
+        }
+        close(toChild[1]);  // lets the inner process end
+        waitpid(nInner, nullptr, 0);
+    });
+    fs::remove_all(base);
+    if (!strOut || strOut->empty()) {
+        GTEST_SKIP() << "no nested user namespace can be made here";
+    }
+    std::istringstream in(*strOut);
+    std::size_t nOwn = 0, nOther = 0;
+    ASSERT_TRUE(in >> nOwn >> nOther) << *strOut;
+    EXPECT_EQ(nOwn, 50u);
+    EXPECT_EQ(nOther, 0u);
 }
 
 }  // namespace
