@@ -4,8 +4,10 @@
 // of what the namespace leaves, another program still gets its watches, and the status bar
 // names the namespace's limit. The test enters the namespace itself, before Qt starts a
 // thread, and skips when none can be made here.
+#include <grp.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -31,8 +33,24 @@ bool WriteProcFile(const char* pszFile, const std::string& strText) {
     return static_cast<bool>(file);
 }
 
+// As root the namespace is made by a user that holds no watches: the system's limit is
+// charged to whoever made it, and root's other programs (in other containers too, out of
+// this /proc's sight) may hold nearly all of it. Dumpable again once the user changed, or
+// /proc/self stays root's and the namespace's maps cannot be written.
+bool BecomeUserWithoutWatches() {
+    if (geteuid() != 0) {
+        return true;
+    }
+    const auto nUser = static_cast<uid_t>(2000000000 + getpid() % 100000);
+    return setgroups(0, nullptr) == 0 && setgid(nUser) == 0 && setuid(nUser) == 0 &&
+           prctl(PR_SET_DUMPABLE, 1) == 0;
+}
+
 // Only while the process is the one thread that it is at the start of main.
 bool EnterUserNamespace(std::size_t nLimit) {
+    if (!BecomeUserWithoutWatches()) {
+        return false;
+    }
     const uid_t nUser = geteuid();
     const gid_t nGroup = getegid();
     return unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "watchbudget.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,25 +188,39 @@ bool WriteProcFile(const char* pszFile, const std::string& strText) {
     return static_cast<bool>(file);
 }
 
+// As root, a user that holds no watches: the system's limit is charged to whoever made the
+// namespace, and root's other programs (in other containers too, out of this /proc's sight)
+// may hold nearly all of it. Anyone else stays who they are.
+uid_t MakerOfTheNamespace() {
+    return geteuid() == 0 ? static_cast<uid_t>(2000000000 + getpid() % 100000) : geteuid();
+}
+
+// Dumpable again once the user changed, or /proc/self stays root's and the namespace's maps
+// cannot be written.
+bool BecomeMaker(uid_t nMaker) {
+    return geteuid() == nMaker || (setgroups(0, nullptr) == 0 && setgid(nMaker) == 0 &&
+                                   setuid(nMaker) == 0 && prctl(PR_SET_DUMPABLE, 1) == 0);
+}
+
 // Runs body in a child process in a user namespace of its own, whose
 // user.max_inotify_watches is nLimit, and gives back what body wrote; nothing when such a
-// namespace cannot be made here.
-std::optional<std::string> RunInUserNamespace(std::size_t nLimit,
+// namespace cannot be made here. body works below base, which the namespace's maker owns.
+std::optional<std::string> RunInUserNamespace(std::size_t nLimit, const fs::path& base,
                                               const std::function<void(std::ostream&)>& body) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) {
+    const uid_t nMaker = MakerOfTheNamespace();
+    if (pipe(pipeEnds) != 0 || chown(base.c_str(), nMaker, nMaker) != 0) {
         return std::nullopt;
     }
-    const uid_t nUser = geteuid();
-    const gid_t nGroup = getegid();
     const pid_t nChild = fork();
     if (nChild == 0) {
         close(pipeEnds[0]);
         std::ostringstream out;
         const bool bMade =
-            unshare(CLONE_NEWUSER) == 0 && WriteProcFile("/proc/self/setgroups", "deny") &&
-            WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(nUser) + " 1") &&
-            WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(nGroup) + " 1") &&
+            BecomeMaker(nMaker) && unshare(CLONE_NEWUSER) == 0 &&
+            WriteProcFile("/proc/self/setgroups", "deny") &&
+            WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(nMaker) + " 1") &&
+            WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(nMaker) + " 1") &&
             WriteProcFile("/proc/sys/user/max_inotify_watches", std::to_string(nLimit));
         if (bMade) {
             body(out);
@@ -250,11 +266,11 @@ TEST(WatchBudgetTest, AKeptTreeLeavesOtherProgramsWatchesInAContainer) {
     char szBase[] = "/tmp/brask-userns-XXXXXX";
     ASSERT_NE(mkdtemp(szBase), nullptr);
     const fs::path base = szBase;
-    for (int i = 0; i < 1000; ++i) {
-        fs::create_directories(base / "tree" / std::to_string(i / 100) / std::to_string(i));
-    }
-    fs::create_directory(base / "other");
-    const std::optional<std::string> strOut = RunInUserNamespace(600, [&](std::ostream& out) {
+    const std::optional<std::string> strOut = RunInUserNamespace(600, base, [&](std::ostream& out) {
+        for (int i = 0; i < 1000; ++i) {
+            fs::create_directories(base / "tree" / std::to_string(i / 100) / std::to_string(i));
+        }
+        fs::create_directory(base / "other");
         const int nFirst = inotify_init1(IN_CLOEXEC);
         for (int i = 0; i < 100; ++i) {
             const fs::path folder = base / "other" / std::to_string(i);
@@ -295,7 +311,7 @@ TEST(WatchBudgetTest, CountsTheNamespacesMadeInsideTheContainer) {
     char szBase[] = "/tmp/brask-userns-XXXXXX";
     ASSERT_NE(mkdtemp(szBase), nullptr);
     const fs::path base = szBase;
-    const std::optional<std::string> strOut = RunInUserNamespace(600, [&](std::ostream& out) {
+    const std::optional<std::string> strOut = RunInUserNamespace(600, base, [&](std::ostream& out) {
         int toParent[2];
         int toChild[2];
         if (pipe(toParent) != 0 || pipe(toChild) != 0) {
