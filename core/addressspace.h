@@ -10,7 +10,7 @@
 // takes a byte, and a limit of a few hundred MiB ends the scan out of memory.
 class CAddressSpace {
 public:
-    // The arenas that malloc may make: four, which serve the workers as fast as one each
+    // The arenas that malloc may make: eight, which serve the workers as fast as one each
     // (see bench/README.md), and under a limit only as many as a quarter of the room left
     // holds (one at least: the main arena, which reserves nothing ahead). MALLOC_ARENA_MAX
     // in the environment wins. Call before any thread starts: arenas made stay.
@@ -26,6 +26,6 @@ public:
     // What a thread's stack takes, its guard included.
     static std::size_t StackBytes();
 
-    static constexpr int kArenas = 4;
+    static constexpr int kArenas = 8;
     static constexpr std::size_t kArenaBytes = 64u << 20;  // glibc's HEAP_MAX_SIZE on 64 bits
 };
