@@ -1,14 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "braskdoc.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <utility>
 
 #include <QElapsedTimer>
@@ -228,15 +226,46 @@ void CBraskDoc::Serialize(CArchive& ar) {
     m_comparison.Start(m_strFolder, m_entries);
 }
 
+namespace {
+
+// What the reading's thread made of a file: an export read whole, or a result file's bytes.
+struct COpenedFile {
+    bool m_bExport = false;
+    std::optional<CNcduImport::CExport> m_export;
+    std::string m_strError;  // why it is no whole export
+    std::optional<std::string> m_bytes;
+};
+
+}  // namespace
+
+// The file is read and, when it is an export, parsed on a thread of its own: a large export
+// takes long, and the window goes on showing what it showed until the whole of it is read.
 // An empty file holds no folder: it is read without Serialize.
 bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
-    if (std::optional<std::ifstream> file = OpenRegularFile(strPathName);
-        file && CNcduImport::LooksLikeExport(*file)) {
-        return OpenExport(*file, strPathName);
+    auto pOpened = std::make_shared<COpenedFile>();
+    const EReadOutcome eOutcome = ReadInBackground(
+        strPathName, [pOpened](std::istream& in, std::optional<std::uint64_t> nSize) {
+            pOpened->m_bExport = CNcduImport::LooksLikeExport(in);
+            if (pOpened->m_bExport) {
+                pOpened->m_export =
+                    CNcduImport::Read(in, CNcduImport::CLimits(), pOpened->m_strError);
+            } else {
+                pOpened->m_bytes = ReadDocumentBytes(in, nSize);
+            }
+        });
+    if (eOutcome == EReadOutcome::kStopped) {
+        return false;
+    }
+    if (eOutcome == EReadOutcome::kFailed || (!pOpened->m_bExport && !pOpened->m_bytes)) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);  // the document is left as it was
+        return false;
+    }
+    if (pOpened->m_bExport) {
+        return OpenExport(std::move(pOpened->m_export), pOpened->m_strError, strPathName);
     }
     StopTreeReader();  // the export shown goes once the file is read
     const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
-    if (!CDocument::OnOpenDocument(strPathName)) {
+    if (!LoadDocument(*pOpened->m_bytes)) {
         m_fileFolder = fileFolder;
         return false;
     }
@@ -249,12 +278,10 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
     return true;
 }
 
-// The whole export is read before anything shown changes. The same folder shown before,
-// from the disk or from another export, is what the export's figures are compared with.
-bool CBraskDoc::OpenExport(std::istream& in, const std::string& strPathName) {
-    std::string strError;
-    std::optional<CNcduImport::CExport> exported =
-        CNcduImport::Read(in, CNcduImport::CLimits(), strError);
+// Nothing shown changes before the whole export is read. The same folder shown before, from
+// the disk or from another export, is what the export's figures are compared with.
+bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
+                           const std::string& strError, const std::string& strPathName) {
     if (!exported) {
         AfxMessageBox(CResString::Load(IDS_EXPORT_UNREADABLE)
                           .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
@@ -283,26 +310,6 @@ bool CBraskDoc::OpenExport(std::istream& in, const std::string& strPathName) {
     m_bFileIsExport = true;
     SetModifiedFlag(false);
     return true;
-}
-
-// Opening never waits on a FIFO or a device: those, and folders, are left to the result
-// file's reading, which refuses them. The file is read through the descriptor's own inode,
-// whatever takes its name meanwhile.
-std::optional<std::ifstream> CBraskDoc::OpenRegularFile(const std::string& strPath) {
-    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (nFile < 0) {
-        return std::nullopt;
-    }
-    struct stat st;
-    std::optional<std::ifstream> file;
-    if (::fstat(nFile, &st) == 0 && S_ISREG(st.st_mode)) {
-        file.emplace("/proc/self/fd/" + std::to_string(nFile), std::ios::binary);
-        if (!file->is_open()) {
-            file.reset();
-        }
-    }
-    ::close(nFile);
-    return file;
 }
 
 void CBraskDoc::CloseExport() {

@@ -3,7 +3,7 @@
 
 #include <QtGlobal>
 #include <cstddef>
-#include <fstream>
+
 #include <istream>
 #include <memory>
 #include <optional>
@@ -144,9 +144,10 @@ public:
 private:
     // Before anything changes the kept tree.
     void StopTreeReader();
-    // Shows the export in, from strPathName, instead of what was shown; a file that is not a
-    // whole export is said with why, and what was shown stays.
-    bool OpenExport(std::istream& in, const std::string& strPathName);
+    // Shows exported, read from strPathName, instead of what was shown; a file that is not a
+    // whole export (nothing, and strError why) is said with why, and what was shown stays.
+    bool OpenExport(std::optional<CNcduImport::CExport>&& exported, const std::string& strError,
+                    const std::string& strPathName);
     // Back to the disk.
     void CloseExport();
     // The rows of the export's folder m_strFolder, in place of a scan.
@@ -162,8 +163,6 @@ private:
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
 
     static std::optional<std::size_t> WatchBudgetSetting();
-    // The regular file at strPath opened for reading, or nothing.
-    static std::optional<std::ifstream> OpenRegularFile(const std::string& strPath);
 
     // The folder that the document's file holds, if any, by its length and hash: a folder
     // path can be megabytes long, and a copy would stay for the document's life.

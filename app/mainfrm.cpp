@@ -150,6 +150,10 @@ void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFold
     m_strScanning.clear();
 }
 
+void CMainFrame::WaitForReading(CFileReading& reading, const std::string& strFile) {
+    CScanWatch(reading, strFile, &m_statusBar).Run();
+}
+
 void CMainFrame::OnUpdateFrameTitle(bool) {
     const auto* pDocument = dynamic_cast<CBraskDoc*>(GetActiveDocument());
     if (!m_strScanning.empty()) {

@@ -25,6 +25,7 @@ public:
     ~CMainFrame() override;
     void OnUpdateFrameTitle(bool bAddToTitle) override;
     void WaitForScan(CFolderScanner& scanner, const std::string& strFolder) override;
+    void WaitForReading(CFileReading& reading, const std::string& strFile) override;
 
     CStatusBar& GetStatusBar() { return m_statusBar; }
     // The idle text after a scan of pDocument: what its figures lack, or the plain idle text.

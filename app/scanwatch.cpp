@@ -9,9 +9,11 @@
 #include <new>
 
 #include "elidemiddle.h"
+#include "filereading.h"
 #include "folderscanner.h"
 #include "formatbytecount.h"
 #include "memoryreserve.h"
+#include "resstring.h"
 #include "statusbar.h"
 #include "stringtable.h"
 
@@ -64,10 +66,21 @@ QString FormatText(const char* pszFormat, const std::string& strFolder, const st
 
 CScanWatch::CScanWatch(CFolderScanner& scanner, const std::string& strFolder,
                        CStatusBar* pStatusBar, EMeasure eMeasure)
-    : m_scanner(scanner),
-      m_strShownFolder(ElideMiddle(strFolder, kMaxShownPathBytes)),
+    : m_pScanner(&scanner),
+      m_strShown(ShownPath(strFolder)),
       m_pStatusBar(pStatusBar),
       m_eMeasure(eMeasure) {}
+
+CScanWatch::CScanWatch(CFileReading& reading, const std::string& strFile, CStatusBar* pStatusBar)
+    : m_pReading(&reading), m_strShown(ShownPath(strFile)), m_pStatusBar(pStatusBar) {}
+
+bool CScanWatch::WaitFor(std::chrono::milliseconds timeout) {
+    return m_pScanner != nullptr ? m_pScanner->WaitFor(timeout) : m_pReading->WaitFor(timeout);
+}
+
+CScanProgress& CScanWatch::GetProgress() {
+    return m_pScanner != nullptr ? m_pScanner->GetProgress() : m_pReading->GetProgress();
+}
 
 bool CScanWatch::Run() {
     qApp->installEventFilter(this);
@@ -75,9 +88,9 @@ bool CScanWatch::Run() {
     elapsed.start();
     qint64 nNextProgressMs = kProgressDelayMs;
     bool bShort = false;  // of address space: nothing more is painted
-    while (!m_scanner.WaitFor(kPollInterval)) {
+    while (!WaitFor(kPollInterval)) {
         if (bShort || !CMemoryReserve::IsAvailable(kPaintingBytes)) {
-            m_scanner.GetProgress().RequestAbort();
+            GetProgress().RequestAbort();
             bShort = true;
             continue;
         }
@@ -93,39 +106,64 @@ bool CScanWatch::Run() {
         throw std::bad_alloc();
     }
 
-    const bool bStopped = m_scanner.GetProgress().IsAbortRequested();
-    if (m_pStatusBar != nullptr) {
-        m_pStatusBar->SetIdleText(
-            QString::fromUtf8(LoadResString(bStopped ? IDS_SCAN_STOPPED : AFX_IDS_IDLEMESSAGE)));
-    }
+    const bool bStopped = GetProgress().IsAbortRequested();
+    ShowEnd(bStopped);
     if (m_pWindowToClose != nullptr) {
         QMetaObject::invokeMethod(m_pWindowToClose, &QWidget::close, Qt::QueuedConnection);
     }
     return bStopped;
 }
 
+// A reading changes nothing shown until it has ended, and a stopped one nothing at all.
+void CScanWatch::ShowEnd(bool bStopped) {
+    if (m_pStatusBar == nullptr) {
+        return;
+    }
+    if (m_pReading != nullptr) {
+        m_pStatusBar->SetModeText(QString());
+        return;
+    }
+    m_pStatusBar->SetIdleText(
+        QString::fromUtf8(LoadResString(bStopped ? IDS_SCAN_STOPPED : AFX_IDS_IDLEMESSAGE)));
+}
+
+// The bytes taken from the file: for a gzip export the compressed ones, of the file's size.
+QString CScanWatch::ReadingProgressText() {
+    const QString strRead = QString::fromLatin1(FormatByteCount(GetProgress().GetBytes()).c_str());
+    const std::optional<std::uint64_t> nSize = m_pReading->GetSize();
+    if (!nSize) {
+        return CResString::Load(IDS_READ_PROGRESS).arg(m_strShown, strRead);
+    }
+    return CResString::Load(IDS_READ_PROGRESS_OF)
+        .arg(m_strShown, strRead, QString::fromLatin1(FormatByteCount(*nSize).c_str()));
+}
+
 void CScanWatch::ShowProgress() {
     if (m_pStatusBar == nullptr) {
         return;
     }
-    const CScanProgress& progress = m_scanner.GetProgress();
+    if (m_pReading != nullptr) {
+        m_pStatusBar->SetModeText(ReadingProgressText());
+        return;
+    }
+    const CScanProgress& progress = m_pScanner->GetProgress();
     const bool bDisk = m_eMeasure == EMeasure::kDiskUsage;
     m_pStatusBar->SetIdleText(
         FormatText(LoadResString(bDisk ? IDS_SCAN_PROGRESS_DISK : IDS_SCAN_PROGRESS),
-                   m_strShownFolder, FormatByteCount(progress.GetFiles()),
+                   m_strShown.toStdString(), FormatByteCount(progress.GetFiles()),
                    FormatByteCount(bDisk ? progress.GetAllocatedBytes() : progress.GetBytes())));
 }
 
 bool CScanWatch::eventFilter(QObject* pWatched, QEvent* pEvent) {
     if (pEvent->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        m_scanner.GetProgress().RequestAbort();
+        GetProgress().RequestAbort();
         return true;
     }
     if (pEvent->type() == QEvent::Close) {
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
         if (pWidget != nullptr && pWidget->isWindow()) {
-            m_scanner.GetProgress().RequestAbort();
+            GetProgress().RequestAbort();
             m_pWindowToClose = pWidget;
             pEvent->ignore();
             return true;

@@ -2,12 +2,16 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <chrono>
 #include <cstddef>
 #include <string>
 
 #include "usageentry.h"
 
+class CFileReading;
 class CFolderScanner;
+class CScanProgress;
 class CStatusBar;
 
 // Waits for a scan while the window keeps painting: after 300 ms the status bar shows the
@@ -15,12 +19,15 @@ class CStatusBar;
 // the scan ends the user's input is held back, but Esc stops the scan and closing the window stops
 // it and closes the window as soon as the scan has ended. Should the scan leave too little address
 // space for the window to paint in (under ulimit -v), it is stopped, and Run throws
-// std::bad_alloc once it has ended.
+// std::bad_alloc once it has ended. A file read on a thread of its own is waited for the same
+// way, with the bytes read of it in the status bar until it ends, when the idle text before
+// comes back.
 class CScanWatch : public QObject {
 public:
     CScanWatch(CFolderScanner& scanner, const std::string& strFolder, CStatusBar* pStatusBar,
                EMeasure eMeasure = EMeasure::kApparent);
-    // Returns when the scan has ended; true when the user stopped it.
+    CScanWatch(CFileReading& reading, const std::string& strFile, CStatusBar* pStatusBar);
+    // Returns when the scan or the reading has ended; true when the user stopped it.
     bool Run();
 
     // Address space the window keeps for painting while a scan fills memory (its backing
@@ -31,11 +38,17 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    bool WaitFor(std::chrono::milliseconds timeout);
+    CScanProgress& GetProgress();
     void ShowProgress();
+    QString ReadingProgressText();
+    // What the status bar says once it ended.
+    void ShowEnd(bool bStopped);
 
-    CFolderScanner& m_scanner;
-    std::string m_strShownFolder;  // elided: the status bar never gets a megabyte
-    CStatusBar* m_pStatusBar;      // nullptr when there is no window
+    CFolderScanner* m_pScanner = nullptr;  // one of the two is waited for
+    CFileReading* m_pReading = nullptr;
+    QString m_strShown;        // the folder or file, elided: the status bar never gets a megabyte
+    CStatusBar* m_pStatusBar;  // nullptr when there is no window
     EMeasure m_eMeasure;
     QWidget* m_pWindowToClose = nullptr;
 };

@@ -82,7 +82,13 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const std::optional<std::string>
         return m_pDocument.get();
     }
 
+    // A first window shows while its file is read: it may take long, and can be stopped.
+    if (bCreated) {
+        m_pFrame->show();
+    }
+    m_bOpenStopped = false;
     if (!m_pDocument->OnOpenDocument(*strPathName)) {
+        m_bOpenStopped = m_pDocument->WasOpenStopped();
         if (bCreated) {
             DestroyDocumentAndFrame();
         } else if (m_pDocument->IsModified()) {

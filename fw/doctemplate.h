@@ -29,6 +29,8 @@ public:
     // was cancelled or the file could not be read (a first document is then dropped with
     // its frame).
     CDocument* OpenDocumentFile(const std::optional<std::string>& strPathName);
+    // Whether the last Open returned nullptr because the user stopped the reading.
+    bool WasOpenStopped() const { return m_bOpenStopped; }
 
     CDocument* GetDocument() const { return m_pDocument.get(); }
 
@@ -57,4 +59,5 @@ private:
     std::unique_ptr<CDocument> m_pDocument;
     std::unique_ptr<CFrameWnd> m_pFrame;
     QStringList m_openFilters;
+    bool m_bOpenStopped = false;
 };

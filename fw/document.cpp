@@ -1,21 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "document.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <optional>
 
 #include "dialogservice.h"
 #include "doctemplate.h"
+#include "elidemiddle.h"
 #include "resstring.h"
+#include "scanwaiter.h"
 #include "view.h"
 #include "waitcursor.h"
 #include "winapp.h"
@@ -31,56 +30,13 @@ QString FileName(const std::string& strPath) {
     return QFile::decodeName(QByteArray::fromStdString(strPath));
 }
 
-// The bytes of the regular file nFile, read to its end; nothing for any other kind of file
-// or one beyond kMaxDocumentBytes. The buffer starts at the file's size and grows only if
-// the file does, so a file takes at most twice its size.
-std::optional<std::string> ReadRegularFile(int nFile) {
-    struct stat status;
-    if (::fstat(nFile, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::uint64_t>(status.st_size) > kMaxDocumentBytes) {
-        return std::nullopt;
-    }
-    // One byte more than the size, to see the end without growing.
-    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    std::size_t nRead = 0;
-    for (;;) {
-        if (nRead == bytes.size()) {
-            if (nRead > kMaxDocumentBytes) {
-                return std::nullopt;
-            }
-            bytes.resize(std::min(2 * nRead, kMaxDocumentBytes + 1));
-        }
-        const ssize_t nChunk = ::read(nFile, bytes.data() + nRead, bytes.size() - nRead);
-        if (nChunk == 0) {
-            break;
-        }
-        if (nChunk < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        nRead += static_cast<std::size_t>(nChunk);
-    }
-    bytes.resize(nRead);
-    return bytes;
-}
+constexpr std::size_t kFirstChunkBytes = 64 * 1024;  // of a file whose size is not known
 
-// Opening never waits: a FIFO or a device opens at once, and is then refused as not a
-// regular file, as is a folder.
-std::optional<std::string> ReadDocumentFile(const std::string& strPath) {
-    const int nFile = ::open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (nFile < 0) {
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes;
-    try {
-        bytes = ReadRegularFile(nFile);
-    } catch (const std::bad_alloc&) {
-        bytes.reset();
-    }
-    ::close(nFile);
-    return bytes;
+// The window that shows the document, which waits for its readings.
+CScanWaiter* WaiterOf(const CView* pView) {
+    return pView != nullptr && pView->GetWnd() != nullptr
+               ? dynamic_cast<CScanWaiter*>(pView->GetWnd()->window())
+               : nullptr;
 }
 
 }  // namespace
@@ -141,18 +97,77 @@ bool CDocument::OnNewDocument() {
 }
 
 bool CDocument::OnOpenDocument(const std::string& strPathName) {
-    CWaitCursor wait;
-    std::optional<std::string> bytes = ReadDocumentFile(strPathName);
-    if (!bytes) {
+    auto pBytes = std::make_shared<std::optional<std::string>>();
+    const EReadOutcome eOutcome = ReadInBackground(
+        strPathName, [pBytes](std::istream& in, std::optional<std::uint64_t> nSize) {
+            *pBytes = ReadDocumentBytes(in, nSize);
+        });
+    if (eOutcome == EReadOutcome::kStopped) {
+        return false;
+    }
+    if (eOutcome == EReadOutcome::kFailed || !*pBytes) {
         AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);  // the document is left as it was
         return false;
     }
+    return LoadDocument(**pBytes);
+}
 
+CDocument::EReadOutcome CDocument::ReadInBackground(const std::string& strPathName,
+                                                    CFileReading::CRead read) {
+    CFileReading reading(strPathName, std::move(read));
+    if (CScanWaiter* pWaiter = WaiterOf(GetFirstView())) {
+        pWaiter->WaitForReading(reading, strPathName);
+    } else {
+        while (!reading.WaitFor(std::chrono::hours(1))) {
+        }
+    }
+    m_bOpenStopped = reading.IsStopped();
+    if (m_bOpenStopped) {
+        return EReadOutcome::kStopped;
+    }
+    return reading.GetError() == 0 ? EReadOutcome::kRead : EReadOutcome::kFailed;
+}
+
+// The buffer starts at the file's size and grows only if the file does, so a file takes at
+// most twice its size.
+std::optional<std::string> CDocument::ReadDocumentBytes(std::istream& in,
+                                                        std::optional<std::uint64_t> nSize) {
+    if (nSize && *nSize > kMaxDocumentBytes) {
+        return std::nullopt;
+    }
+    try {
+        // One byte more than the size, to see the end without growing.
+        std::string bytes(nSize ? static_cast<std::size_t>(*nSize) + 1 : kFirstChunkBytes, '\0');
+        std::size_t nRead = 0;
+        for (;;) {
+            if (nRead == bytes.size()) {
+                if (nRead > kMaxDocumentBytes) {
+                    return std::nullopt;
+                }
+                bytes.resize(std::min(2 * nRead, kMaxDocumentBytes + 1));
+            }
+            in.read(bytes.data() + nRead, static_cast<std::streamsize>(bytes.size() - nRead));
+            nRead += static_cast<std::size_t>(in.gcount());
+            if (!in) {
+                break;
+            }
+        }
+        if (nRead > kMaxDocumentBytes) {
+            return std::nullopt;
+        }
+        bytes.resize(nRead);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+bool CDocument::LoadDocument(std::string& bytes) {
+    CWaitCursor wait;
     DeleteContents();
     SetModifiedFlag(true);  // a load that fails part-way has changed the document
-    // An empty file leaves the document as it was.
-    if (!bytes->empty()) {
-        CArchive ar(CArchive::load, *bytes);
+    if (!bytes.empty()) {
+        CArchive ar(CArchive::load, bytes);
         Serialize(ar);
         if (ar.HasFailed()) {
             AfxMessageBox(ar.GetFailurePrompt());

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <QStringList>
+#include <cstdint>
+#include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "archive.h"
 #include "cmdtarget.h"
+#include "filereading.h"
 
 class CSingleDocTemplate;
 class CView;
@@ -38,8 +42,13 @@ public:
     // Clears the file name and the changed flag and calls DeleteContents; true to go on.
     virtual bool OnNewDocument();
     // Reads the file through Serialize; reports a failure to the user and returns false.
-    // Anything but a regular file of at most 1 GiB is refused before the document changes.
+    // Anything but a regular file or a FIFO of at most 1 GiB is refused before the document
+    // changes. The file is read off the window's thread (see ReadInBackground); a reading
+    // that the user stopped returns false without a word, and the document is as it was.
     virtual bool OnOpenDocument(const std::string& strPathName);
+    // Whether the last OnOpenDocument was stopped by the user: nothing is known against the
+    // file.
+    bool WasOpenStopped() const { return m_bOpenStopped; }
     // Writes the file through Serialize, never leaving a half-written file behind.
     virtual bool OnSaveDocument(const std::string& strPathName);
     virtual void DeleteContents() {}
@@ -62,6 +71,19 @@ protected:
     // Where a save dialog opens (see DoSave).
     std::string SaveFolder() const;
 
+    enum class EReadOutcome { kRead, kStopped, kFailed };
+    // Reads strPathName on a thread of its own through read (see CFileReading), while the
+    // window of the first view waits for it: it goes on drawing, shows the bytes read and
+    // takes Esc, which stops the reading. kFailed for a file that cannot be opened or read.
+    EReadOutcome ReadInBackground(const std::string& strPathName, CFileReading::CRead read);
+    // The whole of in, at most 1 GiB; nothing for more or when memory runs short. A file whose
+    // size, nSize, is beyond that is refused before any of it is read.
+    static std::optional<std::string> ReadDocumentBytes(std::istream& in,
+                                                        std::optional<std::uint64_t> nSize);
+    // Replaces the contents with those of bytes, a whole file, through Serialize; a failure
+    // is reported and returns false. An empty file leaves the document as it was.
+    bool LoadDocument(std::string& bytes);
+
 private:
     void OnFileSave();
     void OnFileSaveAs();
@@ -69,6 +91,7 @@ private:
     std::string m_strTitle;
     std::string m_strPathName;
     bool m_bModified = false;
+    bool m_bOpenStopped = false;
     std::vector<CView*> m_views;
     CSingleDocTemplate* m_pDocTemplate = nullptr;
 };

@@ -197,7 +197,8 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
             if (OpenDocumentFile(info.m_strFileName) != nullptr) {
                 return true;
             }
-            m_nExitCode = 1;
+            // Stopped by the user, it ends as a first folder picker that was cancelled.
+            m_nExitCode = m_pDocTemplate->WasOpenStopped() ? 0 : 1;
             return false;
         }
         case CCommandLineInfo::AppRegister:
@@ -243,7 +244,7 @@ void CWinApp::OnOpenRecentFile(UINT nID) {
         return;
     }
     const std::string strPath = m_recentFiles[nIndex];
-    if (OpenDocumentFile(strPath) == nullptr) {
+    if (OpenDocumentFile(strPath) == nullptr && !m_pDocTemplate->WasOpenStopped()) {
         m_recentFiles.Remove(nIndex);  // it could not be read: do not offer it again
     }
 }

@@ -70,8 +70,9 @@ public:
 
     void ParseCommandLine(CCommandLineInfo& info, const std::vector<std::string>& args);
     // Carries out the command line; false ends the program. A result file that cannot be
-    // opened is named in the message on a line of its own, and ends it with status 1; an
-    // unknown option is named on standard error, and ends it with status 2.
+    // opened is named in the message on a line of its own, and ends it with status 1 (with 0
+    // and no message when the user stopped its reading); an unknown option is named on standard
+    // error, and ends it with status 2.
     virtual bool ProcessShellCommand(CCommandLineInfo& info);
 
     // New: a new document in the one template.

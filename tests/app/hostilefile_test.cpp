@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Files that are no result file, or a hostile one, opened through File > Open: each is
-// refused at once without costing memory or the document shown, or shown within bounds.
+// refused at once without costing memory or the document shown, or shown within bounds. A
+// FIFO is read as it comes, while the window waits for it and Esc leaves it.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
 
 #include "appharness.h"
 #include "fakedialogs.h"
+#include "filedescriptor.h"
 #include "resultfile.h"
 #include "testfiles.h"
 
@@ -42,6 +46,37 @@ std::int64_t PeakGrowth(Fn fn) {
         return -1;  // the mark was not set back: no figure
     }
     return nPeak - nBefore;
+}
+
+// Calls step each 20 ms while the test waits for a file that the window reads, once the
+// status bar says that it reads it; step returns true when it has done its part.
+class CWhileReading : public QObject {
+public:
+    explicit CWhileReading(std::function<bool()> step) : m_step(std::move(step)) {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            CMainFrame* pFrame = CAppHarness::Frame();
+            if (!m_bDone && pFrame != nullptr &&
+                pFrame->GetStatusBar().GetPaneText(0).contains(QStringLiteral("を読み込み中"))) {
+                m_bDone = m_step();
+            }
+        });
+        m_timer.start(20);
+    }
+    bool IsDone() const { return m_bDone; }
+
+private:
+    std::function<bool()> m_step;
+    QTimer m_timer;
+    bool m_bDone = false;
+};
+
+// Esc, with the window shown.
+bool PressEsc() {
+    if (!CAppHarness::Frame()->isVisible()) {
+        return false;
+    }
+    QTest::keyClick(CAppHarness::Frame(), Qt::Key_Escape);
+    return true;
 }
 
 }  // namespace
@@ -120,8 +155,6 @@ private slots:
             QDir(m_tree.path()).dirName() + QStringLiteral(" - 1,234,600 Bytes - BRASK");
         QTest::newRow("/dev/zero")
             << QStringLiteral("/dev/zero") << refused << tree << treeRows << strTreeTitle << 64;
-        QTest::newRow("FIFO") << m_files.filePath(QStringLiteral("fifo.bsk")) << refused << tree
-                              << treeRows << strTreeTitle << 64;
         QTest::newRow("folder") << m_files.filePath(QStringLiteral("folder.bsk")) << refused << tree
                                 << treeRows << strTreeTitle << 64;
         QTest::newRow("2 GiB sparse file") << m_files.filePath(QStringLiteral("sparse.bsk"))
@@ -158,15 +191,37 @@ private slots:
         QVERIFY(strTitle.toUtf8().size() <= 2048);
     }
 
-    void aFifoOnTheCommandLineEndsTheProgramAtOnce() {
+    // A FIFO that no writer feeds holds nothing up: the window waits for it, showing what it
+    // showed, and Esc leaves that as it was, without a word.
+    void aFifoIsWaitedOnAndEscLeavesTheDocument() {
+        QVERIFY(Start({Folder()}));
+        const QStringList before = ShownRows();
+        const QString strTitle = Frame()->windowTitle();
+        CWhileReading esc(PressEsc);
+        m_dialogs.m_openFiles = {FilePath("fifo.bsk")};
+        const std::int64_t nPeak = PeakGrowth([] { Frame()->RouteCommand(ID_FILE_OPEN); });
+        QVERIFY(esc.IsDone());
+        QVERIFY(nPeak >= 0);
+        QVERIFY(nPeak < 64 * kMiB);
+        QCOMPARE(m_dialogs.m_messages, QStringList());
+        QVERIFY(Document()->m_strFolder == Folder());
+        QCOMPARE(ShownRows(), before);
+        QCOMPARE(Frame()->windowTitle(), strTitle);
+    }
+
+    // The window shows before its file is read, and Esc ends the program as a cancelled first
+    // folder picker does.
+    void aFifoOnTheCommandLineShowsTheWindowUntilEsc() {
+        CWhileReading esc(PressEsc);
         QVERIFY(!Start({FilePath("fifo.bsk")}));
-        QCOMPARE(m_dialogs.m_messages, QStringList{"Failed to open document.\n" +
-                                                   QString::fromStdString(FilePath("fifo.bsk"))});
+        QVERIFY(esc.IsDone());
+        QCOMPARE(m_dialogs.m_messages, QStringList());
         QVERIFY(theApp.m_pMainWnd == nullptr);
     }
 
-    // The file was a result file when it was opened; the list offers it no more.
-    void aRecentFileThatBecameAFifoIsRefusedAndDropped() {
+    // The file was a result file when it was opened; it became a FIFO that feeds what is not
+    // a whole export: it is refused, and the list offers it no more.
+    void aRecentFileThatBecameAFifoOfNoExportIsRefusedAndDropped() {
         QVERIFY(Start({Folder()}));
         const std::string strPath = FilePath("was-a-result.bsk");
         {
@@ -182,8 +237,17 @@ private slots:
         QVERIFY(QFile::remove(QString::fromStdString(strPath)));
         QCOMPARE(::mkfifo(strPath.c_str(), 0600), 0);
 
+        CWhileReading feed([&strPath] {
+            const CFileDescriptor fifo(::open(strPath.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+            return fifo.IsOpen() &&
+                   fifo.WriteAll("[1,0,{\"progname\":\"cut\"},[{\"name\":\"/x\"}") == 0;
+        });
         Frame()->RouteCommand(ID_FILE_MRU_FILE1);
-        QCOMPARE(m_dialogs.m_messages, QStringList{QStringLiteral("Failed to open document.")});
+        QVERIFY(feed.IsDone());
+        QCOMPARE(m_dialogs.m_messages.size(), 1);
+        QVERIFY2(
+            m_dialogs.m_messages[0].contains(QStringLiteral("エクスポートとして読めませんでした")),
+            qPrintable(m_dialogs.m_messages[0]));
         QCOMPARE(Document()->m_strFolder, Folder());
         QCOMPARE(ShownRows(), before);
         const CRecentFileList& recent = theApp.GetRecentFileList();
