@@ -184,12 +184,17 @@ bool CDocument::OnSaveDocument(const std::string& strPathName) {
     CArchive ar(CArchive::store, bytes);
     Serialize(ar);
 
+    const QString strFailed = CResString::Load(IDS_SAVE_FAILED).arg(ShownPath(strPathName));
+    if (ar.HasFailed()) {
+        AfxMessageBox(strFailed.arg(CResString::Load(ar.GetFailurePrompt())));
+        return false;
+    }
     QSaveFile file(FileName(strPathName));
-    if (ar.HasFailed() || !file.open(QIODevice::WriteOnly) ||
+    if (!file.open(QIODevice::WriteOnly) ||
         file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
             static_cast<qint64>(bytes.size()) ||
         !file.commit()) {
-        AfxMessageBox(AFX_IDP_FAILED_TO_SAVE_DOC);
+        AfxMessageBox(strFailed.arg(file.errorString()));
         return false;
     }
     SetModifiedFlag(false);

@@ -49,7 +49,8 @@ public:
     // Whether the last OnOpenDocument was stopped by the user: nothing is known against the
     // file.
     bool WasOpenStopped() const { return m_bOpenStopped; }
-    // Writes the file through Serialize, never leaving a half-written file behind.
+    // Writes the file through Serialize, never leaving a half-written file behind; a failure
+    // is reported with the file and why.
     virtual bool OnSaveDocument(const std::string& strPathName);
     virtual void DeleteContents() {}
     virtual void Serialize(CArchive& ar);

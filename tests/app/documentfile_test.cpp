@@ -163,6 +163,33 @@ private slots:
         QCOMPARE(RowNames(), QStringList{QStringLiteral("b")});
         QVERIFY(Document()->m_comparison.IsActive());
     }
+
+    // Why is the system's text, in Qt's Japanese where it has one (a missing folder's).
+    void aFailedSaveNamesTheFileAndWhy_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("error");
+        WriteFile(m_files.filePath(QStringLiteral("plain")), 1);
+        QTest::newRow("missing folder")
+            << m_files.filePath(QStringLiteral("missing/r.bsk")) << ENOENT;
+        QTest::newRow("a file for a folder")
+            << m_files.filePath(QStringLiteral("plain/r.bsk")) << ENOTDIR;
+        QTest::newRow("name too long")
+            << m_files.filePath(QString(300, QLatin1Char('n')) + QStringLiteral(".bsk"))
+            << ENAMETOOLONG;
+    }
+    void aFailedSaveNamesTheFileAndWhy() {
+        QFETCH(QString, file);
+        QFETCH(int, error);
+        ShowWindow(m_tree.path());
+        m_dialogs.m_saveFiles = {file.toStdString()};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(m_dialogs.m_messages,
+                 QStringList{ShownPath(file.toStdString()) +
+                             QStringLiteral(" に保存できませんでした。\n") +
+                             QCoreApplication::translate("QIODevice", std::strerror(error))});
+        QVERIFY(Document()->GetPathName().empty());
+        QVERIFY(!QFileInfo::exists(file));
+    }
 };
 
 QTEST_MAIN(DocumentFileTest)
