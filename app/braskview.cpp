@@ -337,8 +337,11 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
         return {};
     }
     const CBraskDoc& document = *GetDocument();
-    QStringList lines = {ShownPath(pEntry->m_strName),
-                         SizeTip(pEntry->GetBytes(document.m_eMeasure), document.m_eMeasure)};
+    QStringList lines = {ShownPath(pEntry->m_strName)};
+    if (const QString strDecoded = DecodedPathTip(pEntry->m_strName); !strDecoded.isEmpty()) {
+        lines << strDecoded;
+    }
+    lines << SizeTip(pEntry->GetBytes(document.m_eMeasure), document.m_eMeasure);
     if (pEntry->m_bExcluded) {
         lines << CResString::Load(IDS_TIP_EXCLUDED);
     }

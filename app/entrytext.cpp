@@ -6,18 +6,35 @@
 #include <QDateTime>
 
 #include "displayname.h"
+#include "elidemiddle.h"
 #include "formatbytecount.h"
 #include "formatpercent.h"
 #include "resstring.h"
+#include "usagereport.h"
+
+namespace {
+
+QString ShownName(const CUsageEntry& entry) {
+    return QString::fromUtf8(CUsageReport::TerminalText(DisplayName(entry.m_strName)));
+}
+
+}  // namespace
 
 bool IsIncomplete(const CUsageEntry& entry, bool bScanStopped) {
     return entry.m_nUnreadable > 0 || (bScanStopped && entry.m_bFolder != 0);
 }
 
 QString EntryRowName(const CUsageEntry& entry, bool bScanStopped) {
-    const QString strName = QString::fromUtf8(DisplayName(entry.m_strName));
+    const QString strName = ShownName(entry);
     return IsIncomplete(entry, bScanStopped) ? CResString::Load(IDS_INCOMPLETE_MARK) + strName
                                              : strName;
+}
+
+QString DecodedPathTip(const std::string& strPath) {
+    const QString strDecoded = DecodedPath(strPath);
+    return strDecoded == ShownPath(strPath)
+               ? QString()
+               : CResString::Load(IDS_TIP_DECODED_NAME).arg(strDecoded);
 }
 
 // A stopped scan also counts the folders it broke off in as unreadable, so after a stop only
@@ -36,7 +53,7 @@ QString IncompleteNote(const CUsageEntry& entry, bool bScanStopped) {
 QString EntryAccessibleText(const CUsageEntry& entry, bool bScanStopped, EMeasure eMeasure) {
     QString strText =
         CResString::Load(entry.m_bFolder != 0 ? IDS_ACC_FOLDER_ROW : IDS_ACC_FILE_ROW)
-            .arg(QString::fromUtf8(DisplayName(entry.m_strName)),
+            .arg(ShownName(entry),
                  QString::fromLatin1(FormatByteCount(entry.GetBytes(eMeasure)).c_str()),
                  QString::fromLatin1(FormatPercent(entry.GetPermille(eMeasure)).c_str()));
     if (entry.m_bExcluded) {

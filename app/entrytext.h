@@ -13,8 +13,12 @@
 // scan was stopped before it had reached everything (which may hold for any folder).
 bool IsIncomplete(const CUsageEntry& entry, bool bScanStopped);
 
-// The name column's text: the last component of the path, behind "⚠ " when incomplete.
+// The name column's text: the last component of the path, behind "⚠ " when incomplete. What
+// is not UTF-8 is escaped as ShownPath does it.
 QString EntryRowName(const CUsageEntry& entry, bool bScanStopped);
+// The tooltip's line that reads the path strPath as text, for a path shown with escapes:
+// "文字として読むと: café�..."; empty when the path shows as it reads.
+QString DecodedPathTip(const std::string& strPath);
 
 // Why the figure is incomplete: the scan was stopped, or how many folders below could not be
 // read. Empty for a complete entry.

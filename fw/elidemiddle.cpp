@@ -3,6 +3,8 @@
 
 #include <QFile>
 
+#include "usagereport.h"
+
 namespace {
 
 constexpr std::string_view kEllipsis = "…";
@@ -50,6 +52,13 @@ std::string ElideMiddle(std::string_view text, std::size_t nMaxBytes) {
     return strElided;
 }
 
+// Escapes take up to four bytes for one: the escaped text is elided again.
 QString ShownPath(std::string_view path) {
+    const std::string strEscaped =
+        CUsageReport::TerminalText(ElideMiddle(path, kMaxShownPathBytes));
+    return QString::fromUtf8(ElideMiddle(strEscaped, kMaxShownPathBytes));
+}
+
+QString DecodedPath(std::string_view path) {
     return QFile::decodeName(QByteArray::fromStdString(ElideMiddle(path, kMaxShownPathBytes)));
 }

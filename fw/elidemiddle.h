@@ -19,5 +19,10 @@ inline constexpr std::size_t kMaxShownPathBytes = 1024;
 std::string ElideMiddle(std::string_view text, std::size_t nMaxBytes);
 
 // A path (bytes, as the file system gives them) as a widget shows it: elided to
-// kMaxShownPathBytes and decoded with QFile::decodeName.
+// kMaxShownPathBytes, with the bytes that are not UTF-8, control characters and the backslash
+// escaped as the report writes them ("caf\351", "new\nline", "back\\slash"). So no two paths
+// look alike: a name holding U+FFFD is not taken for one that is not UTF-8.
 QString ShownPath(std::string_view path);
+// The same path read as text, elided alike: what is not UTF-8 becomes U+FFFD, and controls
+// and backslashes are left as they are.
+QString DecodedPath(std::string_view path);

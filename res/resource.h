@@ -188,10 +188,11 @@ constexpr UINT IDS_RULES_ONE_FILE_SYSTEM = 289;
 constexpr UINT IDS_RULES_IN_FORCE = 290;
 constexpr UINT IDS_RULES_FILE_UNREADABLE = 291;
 constexpr UINT IDS_TIP_EXCLUDED = 292;
-// Strings of a file read on a thread of its own, and of a failed save
+// Strings of a file read on a thread of its own, of a failed save and of escaped names
 constexpr UINT IDS_READ_PROGRESS = 330;     // %1 the file, %2 its bytes read so far
 constexpr UINT IDS_READ_PROGRESS_OF = 331;  // the same, %3 the file's size
 constexpr UINT IDS_SAVE_FAILED = 332;       // %1 the file, %2 why
+constexpr UINT IDS_TIP_DECODED_NAME = 333;  // %1 a name shown escaped, as text
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
 constexpr UINT IDS_TRASH_NOT_FOLDER = 191;

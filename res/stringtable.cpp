@@ -111,6 +111,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_READ_PROGRESS, "%1 を読み込み中: %2 Bytes (Esc で中止)"},
     {IDS_READ_PROGRESS_OF, "%1 を読み込み中: %2 / %3 Bytes (Esc で中止)"},
     {IDS_SAVE_FAILED, "%1 に保存できませんでした。\n%2"},
+    {IDS_TIP_DECODED_NAME, "文字として読むと: %1"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
      "うち %1 個は監視の上限を超えています (sysctl %2 で上げられます)。"},

@@ -57,7 +57,7 @@ private slots:
         QVERIFY(strShown.endsWith(QStringLiteral("ddd/日.bsk")));
         QVERIFY(strShown.contains(QStringLiteral("…")));
         QCOMPARE(strShown.toUtf8().size(), qsizetype(kMaxShownPathBytes));
-        QCOMPARE(ShownPath("/r/latin\xe9.bsk"), QFile::decodeName("/r/latin\xe9.bsk"));
+        QCOMPARE(ShownPath("/r/latin\xe9.bsk"), QStringLiteral("/r/latin\\351.bsk"));
     }
 };
 
