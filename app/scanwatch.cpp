@@ -144,6 +144,9 @@ void CScanWatch::ShowProgress() {
     }
     if (m_pReading != nullptr) {
         m_pStatusBar->SetModeText(ReadingProgressText());
+        // A first window waits for its file unseen, so that one that fails at once shows
+        // none; one that takes long shows with its progress.
+        m_pStatusBar->window()->show();
         return;
     }
     const CScanProgress& progress = m_pScanner->GetProgress();

@@ -82,10 +82,6 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const std::optional<std::string>
         return m_pDocument.get();
     }
 
-    // A first window shows while its file is read: it may take long, and can be stopped.
-    if (bCreated) {
-        m_pFrame->show();
-    }
     m_bOpenStopped = false;
     if (!m_pDocument->OnOpenDocument(*strPathName)) {
         m_bOpenStopped = m_pDocument->WasOpenStopped();
