@@ -161,6 +161,42 @@ class WindowTest(unittest.TestCase):
                     brask.terminate()
                     brask.wait()
 
+    def make_fifo(self, name):
+        fifo = os.path.join(self.tmp.name, name)
+        os.mkfifo(fifo)
+        self.addCleanup(os.remove, fifo)
+        return fifo
+
+    def test_esc_while_a_fifo_on_the_command_line_is_awaited_ends_with_status_0(self):
+        fifo = self.make_fifo("never.json")
+        with Display() as display:
+            brask = self.start(display, fifo)
+            try:
+                # The window is up while nothing has been written; Esc ends brask as a
+                # cancelled first folder picker does.
+                window = display.wait_for_window("BRASK$")
+                display.press(window, "Escape")
+                self.assertEqual(brask.wait(timeout=30), 0)
+            finally:
+                if brask.poll() is None:
+                    brask.terminate()
+                    brask.wait()
+
+    def test_a_fifo_on_the_command_line_shows_the_window_before_it_is_read(self):
+        fifo = self.make_fifo("later.json")
+        export = ('[1,2,{"progname":"e2e","timestamp":1},\n'
+                  '[{"name":"/srv/elsewhere"},{"name":"f","asize":5000,"dsize":8192}]]')
+        with Display() as display:
+            brask = self.start(display, fifo)
+            try:
+                window = display.wait_for_window("BRASK$")
+                with open(fifo, "w") as writer:  # the window is up before a byte is written
+                    writer.write(export)
+                display.wait_for_name(window, "/srv/elsewhere - 5,000 Bytes - BRASK")
+            finally:
+                brask.terminate()
+                brask.wait()
+
     def test_the_first_window_fits_the_screen_at_twice_the_scale(self):
         with Display() as display:
             brask = self.start(display, self.tree, config=os.path.join(self.tmp.name, "fresh"),
