@@ -219,6 +219,21 @@ private slots:
         QVERIFY(theApp.m_pMainWnd == nullptr);
     }
 
+    // A reading stopped by the user says nothing against the file: the list keeps offering it.
+    void aRecentFileWhoseReadingIsStoppedStaysInTheList() {
+        QVERIFY(Start({Folder()}));
+        const std::string strPath = FilePath("stopped.bsk");
+        QCOMPARE(::mkfifo(strPath.c_str(), 0600), 0);
+        theApp.AddToRecentFileList(strPath);
+        const QStringList before = ShownRows();
+        CWhileReading esc(PressEsc);
+        Frame()->RouteCommand(ID_FILE_MRU_FILE1);
+        QVERIFY(esc.IsDone());
+        QCOMPARE(m_dialogs.m_messages, QStringList());
+        QCOMPARE(ShownRows(), before);
+        QCOMPARE(theApp.GetRecentFileList()[0], strPath);
+    }
+
     // The file was a result file when it was opened; it became a FIFO that feeds what is not
     // a whole export: it is refused, and the list offers it no more.
     void aRecentFileThatBecameAFifoOfNoExportIsRefusedAndDropped() {
