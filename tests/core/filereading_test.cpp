@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <thread>
 
@@ -150,6 +151,33 @@ TEST_F(FileReadingTest, AFifoWithoutAWriterIsWaitedOnUntilAStop) {
     }
     EXPECT_TRUE(pRead->m_bReturned);
     EXPECT_EQ(pRead->m_bytes, "");
+}
+
+// A reader held in a call that a stop cannot cut short (a FUSE file's read) neither holds
+// up the stop nor the end of the reading's object: it ends by itself, once let go, after both.
+TEST_F(FileReadingTest, AReaderHeldUpIsLeftToEndByItself) {
+    const std::string strPath = WriteFile("held.bsk", "bytes");
+    auto pLetGo = std::make_shared<std::promise<void>>();
+    auto pRead = std::make_shared<CRead>();
+    {
+        CFileReading reading(strPath, [pRead, letGo = pLetGo->get_future().share()](
+                                          std::istream& in, std::optional<std::uint64_t>) {
+            letGo.wait();
+            pRead->m_bytes.assign(std::istreambuf_iterator<char>(in), {});
+            pRead->m_bReturned = true;
+        });
+        EXPECT_FALSE(reading.WaitFor(50ms));
+        reading.GetProgress().RequestAbort();
+        ASSERT_TRUE(reading.WaitFor(0ms));
+        EXPECT_TRUE(reading.IsStopped());
+    }
+    EXPECT_FALSE(pRead->m_bReturned);
+    pLetGo->set_value();
+    for (int nTry = 0; nTry < 500 && !pRead->m_bReturned; ++nTry) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(pRead->m_bReturned);
+    EXPECT_EQ(pRead->m_bytes, "");  // stopped: the file ends for it before its first byte
 }
 
 // The reader looks at the first bytes and goes back to the start, as the export's check does,
