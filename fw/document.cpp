@@ -3,13 +3,14 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
 
+#include "atomicfile.h"
 #include "dialogservice.h"
 #include "doctemplate.h"
 #include "elidemiddle.h"
@@ -25,10 +26,6 @@ namespace {
 // and 20 bytes each: even a folder of a million entries with long paths stays far below
 // this. A larger file is not one of ours, and reading it would only exhaust the memory.
 constexpr std::size_t kMaxDocumentBytes = std::size_t(1) << 30;
-
-QString FileName(const std::string& strPath) {
-    return QFile::decodeName(QByteArray::fromStdString(strPath));
-}
 
 constexpr std::size_t kFirstChunkBytes = 64 * 1024;  // of a file whose size is not known
 
@@ -189,12 +186,9 @@ bool CDocument::OnSaveDocument(const std::string& strPathName) {
         AfxMessageBox(strFailed.arg(CResString::Load(ar.GetFailurePrompt())));
         return false;
     }
-    QSaveFile file(FileName(strPathName));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !file.commit()) {
-        AfxMessageBox(strFailed.arg(file.errorString()));
+    // By its bytes: a name that is not UTF-8 would not survive a QString.
+    if (const int nError = WriteFileAtomically(strPathName, bytes); nError != 0) {
+        AfxMessageBox(strFailed.arg(QString::fromLocal8Bit(std::strerror(nError))));
         return false;
     }
     SetModifiedFlag(false);

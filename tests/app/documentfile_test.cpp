@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "appharness.h"
 #include "elidemiddle.h"
@@ -164,7 +166,7 @@ private slots:
         QVERIFY(Document()->m_comparison.IsActive());
     }
 
-    // Why is the system's text, in Qt's Japanese where it has one (a missing folder's).
+    // Why is the system's text, as strerror gives it.
     void aFailedSaveNamesTheFileAndWhy_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("error");
@@ -183,12 +185,27 @@ private slots:
         ShowWindow(m_tree.path());
         m_dialogs.m_saveFiles = {file.toStdString()};
         Frame()->RouteCommand(ID_FILE_SAVE_AS);
-        QCOMPARE(m_dialogs.m_messages,
-                 QStringList{ShownPath(file.toStdString()) +
-                             QStringLiteral(" に保存できませんでした。\n") +
-                             QCoreApplication::translate("QIODevice", std::strerror(error))});
+        QCOMPARE(m_dialogs.m_messages, QStringList{ShownPath(file.toStdString()) +
+                                                   QStringLiteral(" に保存できませんでした。\n") +
+                                                   QString::fromLocal8Bit(std::strerror(error))});
         QVERIFY(Document()->GetPathName().empty());
         QVERIFY(!QFileInfo::exists(file));
+    }
+
+    // The file saved is the one of those bytes, not one with U+FFFD in the name's place.
+    void aResultSavedUnderANameThatIsNotUtf8IsThatVeryFile() {
+        ShowWindow(m_tree.path());
+        QTemporaryDir out;
+        const std::string strFile = out.path().toStdString() + "/caf\xe9.bsk";
+        m_dialogs.m_saveFiles = {strFile};
+        Frame()->RouteCommand(ID_FILE_SAVE_AS);
+        QCOMPARE(m_dialogs.m_messages, QStringList());
+        QCOMPARE(Document()->GetPathName(), strFile);
+        std::vector<std::string> names;  // as bytes: Qt's listing would decode them
+        for (const auto& entry : std::filesystem::directory_iterator(out.path().toStdString())) {
+            names.push_back(entry.path().filename().native());
+        }
+        QCOMPARE(names, std::vector<std::string>{"caf\xe9.bsk"});
     }
 };
 
