@@ -28,9 +28,25 @@ mode_t NewFileMode() {
     return 0666 & ~static_cast<mode_t>(nMask);
 }
 
+// A symbolic link is written through, as an editor saves: the link stays, its target changes.
+std::string WrittenPath(const std::string& strPath) {
+    struct stat status {};
+    if (::lstat(strPath.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+        return strPath;
+    }
+    char* pszTarget = ::realpath(strPath.c_str(), nullptr);
+    if (pszTarget == nullptr) {
+        return strPath;
+    }
+    std::string strTarget(pszTarget);
+    std::free(pszTarget);
+    return strTarget;
+}
+
 }  // namespace
 
-int WriteFileAtomically(const std::string& strPath, std::string_view bytes) {
+int WriteFileAtomically(const std::string& strGivenPath, std::string_view bytes) {
+    const std::string strPath = WrittenPath(strGivenPath);
     std::string strTemporary = strPath + ".XXXXXX";
     const CFileDescriptor file(::mkostemp(strTemporary.data(), O_CLOEXEC));
     if (!file.IsOpen()) {

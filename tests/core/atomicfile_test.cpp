@@ -77,6 +77,16 @@ TEST_F(AtomicFileTest, AFileThatWasThereIsReplacedAndKeepsItsMode) {
     EXPECT_EQ(Names(), std::set<std::string>{"r.bsk"});
 }
 
+TEST_F(AtomicFileTest, ALinkIsWrittenThroughAndStays) {
+    const std::string strTarget = (m_root / "target.bsk").native();
+    std::ofstream(strTarget) << "old";
+    fs::create_symlink("target.bsk", m_root / "link.bsk");
+    ASSERT_EQ(WriteFileAtomically((m_root / "link.bsk").native(), "new"), 0);
+    EXPECT_TRUE(fs::is_symlink(m_root / "link.bsk"));
+    EXPECT_EQ(Read(strTarget), "new");
+    EXPECT_EQ(Names(), (std::set<std::string>{"link.bsk", "target.bsk"}));
+}
+
 TEST_F(AtomicFileTest, AFailureSaysItsErrnoAndLeavesNothing) {
     const std::string strPlain = (m_root / "plain").native();
     std::ofstream(strPlain) << "x";
