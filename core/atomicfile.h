@@ -4,10 +4,8 @@
 #include <string>
 #include <string_view>
 
-// Writes bytes to strPath, named by its bytes whether or not they are UTF-8, through a
-// temporary file beside it that takes the name only once it is whole and on the disk: a
-// failed or killed write never leaves a half-written file in its place. A file that was
-// there keeps its permissions; a new one gets those that the umask leaves of 0666. A symbolic
-// link is written through to its target, and stays. Returns 0,
-// or the errno value of what failed (the temporary file is then gone).
+// Writes bytes to strPath, named by its bytes whether or not they are UTF-8, where CFileTarget
+// finds it: a file is replaced only once the new one is whole and on the disk, keeping its
+// permissions, a symbolic link is written through to its target, a FIFO or a device is
+// written into. Returns 0, or the errno value of what failed (nothing written is then left).
 int WriteFileAtomically(const std::string& strPath, std::string_view bytes);

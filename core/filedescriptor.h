@@ -37,9 +37,11 @@ public:
     }
 
     // Writes the whole of text, going on after a short write or a signal; 0 or the errno value.
-    int WriteAll(std::string_view text) const {
+    int WriteAll(std::string_view text) const { return WriteAll(m_nFile, text); }
+    // The same into nFile, a descriptor owned elsewhere.
+    static int WriteAll(int nFile, std::string_view text) {
         while (!text.empty()) {
-            const ssize_t nWritten = ::write(m_nFile, text.data(), text.size());
+            const ssize_t nWritten = ::write(nFile, text.data(), text.size());
             if (nWritten < 0 && errno != EINTR) {
                 return errno;
             }

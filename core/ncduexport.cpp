@@ -12,7 +12,7 @@
 
 #include "braskinfo.h"
 #include "descriptorwriter.h"
-#include "exporttarget.h"
+#include "filetarget.h"
 #include "kepttree.h"
 
 namespace {
@@ -185,14 +185,14 @@ void CNcduExport::Write(const CKeptFolder& root, const std::string& strFolder, c
 
 std::string CNcduExport::WriteFile(const CKeptFolder& root, const std::string& strFolder,
                                    const CMade& made, const std::string& strFile) {
-    CExportTarget target;
+    CFileTarget target;
     if (std::string strError = target.Open(strFile); !strError.empty()) {
         return strError;
     }
     return WriteInto(target, root, strFolder, made);
 }
 
-std::string CNcduExport::WriteInto(CExportTarget& target, const CKeptFolder& root,
+std::string CNcduExport::WriteInto(CFileTarget& target, const CKeptFolder& root,
                                    const std::string& strFolder, const CMade& made) {
     int nError = 0;
     {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-class CExportTarget;
+class CFileTarget;
 struct CKeptFolder;
 
 // Writes a kept tree in the JSON export format of the common terminal disk-usage viewers
@@ -28,14 +28,14 @@ public:
     // device, so that a reader can tell whether the folder it has at that path is the same.
     static void Write(const CKeptFolder& root, const std::string& strFolder, const CMade& made,
                       std::ostream& out);
-    // The same into strFile, found as CExportTarget finds it: a file is written in full beside
+    // The same into strFile, found as CFileTarget finds it: a file is written in full beside
     // it and only then given its name, so that a failed export never leaves a truncated file
     // where a good one was. Returns what went wrong, or nothing.
     static std::string WriteFile(const CKeptFolder& root, const std::string& strFolder,
                                  const CMade& made, const std::string& strFile);
     // The same into a target already open, which it then commits (or abandons after a failed
     // write). Returns what went wrong, or nothing.
-    static std::string WriteInto(CExportTarget& target, const CKeptFolder& root,
+    static std::string WriteInto(CFileTarget& target, const CKeptFolder& root,
                                  const std::string& strFolder, const CMade& made);
     // text as a JSON string, quotes included.
     static void WriteString(std::string_view text, std::ostream& out);

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "braskinfo.h"
-#include "exporttarget.h"
 #include "filekindtotals.h"
+#include "filetarget.h"
 #include "folderusage.h"
 #include "kepttree.h"
 #include "largestfiles.h"
@@ -376,7 +376,7 @@ int CReportCommand::ReportOverview(const CReportOptions& options, std::ostream& 
 int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std::ostream& err) {
     const std::string& strExport = *options.m_strExport;
     const bool bStandardOutput = strExport == "-";
-    CExportTarget target;
+    CFileTarget target;
     if (!bStandardOutput && !WentWell(strExport, target.Open(strExport), err)) {
         return 1;
     }

@@ -9,8 +9,9 @@
 #include "filedescriptor.h"
 #include "pendingremoval.h"
 
-// Where an export is written, found from the path it is given as a shell's redirection would
-// find it, but without ever leaving a half-written file in a good one's place:
+// Where a file's bytes (an export, a saved result) are written, found from the path given as a
+// shell's redirection would find it, but without ever leaving a half-written file in a good
+// one's place:
 // - a FIFO or a character device (a terminal, /dev/null) is written into as it is;
 // - /dev/stdout, /dev/fd/N and /proc/self/fd/N write into this process's descriptor N, as
 //   "-" does, whatever it leads to;
@@ -21,15 +22,15 @@
 //   where this process may give them; a new one gets what the umask leaves of 0666.
 // A file written under a name of its own meanwhile is removed on every error, and should
 // SIGINT, SIGTERM or SIGHUP end the process.
-class CExportTarget {
+class CFileTarget {
 public:
     // bUnnamedFirst false makes the file under a name of its own even where the file system
     // could make it without one (for tests of that way).
-    explicit CExportTarget(bool bUnnamedFirst = true) : m_bUnnamedFirst(bUnnamedFirst) {}
+    explicit CFileTarget(bool bUnnamedFirst = true) : m_bUnnamedFirst(bUnnamedFirst) {}
     // Drops what was written unless Commit went through.
-    ~CExportTarget();
-    CExportTarget(const CExportTarget&) = delete;
-    CExportTarget& operator=(const CExportTarget&) = delete;
+    ~CFileTarget();
+    CFileTarget(const CFileTarget&) = delete;
+    CFileTarget& operator=(const CFileTarget&) = delete;
 
     // Opens strPath for writing (a FIFO's opening waits for its reader). Returns why it could
     // not, or "".
@@ -45,10 +46,15 @@ public:
     std::string Commit();
     // Drops what was written, where that can be done.
     void Abandon();
+    // The errno value of the last failure of Open or Commit (EINVAL for a kind of file that is
+    // never written into), or 0.
+    int GetError() const { return m_nError; }
 
 private:
     enum class EWay { kNone, kDirect, kUnnamed, kNamed };
 
+    // Keeps nError for GetError and gives its text.
+    std::string Fail(int nError);
     std::string OpenKind(const std::string& strPath, const struct stat& st);
     std::string OpenDirect(const std::string& strPath);
     std::string OpenDuplicate(int nFile);
@@ -70,5 +76,6 @@ private:
     std::string m_strName;       // the target's name in m_folder
     std::string m_strTemporary;  // the name that the file has there until it is the target's
     bool m_bTargetExists = false;
+    int m_nError = 0;
     std::optional<CPendingRemoval> m_pendingRemoval;
 };

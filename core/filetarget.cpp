@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "exporttarget.h"
+#include "filetarget.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -19,10 +19,6 @@ constexpr int kMaxLinks = 40;
 constexpr int kNameTries = 100;
 constexpr std::string_view kNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-std::string ErrorText(int nError) {
-    return std::strerror(nError);
-}
 
 // The folder and the last component of strPath: "a/b" gives "a" and "b", "b" gives "." and
 // "b", "/b" gives "/" and "b".
@@ -97,19 +93,24 @@ int KeepModeAndOwner(int nFile, const struct stat& existing) {
 
 }  // namespace
 
-CExportTarget::~CExportTarget() {
+std::string CFileTarget::Fail(int nError) {
+    m_nError = nError;
+    return std::strerror(nError);
+}
+
+CFileTarget::~CFileTarget() {
     Abandon();
 }
 
-std::string CExportTarget::Open(const std::string& strPath) {
+std::string CFileTarget::Open(const std::string& strPath) {
     if (strPath.empty()) {
-        return ErrorText(ENOENT);
+        return Fail(ENOENT);
     }
     std::string strTarget = strPath;
     for (int nLinks = 0;; ++nLinks) {
         struct stat st;
         if (lstat(strTarget.c_str(), &st) != 0) {
-            return errno == ENOENT ? OpenReplacement(strTarget, nullptr) : ErrorText(errno);
+            return errno == ENOENT ? OpenReplacement(strTarget, nullptr) : Fail(errno);
         }
         if (!S_ISLNK(st.st_mode)) {
             return OpenKind(strTarget, st);
@@ -118,17 +119,17 @@ std::string CExportTarget::Open(const std::string& strPath) {
             return OpenDuplicate(nFile);
         }
         if (nLinks == kMaxLinks) {
-            return ErrorText(ELOOP);
+            return Fail(ELOOP);
         }
         std::optional<std::string> strNext = LinkTarget(strTarget);
         if (!strNext) {
-            return ErrorText(errno);
+            return Fail(errno);
         }
         strTarget = std::move(*strNext);
     }
 }
 
-std::string CExportTarget::OpenKind(const std::string& strPath, const struct stat& st) {
+std::string CFileTarget::OpenKind(const std::string& strPath, const struct stat& st) {
     if (S_ISREG(st.st_mode)) {
         return OpenReplacement(strPath, &st);
     }
@@ -136,19 +137,21 @@ std::string CExportTarget::OpenKind(const std::string& strPath, const struct sta
         return OpenDirect(strPath);
     }
     if (S_ISDIR(st.st_mode)) {
-        return ErrorText(EISDIR);
+        return Fail(EISDIR);
     }
     // A block device or a socket: neither is written into, nor replaced by a file.
+    m_nError = EINVAL;
     return "neither a file, a FIFO nor a character device";
 }
 
-std::string CExportTarget::OpenDirect(const std::string& strPath) {
+std::string CFileTarget::OpenDirect(const std::string& strPath) {
     CFileDescriptor file(open(strPath.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     struct stat st;
     if (!file.IsOpen() || fstat(file.Get(), &st) != 0) {
-        return ErrorText(errno);
+        return Fail(errno);
     }
     if (!S_ISFIFO(st.st_mode) && !S_ISCHR(st.st_mode)) {
+        m_nError = ESTALE;
         return "it was replaced while it was opened";
     }
     m_file = std::move(file);
@@ -156,25 +159,24 @@ std::string CExportTarget::OpenDirect(const std::string& strPath) {
     return {};
 }
 
-std::string CExportTarget::OpenDuplicate(int nFile) {
+std::string CFileTarget::OpenDuplicate(int nFile) {
     CFileDescriptor file(fcntl(nFile, F_DUPFD_CLOEXEC, 0));
     if (!file.IsOpen()) {
-        return ErrorText(errno);
+        return Fail(errno);
     }
     m_file = std::move(file);
     m_eWay = EWay::kDirect;
     return {};
 }
 
-std::string CExportTarget::OpenReplacement(const std::string& strPath,
-                                           const struct stat* pExisting) {
+std::string CFileTarget::OpenReplacement(const std::string& strPath, const struct stat* pExisting) {
     auto [strFolder, strName] = SplitPath(strPath);
     if (strName.empty() || strName == "." || strName == "..") {
-        return ErrorText(EISDIR);
+        return Fail(EISDIR);
     }
     m_folder = CFileDescriptor(open(strFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.IsOpen()) {
-        return ErrorText(errno);
+        return Fail(errno);
     }
     m_strName = std::move(strName);
     m_bTargetExists = pExisting != nullptr;
@@ -184,20 +186,20 @@ std::string CExportTarget::OpenReplacement(const std::string& strPath,
     if (m_bUnnamedFirst) {
         nFile = OpenUnnamed(nMode);
         if (nFile < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return ErrorText(errno);  // the folder refuses any new file
+            return Fail(errno);  // the folder refuses any new file
         }
     }
     if (nFile < 0) {
         nFile = OpenNamed(nMode);
     }
     if (nFile < 0) {
-        return ErrorText(errno);
+        return Fail(errno);
     }
     m_file = CFileDescriptor(nFile);
     if (pExisting != nullptr) {
         if (const int nError = KeepModeAndOwner(nFile, *pExisting); nError != 0) {
             Abandon();
-            return ErrorText(nError);
+            return Fail(nError);
         }
     }
     return {};
@@ -205,7 +207,7 @@ std::string CExportTarget::OpenReplacement(const std::string& strPath,
 
 // -1 with errno EOPNOTSUPP, EISDIR or EINVAL where the file system or the kernel cannot make
 // such a file, or it could not be given its name later.
-int CExportTarget::OpenUnnamed(mode_t nMode) {
+int CFileTarget::OpenUnnamed(mode_t nMode) {
     const int nFile = openat(m_folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, nMode);
     if (nFile < 0) {
         return -1;
@@ -222,7 +224,7 @@ int CExportTarget::OpenUnnamed(mode_t nMode) {
     return nFile;
 }
 
-int CExportTarget::OpenNamed(mode_t nMode) {
+int CFileTarget::OpenNamed(mode_t nMode) {
     for (int nTry = 0; nTry < kNameTries; ++nTry) {
         std::string strTemporary = TemporaryName(m_strName);
         const int nFile = openat(m_folder.Get(), strTemporary.c_str(),
@@ -240,7 +242,7 @@ int CExportTarget::OpenNamed(mode_t nMode) {
     return -1;
 }
 
-int CExportTarget::LinkUnnamed(const std::string& strName) const {
+int CFileTarget::LinkUnnamed(const std::string& strName) const {
     const std::string strLink = "/proc/self/fd/" + std::to_string(m_file.Get());
     if (linkat(AT_FDCWD, strLink.c_str(), m_folder.Get(), strName.c_str(), AT_SYMLINK_FOLLOW) ==
         0) {
@@ -256,7 +258,7 @@ int CExportTarget::LinkUnnamed(const std::string& strName) const {
     return errno == EEXIST ? EEXIST : nError;
 }
 
-int CExportTarget::LinkUnnamedOver() {
+int CFileTarget::LinkUnnamedOver() {
     for (int nTry = 0; nTry < kNameTries; ++nTry) {
         std::string strTemporary = TemporaryName(m_strName);
         const int nError = LinkUnnamed(strTemporary);
@@ -279,9 +281,9 @@ int CExportTarget::LinkUnnamedOver() {
     return EEXIST;
 }
 
-std::string CExportTarget::Commit() {
+std::string CFileTarget::Commit() {
     if (m_eWay == EWay::kNone) {
-        return ErrorText(EBADF);
+        return Fail(EBADF);
     }
     const EWay eWay = std::exchange(m_eWay, EWay::kNone);
     // Written out before it takes the name, so that a crash leaves the old file or the new
@@ -300,20 +302,20 @@ std::string CExportTarget::Commit() {
     }
     if (nError != 0) {
         DropTemporaryName();
-        return ErrorText(nError);
+        return Fail(nError);
     }
     m_pendingRemoval.reset();
     m_strTemporary.clear();
     return {};
 }
 
-void CExportTarget::Abandon() {
+void CFileTarget::Abandon() {
     m_eWay = EWay::kNone;
     DropTemporaryName();
     m_file = CFileDescriptor();
 }
 
-void CExportTarget::DropTemporaryName() {
+void CFileTarget::DropTemporaryName() {
     if (!m_strTemporary.empty()) {
         unlinkat(m_folder.Get(), m_strTemporary.c_str(), 0);
         m_strTemporary.clear();

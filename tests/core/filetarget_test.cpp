@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "exporttarget.h"
+#include "filetarget.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,7 +31,7 @@ void WriteText(const fs::path& file, const std::string& strText) {
     std::ofstream(file, std::ios::binary) << strText;
 }
 
-bool WriteAll(const CExportTarget& target, std::string_view text) {
+bool WriteAll(const CFileTarget& target, std::string_view text) {
     return CFileDescriptor(dup(target.GetDescriptor())).WriteAll(text) == 0;
 }
 
@@ -52,7 +52,7 @@ private:
 };
 
 // Whether the file is written without a name first (O_TMPFILE) or under one of its own.
-class ExportTargetTest : public ::testing::TestWithParam<bool> {
+class FileTargetTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         char szFolder[] = "/tmp/brask-export-XXXXXX";
@@ -76,18 +76,18 @@ protected:
     fs::path m_target;
 };
 
-INSTANTIATE_TEST_SUITE_P(Ways, ExportTargetTest, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(Ways, FileTargetTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Unnamed" : "Named"; });
 
 }  // namespace
 
 // The old file stays whole until the new one is complete, then the new one has its name,
 // its mode, and nothing else is left in the folder.
-TEST_P(ExportTargetTest, ACommitReplacesTheFileWithItsModeAndLeavesNothingElse) {
+TEST_P(FileTargetTest, ACommitReplacesTheFileWithItsModeAndLeavesNothingElse) {
     WriteText(m_target, "old");
     ASSERT_EQ(chmod(m_target.c_str(), 0640), 0);
     const ino_t nOldInode = StatOf(m_target).st_ino;
-    CExportTarget target(GetParam());
+    CFileTarget target(GetParam());
     ASSERT_EQ(target.Open(m_target), "");
     EXPECT_FALSE(target.IsWrittenDirectly());
     EXPECT_EQ(target.HasTemporaryName(), !GetParam());
@@ -101,9 +101,9 @@ TEST_P(ExportTargetTest, ACommitReplacesTheFileWithItsModeAndLeavesNothingElse) 
     EXPECT_EQ(Names(), std::set<std::string>{"kept.json"});
 }
 
-TEST_P(ExportTargetTest, ANewFileGetsWhatTheUmaskLeavesOf0666) {
+TEST_P(FileTargetTest, ANewFileGetsWhatTheUmaskLeavesOf0666) {
     const CScopedUmask mask(027);
-    CExportTarget target(GetParam());
+    CFileTarget target(GetParam());
     ASSERT_EQ(target.Open(m_target), "");
     ASSERT_TRUE(WriteAll(target, "new"));
     ASSERT_EQ(target.Commit(), "");
@@ -113,20 +113,20 @@ TEST_P(ExportTargetTest, ANewFileGetsWhatTheUmaskLeavesOf0666) {
 
 // Whichever way an export ends without its commit going through, the old file is as it was
 // and nothing of the new one is left beside it.
-TEST_P(ExportTargetTest, AnExportThatDoesNotCompleteLeavesTheOldFileAlone) {
+TEST_P(FileTargetTest, AnExportThatDoesNotCompleteLeavesTheOldFileAlone) {
     const struct {
         const char* m_pszName;
         // Ends the export; true when it was meant to fail.
-        bool (*m_end)(CExportTarget& target, const fs::path& file);
+        bool (*m_end)(CFileTarget& target, const fs::path& file);
     } cases[] = {
         {"abandoned",
-         [](CExportTarget& target, const fs::path&) {
+         [](CFileTarget& target, const fs::path&) {
              target.Abandon();
              return true;
          }},
-        {"dropped", [](CExportTarget&, const fs::path&) { return true; }},
+        {"dropped", [](CFileTarget&, const fs::path&) { return true; }},
         {"made a folder meanwhile",
-         [](CExportTarget& target, const fs::path& file) {
+         [](CFileTarget& target, const fs::path& file) {
              fs::remove(file);
              fs::create_directories(file / "inside");
              return !target.Commit().empty();
@@ -138,7 +138,7 @@ TEST_P(ExportTargetTest, AnExportThatDoesNotCompleteLeavesTheOldFileAlone) {
         WriteText(m_target, "old");
         const std::set<std::string> before = Names();
         {
-            CExportTarget target(GetParam());
+            CFileTarget target(GetParam());
             ASSERT_EQ(target.Open(m_target), "");
             ASSERT_TRUE(WriteAll(target, "new"));
             ASSERT_EQ(Names().size(), NamesWhileWriting());
@@ -155,7 +155,7 @@ TEST_P(ExportTargetTest, AnExportThatDoesNotCompleteLeavesTheOldFileAlone) {
 
 // A signal that ends the process while the file has a name of its own removes it first; one
 // that was ignored stays ignored, and the export goes on to its end.
-TEST_F(ExportTargetTest, ASignalRemovesTheNamedFileAndThenEndsTheProcess) {
+TEST_F(FileTargetTest, ASignalRemovesTheNamedFileAndThenEndsTheProcess) {
     const struct {
         int m_nSignal;
         bool m_bIgnored;
@@ -167,7 +167,7 @@ TEST_F(ExportTargetTest, ASignalRemovesTheNamedFileAndThenEndsTheProcess) {
         ASSERT_GE(nChild, 0);
         if (nChild == 0) {
             signal(test.m_nSignal, test.m_bIgnored ? SIG_IGN : SIG_DFL);
-            CExportTarget target(false);
+            CFileTarget target(false);
             if (!target.Open(m_target).empty() || !target.HasTemporaryName() ||
                 !WriteAll(target, "new")) {
                 _exit(10);
@@ -190,7 +190,7 @@ TEST_F(ExportTargetTest, ASignalRemovesTheNamedFileAndThenEndsTheProcess) {
 
 // Owner and group stay where this process may give them; a group that cannot be kept takes
 // its bits with it rather than hand them to another group.
-TEST_P(ExportTargetTest, OwnerAndGroupAreKeptOrTheModeNarrowed) {
+TEST_P(FileTargetTest, OwnerAndGroupAreKeptOrTheModeNarrowed) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root to give files to another user";
     }
@@ -219,7 +219,7 @@ TEST_P(ExportTargetTest, OwnerAndGroupAreKeptOrTheModeNarrowed) {
                                      setuid(pNobody->pw_uid) != 0)) {
                 _exit(10);
             }
-            CExportTarget target(GetParam());
+            CFileTarget target(GetParam());
             _exit(target.Open(m_target).empty() && WriteAll(target, "new") &&
                           target.Commit().empty()
                       ? 0
