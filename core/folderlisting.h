@@ -73,8 +73,9 @@ public:
 
     // The mount table in the form of /proc/self/mountinfo ("" when there is none).
     virtual std::string ReadMountInfo() = 0;
-    // Identity of the folder at an absolute path, following links; false on failure.
-    virtual bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) = 0;
+    // Identity of the folder at an absolute path of any length, following links: 0, or
+    // -errno (-ENOENT or -ENOTDIR when nothing is there, -EACCES when the way is closed).
+    virtual int IdentifyFolder(const std::string& strPath, CFolderIdentity& identity) = 0;
     // The absolute path with no links, "." or ".."; "" on failure.
     virtual std::string GetRealPath(const std::string& strPath) = 0;
 };

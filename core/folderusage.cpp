@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "folderreader.h"
 #include "folderscanner.h"
 #include "folderwatcher.h"
 #include "keptfolderrows.h"
@@ -31,7 +33,8 @@ struct CFolderUsage::CKeeping {
     CKeptTree m_tree;
     CFolderWatcher m_watcher;
     CKeptTreeUpdater m_updater;
-    std::string m_strMounts;  // the mount table when the tree was walked
+    std::string m_strMounts;     // the mount table at the last scan
+    bool m_bPlaceStale = false;  // the root's place changed: its watches are put again
     CKeptFolderRows m_rows;
 };
 
@@ -40,6 +43,27 @@ namespace {
 // Descriptors a scan wants free below the reserve: a parent and a child to open it through,
 // and two more so that the workers need not take turns.
 constexpr int kScanDescriptors = 4;
+
+// Whether strPath lies strictly below strFolder.
+bool IsBelow(std::string_view strPath, std::string_view strFolder) {
+    if (strFolder == "/") {
+        return strPath.size() > 1 && strPath.front() == '/';
+    }
+    return strPath.size() > strFolder.size() && strPath.starts_with(strFolder) &&
+           strPath[strFolder.size()] == '/';
+}
+
+std::set<std::string> LinesOf(std::string_view text) {
+    std::set<std::string> lines;
+    while (!text.empty()) {
+        const std::size_t nEnd = std::min(text.find('\n'), text.size());
+        if (nEnd > 0) {
+            lines.emplace(text.substr(0, nEnd));
+        }
+        text.remove_prefix(std::min(nEnd + 1, text.size()));
+    }
+    return lines;
+}
 
 // The lines of the mount table that decide what is below any of the paths.
 std::string MountsConcerning(std::string_view table, const std::vector<std::string>& paths) {
@@ -94,11 +118,13 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
     std::vector<CKeptFolder*> marked;
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents(&marked);
+    const bool bPlaceChanged = NotePlaceChanges();
     const CKeptFolder* pShown = m_pKeeping->m_tree.Find(strFolder);
     if (pShown == nullptr) {
         return false;
     }
-    if (watcher.HasOverflowed()) {
+    // The root's place leads to every folder kept.
+    if (watcher.HasOverflowed() || bPlaceChanged) {
         return true;
     }
     // A change above the folder shown may be a rename of its path.
@@ -116,6 +142,30 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
         }
     }
     return false;
+}
+
+bool CFolderUsage::NotePlaceChanges() {
+    const bool bChanged = m_pKeeping->m_watcher.TakePlaceChanged();
+    m_pKeeping->m_bPlaceStale = m_pKeeping->m_bPlaceStale || bChanged;
+    return bChanged;
+}
+
+// The watches of the root's place are put again once it changed, or the root did.
+void CFolderUsage::FollowPlace() {
+    const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
+    const std::string strRoot = pRoot != nullptr ? std::string(pRoot->GetName()) : std::string();
+    CFolderWatcher& watcher = m_pKeeping->m_watcher;
+    if (m_pKeeping->m_bPlaceStale || watcher.GetPlaceWatched() != strRoot) {
+        watcher.WatchPlace(strRoot);
+        m_pKeeping->m_bPlaceStale = false;
+    }
+}
+
+bool CFolderUsage::IsKeptAtPath(const std::string& strFolder) {
+    const CKeptFolder* pFolder = m_pKeeping ? m_pKeeping->m_tree.Find(strFolder) : nullptr;
+    CFolderIdentity identity;
+    return pFolder != nullptr && pFolder->m_identity.m_nInode != 0 &&
+           m_pListing->IdentifyFolder(strFolder, identity) == 0 && identity == pFolder->m_identity;
 }
 
 void CFolderUsage::SetDescriptorReserve(int nDescriptors) {
@@ -139,27 +189,35 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
         ScanInFull(result, pWaiter);
         return;
     }
-    CFolderWatcher& watcher = m_pKeeping->m_watcher;
-    watcher.ReadEvents();
+    ScanKept(result, pWaiter);
+    FollowPlace();
+}
+
+void CFolderUsage::ScanKept(CScanResult& result, CScanWaiter* pWaiter) {
+    m_pKeeping->m_watcher.ReadEvents();
+    NotePlaceChanges();
     CKeptTree& tree = m_pKeeping->m_tree;
-    const bool bTrusted = IsKeptTreeTrusted(result.m_strFolder);
+    const std::vector<std::string> changedMounts = TakeMountChanges(result.m_strFolder);
     CKeptFolder* pFolder = tree.Find(result.m_strFolder);
     CKeptFolder* pFormerRoot = tree.GetRoot();
-    if (pFolder == nullptr && bTrusted && tree.GraftUnder(result.m_strFolder)) {
+    if (pFolder == nullptr && tree.GraftUnder(result.m_strFolder)) {
         pFolder = tree.GetRoot();  // above what was kept: only the rest is walked
         RecheckFormerRoot(*pFormerRoot);
     }
-    if (!bTrusted || pFolder == nullptr) {
-        // Not to be trusted, or the folder is not kept: walk it in full into a new tree.
+    m_bWalkedLastScan = false;
+    if (pFolder != nullptr) {
+        pFolder = Untrust(changedMounts, result.m_strFolder, pWaiter);
+    }
+    if (pFolder == nullptr) {
+        // Not kept: walk it in full into a new tree.
         ScanInFull(result, pWaiter);
         return;
     }
-    m_bWalkedLastScan = false;
     if (!LeadsToKeptFolder(*pFolder, result)) {
         return;
     }
     m_pKeeping->m_updater.Update(pFolder, result.m_strFolder, pWaiter);
-    m_bWalkedLastScan = m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
+    m_bWalkedLastScan = m_bWalkedLastScan || m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
     tree.CompactEntries();
     m_pKeeping->m_rows.List(tree, *pFolder, result, RulesInForce() != nullptr);
 }
@@ -184,14 +242,17 @@ void CFolderUsage::RecheckFormerRoot(CKeptFolder& folder) {
 
 // The watches follow the folders, not their paths: a folder above the one asked for may have
 // been renamed, or the folder removed and another made in its place, without a word to it.
-// False, with the result of a folder that is not there, when nothing is at the path; a
-// folder that took its place is walked afresh.
+// False, with the result of a folder that is not there (or that cannot be reached), when the
+// path leads to no folder; a folder that took its place is walked afresh. The path is
+// followed through descriptors, so that a folder beyond PATH_MAX is found as the scan finds
+// it.
 bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
     if (folder.m_identity.m_nInode == 0) {
         return true;  // never opened: nothing to hold the path against
     }
     CFolderIdentity identity;
-    if (m_pListing->GetFolderIdentity(result.m_strFolder, identity)) {
+    const int nResult = m_pListing->IdentifyFolder(result.m_strFolder, identity);
+    if (nResult == 0) {
         if (identity == folder.m_identity) {
             return true;
         }
@@ -200,31 +261,111 @@ bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
         return true;
     }
     result.m_entries.RemoveAll();
-    result.m_nScanError = ENOENT;
-    result.m_nUnreadableFolders = 0;
+    result.m_nScanError = -nResult;
+    result.m_nUnreadableFolders = CFolderReader::IsGone(-nResult) ? 0 : 1;
     result.m_nExcludedItems = 0;
     result.ComputeFigures();
     return false;
 }
 
-// Events were lost, or mounts changed, which make no events: a change among the mounts that
-// decide what the kept tree or strFolder holds. Mounts elsewhere (a USB stick, a
-// container's) do not count.
-bool CFolderUsage::IsKeptTreeTrusted(const std::string& strFolder) {
+// Mounts make no events: the lines of the mount table that decide what the kept tree or
+// strFolder holds and that came or went since the last scan give the mount points whose
+// subtrees are no longer known. Mounts elsewhere (a USB stick, a container's) do not count.
+std::vector<std::string> CFolderUsage::TakeMountChanges(const std::string& strFolder) {
     const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
-    // A path that leads nowhere now is taken as it is: no real path would concern every mount.
-    const auto realPath = [this](const std::string& strPath) {
-        std::string strReal = m_pListing->GetRealPath(strPath);
-        return strReal.empty() ? strPath : strReal;
-    };
     const std::vector<std::string> paths = {
-        realPath(strFolder),
-        pRoot != nullptr ? realPath(std::string(pRoot->GetName())) : std::string()};
+        RealPathOf(strFolder), pRoot != nullptr ? RealPathOf(std::string(pRoot->GetName())) : ""};
     std::string strMounts = m_pListing->ReadMountInfo();
-    const bool bSameMounts =
-        MountsConcerning(strMounts, paths) == MountsConcerning(m_pKeeping->m_strMounts, paths);
+    const std::set<std::string> before = LinesOf(MountsConcerning(m_pKeeping->m_strMounts, paths));
+    const std::set<std::string> now = LinesOf(MountsConcerning(strMounts, paths));
     m_pKeeping->m_strMounts = std::move(strMounts);
-    return bSameMounts && !m_pKeeping->m_watcher.HasOverflowed();
+    std::string strChanged;
+    for (const auto& [pLines, pOther] : {std::pair(&before, &now), std::pair(&now, &before)}) {
+        for (const std::string& strLine : *pLines) {
+            if (!pOther->contains(strLine)) {
+                strChanged += strLine + '\n';
+            }
+        }
+    }
+    std::vector<std::string> mountPoints;
+    for (CMountPoint& mount : CMountInfo::Parse(strChanged)) {
+        mountPoints.push_back(std::move(mount.m_strPath));
+    }
+    return mountPoints;
+}
+
+// A path that leads nowhere now is taken as it is: no real path would concern every mount.
+std::string CFolderUsage::RealPathOf(const std::string& strPath) const {
+    std::string strReal = m_pListing->GetRealPath(strPath);
+    return strReal.empty() ? strPath : strReal;
+}
+
+// What no event could tell of is walked again as a first walk walks it, with the same
+// watches: after lost events the whole tree, after a mount change the subtree of the kept
+// folder at (or nearest above) each mount point that came or went. The rest stays as it is
+// kept, its watches above the folder shown included. A subtree above strFolder is walked at
+// once, the others when they are next shown; returns strFolder's node afterwards, or nullptr
+// when that walk did not find it.
+CKeptFolder* CFolderUsage::Untrust(const std::vector<std::string>& mountPoints,
+                                   const std::string& strFolder, CScanWaiter* pWaiter) {
+    CKeptTree& tree = m_pKeeping->m_tree;
+    CFolderWatcher& watcher = m_pKeeping->m_watcher;
+    std::vector<std::string> untrusted = mountPoints;
+    const std::string strRealRoot = RealPathOf(std::string(tree.GetRoot()->GetName()));
+    if (watcher.HasOverflowed()) {
+        watcher.ForgetAll();  // every watch at once, where one at a time takes long
+        if (!m_pKeeping->m_maxWatches) {
+            watcher.SetMaxWatches(CWatchBudget::Default());
+        }
+        untrusted.assign(1, strRealRoot);
+    }
+    // Shortest first: a subtree emptied takes the nodes below it along.
+    std::sort(untrusted.begin(), untrusted.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    std::string strAbove;  // the highest emptied folder above strFolder
+    for (const std::string& strMountPoint : untrusted) {
+        CKeptFolder* pKept = KeptAtOrAbove(strRealRoot, strMountPoint);
+        if (pKept == nullptr) {
+            continue;
+        }
+        const std::string strKept = PathOf(*pKept);
+        tree.Empty(pKept);             // now unwatched: walked by the update
+        pKept->m_bStaleBelow = false;  // as emptied it is, but its parents are not yet
+        pKept->MarkStale();
+        if (strAbove.empty() && IsBelow(strFolder, strKept)) {
+            strAbove = strKept;
+        }
+    }
+    if (!strAbove.empty()) {
+        m_pKeeping->m_updater.Update(tree.Find(strAbove), strAbove, pWaiter);
+        m_bWalkedLastScan = true;
+    }
+    return tree.Find(strFolder);
+}
+
+// The kept folder at the real path strPath, or the deepest one above it; the root for a mount
+// point at or above it; nullptr for one beside it.
+CKeptFolder* CFolderUsage::KeptAtOrAbove(const std::string& strRealRoot,
+                                         const std::string& strPath) const {
+    CKeptFolder* pFolder = m_pKeeping->m_tree.GetRoot();
+    if (strPath == strRealRoot || IsBelow(strRealRoot, strPath)) {
+        return pFolder;
+    }
+    if (!IsBelow(strPath, strRealRoot)) {
+        return nullptr;
+    }
+    std::string_view rest = std::string_view(strPath).substr(strRealRoot.size());
+    while (!rest.empty()) {
+        rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+        const std::string_view name = rest.substr(0, rest.find('/'));
+        CKeptFolder* pChild = name.empty() ? nullptr : CKeptTree::FindChild(*pFolder, name);
+        if (pChild == nullptr) {
+            break;
+        }
+        pFolder = pChild;
+        rest.remove_prefix(name.size());
+    }
+    return pFolder;
 }
 
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bytecount.h"
 #include "folderlisting.h"
@@ -92,6 +93,11 @@ public:
     };
     CUnfollowed KeptUnfollowed(const std::string& strFolder) const;
 
+    // Whether the kept folder strFolder is the very folder at that path now, by device and
+    // inode: false when it is not kept, was never opened, or the path leads elsewhere or
+    // nowhere. For commands about to act on what the tree shows. Only between scans.
+    bool IsKeptAtPath(const std::string& strFolder);
+
     // Whether the last scan walked folders new to what was kept (or all of it): they were
     // filled unwatched, so changes may have gone on in them unseen by the scan.
     bool WalkedLastScan() const { return m_bWalkedLastScan; }
@@ -114,7 +120,17 @@ private:
     void FollowRules();
     // The absolute path of a kept folder, from its names up to the root's.
     static std::string PathOf(const CKeptFolder& folder);
-    bool IsKeptTreeTrusted(const std::string& strFolder);
+    void ScanKept(CScanResult& result, CScanWaiter* pWaiter);
+    // The mount points that came or went since the last scan, among those that concern the
+    // kept tree or strFolder; the table read becomes the one to compare with.
+    std::vector<std::string> TakeMountChanges(const std::string& strFolder);
+    std::string RealPathOf(const std::string& strPath) const;
+    CKeptFolder* Untrust(const std::vector<std::string>& mountPoints, const std::string& strFolder,
+                         CScanWaiter* pWaiter);
+    CKeptFolder* KeptAtOrAbove(const std::string& strRealRoot, const std::string& strPath) const;
+    // Takes whether the root's place changed; true when it did since the last call.
+    bool NotePlaceChanges();
+    void FollowPlace();
     void CheckDescriptorRoom() const;
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
 

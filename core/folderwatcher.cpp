@@ -28,6 +28,10 @@ constexpr unsigned kFolderMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB |
                                  IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR |
                                  IN_EXCL_UNLINK;
 constexpr unsigned kFileMask = IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF | IN_EXCL_UNLINK;
+// Above the root only names that come, go or close matter: writes to the files beside the
+// way (in /tmp, say) wake nobody.
+constexpr unsigned kPlaceMask = IN_CREATE | IN_DELETE | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
 // The path of an open descriptor, or of a name inside it, built on the stack: one is made
 // for every folder a scan reads. The process's own folder spares the kernel following
@@ -152,24 +156,29 @@ bool CFolderWatcher::WatchLinkedFile(CFolderListing& listing, int nHandle, const
 
 bool CFolderWatcher::AddIn(std::size_t nInstance, int nHandle, const char* pszName, unsigned nMask,
                            CKeptFolder* pFolder, bool bOwnWatch) {
+    return AddKeyIn(nInstance, nHandle, pszName, nMask, pFolder, bOwnWatch) >= 0;
+}
+
+int CFolderWatcher::AddKeyIn(std::size_t nInstance, int nHandle, const char* pszName,
+                             unsigned nMask, CKeptFolder* pFolder, bool bOwnWatch) {
     if (HasOwnWorkingFolder() && fchdir(nHandle) == 0) {
-        const bool bAdded =
+        const int nKey =
             Add(nInstance, pszName != nullptr ? pszName : ".", nMask, pFolder, bOwnWatch);
         LeaveFolder();
-        return bAdded;
+        return nKey;
     }
     return Add(nInstance, CDescriptorPath(m_strDescriptorFolder, nHandle, pszName).c_str(), nMask,
                pFolder, bOwnWatch);
 }
 
-bool CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nMask,
-                         CKeptFolder* pFolder, bool bOwnWatch) {
+int CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nMask,
+                        CKeptFolder* pFolder, bool bOwnWatch) {
     // A place within the bound is taken before the system call, which runs without the lock,
     // so that the scan's workers do not queue up behind each other.
     if (m_nPlaces.fetch_add(1) >= m_nMaxWatches) {
         m_nPlaces.fetch_sub(1);
         pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
-        return false;
+        return -1;
     }
     CInstance& instance = *m_instances[nInstance];
     // ENOSPC is the per-user limit: the folder simply stays unwatched.
@@ -187,7 +196,7 @@ bool CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nM
         if (nError == ENOSPC && bOwnWatch) {
             pFolder->m_bWatchRefused = true;
         }
-        return false;
+        return -1;
     }
     if (bOwnWatch) {
         pFolder->m_bWatchRefused = false;
@@ -196,7 +205,7 @@ bool CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nM
         std::lock_guard linkedLock(m_linkedMutex);
         m_linkedWatches.emplace(pFolder, KeyOf(nWatch, nInstance));
     }
-    return true;
+    return KeyOf(nWatch, nInstance);
 }
 
 CFolderWatcher::CWatcher* CFolderWatcher::FindFirst(CInstance& instance, int nWatch) {
@@ -304,6 +313,64 @@ void CFolderWatcher::ForgetAll() {
     }
     m_nPlaces = 0;
     m_bOverflowed = false;
+    m_placeWatches.clear();  // gone with the instances' watches
+    m_strPlace.clear();
+}
+
+CKeptFolder* CFolderWatcher::PlaceMark() {
+    static CKeptFolder s_place;
+    return &s_place;
+}
+
+// Each folder on the way is opened to be searched only (O_PATH): the watches land on the
+// folders that the path went through, at any depth, and none of them needs reading.
+void CFolderWatcher::WatchPlace(const std::string& strRoot) {
+    ForgetPlace();
+    m_strPlace = strRoot;
+    m_bPlaceChanged = false;
+    if (!IsAvailable() || !strRoot.starts_with('/')) {
+        return;
+    }
+    constexpr int kSearch = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int nFolder = open("/", kSearch);
+    std::string_view rest(strRoot);
+    while (nFolder >= 0) {
+        rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
+        if (rest.empty()) {
+            break;
+        }
+        const std::string strName(rest.substr(0, rest.find('/')));
+        rest.remove_prefix(strName.size());
+        if (const int nKey = AddKeyIn(0, nFolder, nullptr, kPlaceMask, PlaceMark(), false);
+            nKey >= 0) {
+            m_placeWatches.push_back({nKey, strName});
+        }
+        const int nNext = rest.find_first_not_of('/') == std::string_view::npos
+                              ? -1
+                              : openat(nFolder, strName.c_str(), kSearch);
+        close(nFolder);
+        nFolder = nNext;
+    }
+    if (nFolder >= 0) {
+        close(nFolder);
+    }
+}
+
+void CFolderWatcher::ForgetPlace() {
+    DropLinkedWatches(PlaceMark());
+    m_placeWatches.clear();
+    m_strPlace.clear();
+}
+
+// Its own end or a change of its attributes (no name), or the name on the way.
+bool CFolderWatcher::IsPlaceEvent(int nKey, const inotify_event& event) const {
+    if (event.len == 0) {
+        return true;
+    }
+    const std::string_view name(event.name);
+    return std::any_of(m_placeWatches.begin(), m_placeWatches.end(), [&](const CPlaceWatch& watch) {
+        return watch.m_nKey == nKey && watch.m_strNext == name;
+    });
 }
 
 void CFolderWatcher::ForgetAllIn(CInstance& instance) {
@@ -401,10 +468,14 @@ bool CFolderWatcher::Mark(CInstance& instance, std::size_t nInstance, const inot
     const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted
     auto mark = [&](const CWatcher& watcher) {
         CKeptFolder* pFolder = watcher.m_pFolder;
-        pFolder->m_bDirty = true;
-        pFolder->MarkStale();
-        if (pMarked != nullptr) {
-            pMarked->push_back(pFolder);
+        if (pFolder == PlaceMark()) {
+            m_bPlaceChanged = m_bPlaceChanged || IsPlaceEvent(KeyOf(nWatch, nInstance), event);
+        } else {
+            pFolder->m_bDirty = true;
+            pFolder->MarkStale();
+            if (pMarked != nullptr) {
+                pMarked->push_back(pFolder);
+            }
         }
         if (!bEnded) {
             return;

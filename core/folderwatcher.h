@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "keptfolder.h"
@@ -66,6 +67,18 @@ public:
     // event counts. Not while events are read.
     void SetLeftOut(CLeftOut leftOut) { m_leftOut = std::move(leftOut); }
 
+    // Follows the place of the tree's root strRoot (an absolute path) in place of any other:
+    // the folders above it, each for the entry that leads on to it (made, removed, moved,
+    // closed to the user) and for its own end. A handful of watches, so that a rename above
+    // the root, which the root's own watch never hears of, is known (see TakePlaceChanged).
+    // Folders above that cannot be reached are passed over. Not while events are read.
+    void WatchPlace(const std::string& strRoot);
+    // The root whose place is followed ("" for none).
+    const std::string& GetPlaceWatched() const { return m_strPlace; }
+    // Whether the place changed since the last call: the path may lead elsewhere now, and
+    // its watches are to be put again (WatchPlace).
+    bool TakePlaceChanged() { return std::exchange(m_bPlaceChanged, false); }
+
     // Reads every event queued and marks the folders concerned dirty and stale (adding each
     // to *pMarked, when given); true when any folder was marked (or events were lost).
     bool ReadEvents(std::vector<CKeptFolder*>* pMarked = nullptr);
@@ -109,8 +122,11 @@ private:
     // Watches the open folder nHandle, or the name pszName inside it, in instance nInstance.
     bool AddIn(std::size_t nInstance, int nHandle, const char* pszName, unsigned nMask,
                CKeptFolder* pFolder, bool bOwnWatch);
-    bool Add(std::size_t nInstance, const char* pszPath, unsigned nMask, CKeptFolder* pFolder,
-             bool bOwnWatch);
+    // The same, giving the watch's key (-1 when it cannot be watched).
+    int AddKeyIn(std::size_t nInstance, int nHandle, const char* pszName, unsigned nMask,
+                 CKeptFolder* pFolder, bool bOwnWatch);
+    int Add(std::size_t nInstance, const char* pszPath, unsigned nMask, CKeptFolder* pFolder,
+            bool bOwnWatch);
     // The instance whose turn the calling thread takes for its folders.
     std::size_t TurnOfThread() const;
     // False when the event concerned nothing kept, or only an entry that is left out.
@@ -126,6 +142,11 @@ private:
     void EndWatch(CInstance& instance, CWatcher& first);
     void DropLinkedWatches(CKeptFolder* pFolder);
     void ForgetAllIn(CInstance& instance);
+    void ForgetPlace();
+    // Whether an event of a watch above the root, on the way to it, tells of the way itself.
+    bool IsPlaceEvent(int nKey, const inotify_event& event) const;
+    // What the watchers of the place's watches point at: no folder of the tree.
+    static CKeptFolder* PlaceMark();
     bool ReplaceInstance(CInstance& instance);
 
     std::vector<std::unique_ptr<CInstance>> m_instances;
@@ -141,4 +162,12 @@ private:
     std::atomic<std::size_t> m_nPlaces{0};
     std::atomic<bool> m_bOverflowed{false};
     CLeftOut m_leftOut;
+    // The place followed: each watch above the root with the name that leads on from it.
+    struct CPlaceWatch {
+        int m_nKey;
+        std::string m_strNext;
+    };
+    std::string m_strPlace;
+    std::vector<CPlaceWatch> m_placeWatches;
+    bool m_bPlaceChanged = false;
 };

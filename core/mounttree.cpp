@@ -31,7 +31,7 @@ std::unique_ptr<CMountTree> CMountTree::Read(CFolderListing& listing,
     return std::make_unique<CMountTree>(
         listing.GetRealPath(strFolder), CMountInfo::Parse(listing.ReadMountInfo()),
         [&listing](const std::string& strPath, CFolderIdentity& identity) {
-            return listing.GetFolderIdentity(strPath, identity);
+            return listing.IdentifyFolder(strPath, identity) == 0;
         });
 }
 

@@ -47,10 +47,11 @@ int OpenAt(int nParent, const char* pszName, int nFlags) {
 }
 
 // A path longer than PATH_MAX cannot be opened in one call: walk it a component at a time.
-int OpenLongPath(const char* pszPath) {
+// The last component is opened with nLastFlags, the others to search only.
+int OpenLongPath(const char* pszPath, int nLastFlags = O_RDONLY) {
     std::string_view path(pszPath);
-    int nFolder =
-        OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    constexpr int kSearch = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    int nFolder = OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", kSearch);
     while (nFolder >= 0 && !path.empty()) {
         const std::size_t nStart = path.find_first_not_of('/');
         if (nStart == std::string_view::npos) {
@@ -60,8 +61,9 @@ int OpenLongPath(const char* pszPath) {
         const std::size_t nEnd = std::min(path.find('/'), path.size());
         const std::string strComponent(path.substr(0, nEnd));
         path.remove_prefix(nEnd);
-        const int nChild =
-            OpenAt(nFolder, strComponent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool bLast = path.find_first_not_of('/') == std::string_view::npos;
+        const int nChild = OpenAt(nFolder, strComponent.c_str(),
+                                  bLast ? nLastFlags | O_DIRECTORY | O_CLOEXEC : kSearch);
         const int nError = errno;
         close(nFolder);
         errno = nError;
@@ -196,14 +198,30 @@ std::string CPosixFolderListing::ReadMountInfo() {
     return text.str();
 }
 
-bool CPosixFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) {
+// Beyond PATH_MAX stat cannot take the path: it is followed a component at a time, as the
+// scan opens such a folder, but without the right to read it (O_PATH), as stat needs none.
+int CPosixFolderListing::IdentifyFolder(const std::string& strPath, CFolderIdentity& identity) {
     struct stat st;
     if (::stat(strPath.c_str(), &st) != 0) {
-        return false;
+        if (errno != ENAMETOOLONG) {
+            return -errno;
+        }
+        const int nFolder = OpenLongPath(strPath.c_str(), O_PATH);
+        if (nFolder < 0) {
+            return -errno;
+        }
+        const int nResult = fstat(nFolder, &st) == 0 ? 0 : -errno;
+        close(nFolder);
+        if (nResult < 0) {
+            return nResult;
+        }
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        return -ENOTDIR;
     }
     identity.m_nDevice = st.st_dev;
     identity.m_nInode = st.st_ino;
-    return true;
+    return 0;
 }
 
 std::string CPosixFolderListing::GetRealPath(const std::string& strPath) {

@@ -28,7 +28,7 @@ public:
     long ReadFileStart(int nFolder, const char* pszName, char* pBuffer, std::size_t nSize) override;
     bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override;
-    bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
+    int IdentifyFolder(const std::string& strPath, CFolderIdentity& identity) override;
     std::string GetRealPath(const std::string& strPath) override;
 
 private:

@@ -312,17 +312,17 @@ void CFakeFolderListing::CloseFolder(int nFolder) {
     --m_nOpen;
 }
 
-bool CFakeFolderListing::GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) {
+int CFakeFolderListing::IdentifyFolder(const std::string& strPath, CFolderIdentity& identity) {
     std::lock_guard lock(m_mutex);
     const auto it = m_identities.find(strPath);
     if (it != m_identities.end()) {
         identity = it->second;
-        return true;
+        return 0;
     }
     const auto itNode = m_nodes.find(strPath);
     if (itNode == m_nodes.end()) {
-        return false;
+        return -ENOENT;
     }
     identity = StatOf(itNode->second).m_identity;  // as its opening gives it
-    return true;
+    return 0;
 }

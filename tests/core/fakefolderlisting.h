@@ -75,7 +75,7 @@ public:
     int GetFileReadCount() const { return m_nFileReads.load(); }
     bool StatOpenFolder(int nFolder, CEntryStat& stat) override;
     std::string ReadMountInfo() override { return m_strMountInfo; }
-    bool GetFolderIdentity(const std::string& strPath, CFolderIdentity& identity) override;
+    int IdentifyFolder(const std::string& strPath, CFolderIdentity& identity) override;
     std::string GetRealPath(const std::string& strPath) override { return strPath; }
 
 private:
