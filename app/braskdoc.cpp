@@ -191,8 +191,9 @@ void CBraskDoc::ListExportFolder(CScanResult& result) {
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_bScanning = false;
     m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
-    // A folder gone from its path is looked for again, as what no change reaches is.
-    const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError == ENOENT);
+    // A folder gone from its path, or that cannot be read, is looked for again, as what no
+    // change reaches is: nothing may be left to tell when it comes back or opens up.
+    const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError != 0);
     m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
     m_bScanStopped = !m_pExport && GetScanProgress().IsAbortRequested();
     m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows

@@ -58,6 +58,11 @@ public:
     bool AreItemsOnDisk() const { return !m_pExport || m_pExport->m_bOnDisk; }
     // Whether the last scan walked folders new to what was kept.
     bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
+    // Whether the kept folder strFolder is still the very folder at its path (device and
+    // inode), for a command about to act on what it shows; false while a scan runs.
+    bool IsKeptAtPath(const std::string& strFolder) {
+        return !m_bScanning && !m_pExport && m_usage.IsKeptAtPath(strFolder);
+    }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
     EMeasure m_eMeasure = EMeasure::kApparent;
     // Whether the last scan was stopped before its end: its figures are partial.

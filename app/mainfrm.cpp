@@ -29,6 +29,21 @@ QString MinuteText(qint64 nSecondsSinceEpoch) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
+// Why the folder shown has no figures: nothing at its path, or a way to it that is closed to
+// the user (the folder or one above it); 0 when it has them.
+UINT NoFiguresTitle(int nScanError) {
+    switch (nScanError) {
+        case ENOENT:
+        case ENOTDIR:
+            return IDS_FOLDER_GONE_TITLE;
+        case EACCES:
+        case EPERM:
+            return IDS_FOLDER_UNREADABLE_TITLE;
+        default:
+            return 0;
+    }
+}
+
 // A file named by its last component; the tooltip has its whole path.
 QString LastNameText(const std::string& strFile) {
     return ShownPath(strFile.substr(strFile.rfind('/') + 1));
@@ -166,10 +181,11 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
         UpdateFrameTitleForDocument(QString());
         return;
     }
-    // A folder that is not there has no figures, not 0 bytes.
+    // A folder that is not there, or cannot be read, has no figures, not 0 bytes.
+    const UINT nNoFigures = NoFiguresTitle(pDocument->m_nScanError);
     const QString strFigures =
-        pDocument->m_nScanError == ENOENT
-            ? CResString::Load(IDS_FOLDER_GONE_TITLE)
+        nNoFigures != 0
+            ? CResString::Load(nNoFigures)
             : QString::fromLatin1(
                   FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
                   QStringLiteral(" Bytes");
@@ -243,8 +259,9 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
     if (document.m_bScanStopped) {
         return CResString::Load(IDS_SCAN_STOPPED);
     }
-    if (document.m_nScanError == ENOENT) {
-        return CResString::Load(IDS_FOLDER_GONE);
+    if (const UINT nNoFigures = NoFiguresTitle(document.m_nScanError); nNoFigures != 0) {
+        return CResString::Load(nNoFigures == IDS_FOLDER_GONE_TITLE ? IDS_FOLDER_GONE
+                                                                    : IDS_FOLDER_UNREADABLE);
     }
     QString strText = UnreadableText(document);
     if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {

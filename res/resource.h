@@ -221,6 +221,10 @@ constexpr UINT IDS_ITEM_KIND_NOT_FOLDER = 349;
 constexpr UINT IDS_ITEM_KIND_FILE = 350;
 constexpr UINT IDS_ITEM_KIND_LINK = 351;
 constexpr UINT IDS_ITEM_KIND_OTHER = 352;
+// The folder shown cannot be read (it, or a folder above it, is closed to the user): the
+// title's part for its figures, and the status bar's text.
+constexpr UINT IDS_FOLDER_UNREADABLE_TITLE = 320;
+constexpr UINT IDS_FOLDER_UNREADABLE = 321;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

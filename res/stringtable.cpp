@@ -153,6 +153,10 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_ITEM_KIND_FILE, "ファイル"},
     {IDS_ITEM_KIND_LINK, "シンボリック リンク"},
     {IDS_ITEM_KIND_OTHER, "特殊なファイル"},
+    {IDS_FOLDER_UNREADABLE_TITLE, "(読めません)"},
+    {IDS_FOLDER_UNREADABLE,
+     "このフォルダを読む権限がありません (フォルダかその上のフォルダが閉じられています)。"
+     "読めるようになると表示します。"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},
