@@ -205,6 +205,57 @@ TEST_P(FolderWatcherTest, AQueueOverflowIsReported) {
     EXPECT_FALSE(watcher.HasOverflowed());
 }
 
+// The way to a root deep in the tree: only what changes the way is told, and the folders on
+// it that the tree keeps (which share their inode's watch with the way's) are still marked as
+// before, also once the way is no longer followed.
+TEST_P(FolderWatcherTest, TheWayToARootTellsOfItsOwnChangesOnly) {
+    CFolderWatcher watcher(kNoBound, GetParam());
+    Scan(watcher);
+    const std::string strPlace = (m_root / "a/deep").string();
+    watcher.WatchPlace(strPlace);
+    EXPECT_EQ(watcher.GetPlaceWatched(), strPlace);
+    const struct {
+        const char* pszCase;
+        std::function<void()> change;
+        bool bPlaceChanged;
+        std::set<std::string> dirty;
+    } cases[] = {
+        {"a file made beside the way", [&] { WriteFile(m_root / "beside", 1); }, false, {""}},
+        {"a folder written to beside the way", [&] { WriteFile(m_root / "b/z", 5); }, false, {"b"}},
+        {"a file made in the root's parent", [&] { WriteFile(m_root / "a/new", 1); }, false, {"a"}},
+        {"a file written in the root itself",
+         [&] { WriteFile(m_root / "a/deep/y", 3); },
+         false,
+         {"a/deep"}},
+        {"the parent closed",
+         [&] { fs::permissions(m_root / "a", fs::perms::owner_all); },
+         true,
+         {"", "a"}},
+        {"the root renamed",
+         [&] { fs::rename(m_root / "a/deep", m_root / "a/deep2"); },
+         true,
+         {"a", "a/deep"}},
+        {"the root's name made again",
+         [&] { fs::create_directory(m_root / "a/deep"); },
+         true,
+         {"a"}},
+        {"the parent renamed", [&] { fs::rename(m_root / "a", m_root / "a2"); }, true, {"", "a"}},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        watcher.ReadEvents();
+        EXPECT_EQ(watcher.TakePlaceChanged(), c.bPlaceChanged) << c.pszCase;
+        EXPECT_EQ(TakeDirty(), c.dirty) << c.pszCase;
+    }
+    watcher.WatchPlace("");
+    EXPECT_EQ(watcher.GetPlaceWatched(), "");
+    WriteFile(m_root / "c/more", 1);
+    fs::rename(m_root / "c", m_root / "c2");
+    watcher.ReadEvents();
+    EXPECT_FALSE(watcher.TakePlaceChanged());
+    EXPECT_EQ(TakeDirty(), (std::set<std::string>{"", "c"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Instances, FolderWatcherTest, ::testing::Values(1, 4),
                          [](const auto& info) { return "instances" + std::to_string(info.param); });
 

@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: MIT
+// The kept tree follows the way to the folder shown as well as what lies below it: a rename
+// above the kept root, a mount that comes and goes inside the tree, a root closed to the user
+// and opened again, a folder deeper than PATH_MAX.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "folderusage.h"
+#include "kepttree.h"
+#include "posixfolderlisting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, std::size_t nBytes) {
+    std::ofstream(path, std::ios::binary) << std::string(nBytes, 'x');
+}
+
+// Counts the entries stat'ed, to tell a walk from an update.
+class CCountingListing : public CPosixFolderListing {
+public:
+    int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override {
+        ++m_nStats;
+        return CPosixFolderListing::StatEntry(nFolder, pszName, stat);
+    }
+    int m_nStats = 0;
+};
+
+// Acts as the user "nobody" while it lives, when the test runs as root (whom no mode keeps
+// out); ok() is false when that cannot be done. Every thread of the process changes with it,
+// the scan's workers included.
+class CAsNobody {
+public:
+    explicit CAsNobody(const fs::path& tree) {
+        const passwd* pNobody = ::getpwnam("nobody");
+        if (::geteuid() != 0) {
+            m_bOk = true;
+            return;
+        }
+        if (pNobody == nullptr) {
+            return;
+        }
+        bool bOwned = ::chown(tree.c_str(), pNobody->pw_uid, pNobody->pw_gid) == 0;
+        for (const auto& entry : fs::recursive_directory_iterator(tree)) {
+            bOwned =
+                bOwned && ::lchown(entry.path().c_str(), pNobody->pw_uid, pNobody->pw_gid) == 0;
+        }
+        m_bOk = m_bDropped =
+            bOwned && ::setegid(pNobody->pw_gid) == 0 && ::seteuid(pNobody->pw_uid) == 0;
+    }
+    ~CAsNobody() {
+        if (m_bDropped && (::seteuid(0) != 0 || ::setegid(0) != 0)) {
+            std::abort();
+        }
+    }
+    CAsNobody(const CAsNobody&) = delete;
+    CAsNobody& operator=(const CAsNobody&) = delete;
+    bool ok() const { return m_bOk; }
+
+private:
+    bool m_bOk = false;
+    bool m_bDropped = false;
+};
+
+class KeptPlaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char szBase[] = "/tmp/brask-place-XXXXXX";
+        ASSERT_NE(mkdtemp(szBase), nullptr);
+        m_base = szBase;
+        ::chmod(szBase, 0755);  // "nobody" must reach it
+        m_usage.KeepScannedTree();
+    }
+    // Whatever a test closed is opened again, and the tools reach paths of any length.
+    void TearDown() override {
+        const std::string strBase = m_base.string();
+        EXPECT_EQ(
+            std::system(("chmod -R u+rwx '" + strBase + "'; rm -rf '" + strBase + "'").c_str()), 0);
+    }
+
+    const CScanResult& Scan(const fs::path& folder) {
+        m_result.m_strFolder = folder.string();
+        m_usage.Scan(m_result);
+        return m_result;
+    }
+    bool ReadChanges(const fs::path& folder) { return m_usage.ReadChanges(folder.string()); }
+
+    fs::path m_base;
+    CCountingListing m_listing;
+    CFolderUsage m_usage{m_listing};
+    CScanResult m_result;
+};
+
+// Renamed above the kept root, the path leads nowhere: no figures (not the old tree's), and
+// the check for commands says so; something made at the path is shown afresh. What happens
+// beside the way wakes nobody.
+TEST_F(KeptPlaceTest, ARenameAboveTheKeptRootLeavesItGoneUntilAFolderIsMadeThere) {
+    const fs::path top = m_base / "p" / "top";
+    fs::create_directories(top);
+    WriteFile(top / "g", 3000);
+    EXPECT_EQ(Scan(top).m_nTotalBytes, 3000u);
+    EXPECT_TRUE(m_usage.IsKeptAtPath(top.string()));
+
+    WriteFile(m_base / "beside", 1);
+    fs::create_directory(m_base / "other");
+    EXPECT_FALSE(ReadChanges(top));
+
+    fs::rename(m_base / "p", m_base / "p2");
+    EXPECT_TRUE(ReadChanges(top));
+    EXPECT_FALSE(m_usage.IsKeptAtPath(top.string()));
+    EXPECT_EQ(Scan(top).m_nScanError, ENOENT);
+    EXPECT_EQ(m_result.m_nTotalBytes, 0u);
+    EXPECT_TRUE(m_result.m_entries.IsEmpty());
+
+    fs::create_directories(top);
+    WriteFile(top / "g", 3);
+    EXPECT_TRUE(ReadChanges(top));
+    EXPECT_EQ(Scan(top).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 3u);
+    EXPECT_TRUE(m_usage.IsKeptAtPath(top.string()));
+}
+
+// Another folder at the path, or nothing kept there: commands must not act on the kept rows.
+TEST_F(KeptPlaceTest, TheKeptFolderIsAtItsPathOnlyWhileItIsTheSameFolder) {
+    fs::create_directories(m_base / "a/b");
+    Scan(m_base);
+    EXPECT_TRUE(m_usage.IsKeptAtPath((m_base / "a/b").string()));
+    EXPECT_FALSE(m_usage.IsKeptAtPath((m_base / "a/none").string()));  // not kept
+    EXPECT_FALSE(m_usage.IsKeptAtPath("/"));                           // not kept
+    fs::rename(m_base / "a/b", m_base / "a/b2");
+    fs::create_directory(m_base / "a/b");
+    EXPECT_FALSE(m_usage.IsKeptAtPath((m_base / "a/b").string()));  // another folder
+    fs::remove(m_base / "a/b");
+    EXPECT_FALSE(m_usage.IsKeptAtPath((m_base / "a/b").string()));  // nothing
+}
+
+// A tmpfs mounted and unmounted in the tree walks that folder only, and leaves the rest kept
+// and watched as the first walk left it: the root stays, and a rename above the folder shown
+// and a change of its mode are still heard.
+TEST_F(KeptPlaceTest, AMountComingAndGoingLeavesTheWatchingOfAFirstWalk) {
+    const fs::path root = m_base / "root";
+    const fs::path shown = root / "a" / "deep";
+    fs::create_directories(shown);
+    fs::create_directories(root / "c" / "mnt");
+    for (int i = 0; i < 50; ++i) {
+        WriteFile(root / "c" / std::to_string(i), 1);
+    }
+    WriteFile(shown / "f", 20);
+    Scan(root);
+    const int nFirstWalk = m_listing.m_nStats;
+    Scan(shown);
+    const std::string strMountPoint = (root / "c" / "mnt").string();
+    if (std::system(
+            ("mount -t tmpfs -o size=1m brask-test '" + strMountPoint + "' 2>/dev/null").c_str()) !=
+        0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    WriteFile(root / "c" / "mnt" / "in", 4000);
+    m_listing.m_nStats = 0;
+    EXPECT_EQ(Scan(root).m_nTotalBytes, 50u + 20u + 4000u);
+    EXPECT_EQ(std::system(("umount '" + strMountPoint + "'").c_str()), 0);
+    EXPECT_EQ(Scan(shown).m_nTotalBytes, 20u);
+    EXPECT_EQ(Scan(root).m_nTotalBytes, 50u + 20u);
+    EXPECT_LT(m_listing.m_nStats, nFirstWalk) << "only the mount point walked again";
+    ASSERT_NE(m_usage.GetKeptTree(), nullptr);
+    EXPECT_EQ(m_usage.GetKeptTree()->GetRoot()->GetName(), root.string());
+
+    Scan(shown);
+    fs::permissions(shown, fs::perms::none);
+    EXPECT_TRUE(ReadChanges(shown));
+    fs::permissions(shown, fs::perms::owner_all);
+    EXPECT_TRUE(ReadChanges(shown));
+    fs::rename(root / "a", root / "a2");
+    EXPECT_TRUE(ReadChanges(shown));
+    EXPECT_EQ(Scan(shown).m_nScanError, ENOENT);
+}
+
+// Closed, the root has no watch and nothing below it to hear from: the way to it tells when it
+// opens up, and its figures come back with the next scan. A way closed above it is told from
+// a folder that is not there.
+TEST_F(KeptPlaceTest, AClosedRootIsFollowedOnceItOpensAndAClosedWayIsNotGone) {
+    const fs::path shown = m_base / "up" / "shown";
+    fs::create_directories(shown);
+    WriteFile(shown / "f", 700);
+    const CAsNobody nobody(m_base);
+    if (!nobody.ok()) {
+        GTEST_SKIP() << "running as root without the user \"nobody\": nothing can be closed";
+    }
+    ASSERT_EQ(::chmod(shown.c_str(), 0), 0);
+    EXPECT_EQ(Scan(shown).m_nScanError, EACCES);
+    EXPECT_EQ(m_result.m_nUnreadableFolders, 1u);
+    ASSERT_EQ(::chmod(shown.c_str(), 0755), 0);
+    EXPECT_TRUE(ReadChanges(shown));
+    EXPECT_EQ(Scan(shown).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 700u);
+
+    ASSERT_EQ(::chmod((m_base / "up").c_str(), 0600), 0);  // no search bit
+    EXPECT_TRUE(ReadChanges(shown));
+    EXPECT_EQ(Scan(shown).m_nScanError, EACCES);
+    EXPECT_EQ(m_result.m_nTotalBytes, 0u);
+    ASSERT_EQ(::chmod((m_base / "up").c_str(), 0755), 0);
+    EXPECT_TRUE(ReadChanges(shown));
+    EXPECT_EQ(Scan(shown).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 700u);
+}
+
+// A folder whose path is longer than PATH_MAX is reached through descriptors, by the scan and
+// by the check that it is still at its path: shown with its figures, not as gone.
+TEST_F(KeptPlaceTest, AFolderDeeperThanPathMaxIsShownWithItsFigures) {
+    const std::string strName(200, 'd');
+    fs::path deep = m_base;
+    int nFolder = ::open(m_base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(nFolder, 0);
+    while (deep.string().size() <= PATH_MAX) {
+        ASSERT_EQ(::mkdirat(nFolder, strName.c_str(), 0755), 0);
+        const int nChild = ::openat(nFolder, strName.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(nFolder);
+        ASSERT_GE(nChild, 0);
+        nFolder = nChild;
+        deep /= strName;
+    }
+    const int nFile = ::openat(nFolder, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ::close(nFolder);
+    ASSERT_GE(nFile, 0);
+    ASSERT_EQ(::write(nFile, "12345", 5), 5);
+    ::close(nFile);
+
+    EXPECT_EQ(Scan(m_base).m_nTotalBytes, 5u);
+    EXPECT_EQ(Scan(deep).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 5u);
+    EXPECT_EQ(m_result.m_nEntryCount, 1);
+    EXPECT_TRUE(m_usage.IsKeptAtPath(deep.string()));
+}
+
+}  // namespace
