@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What no inotify event tells of still reaches the window without a key: a mount on a folder
 // of the tree, folders beyond the watches' budget, a write through a file's second name, the
-// folder shown deleted and made again, a folder above it renamed. Each within two seconds.
+// folder shown deleted and made again, a folder above it renamed (above the kept tree too),
+// renames and modes after a mount came and went, a folder shown closed and opened again.
+// Each within two seconds.
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -10,6 +13,7 @@
 #include <QtTest>
 
 #include "appharness.h"
+#include "asnobody.h"
 #include "fakedialogs.h"
 #include "formatbytecount.h"
 #include "testfiles.h"
@@ -24,6 +28,18 @@ QString Bytes(qint64 nBytes) {
 
 QString Title(const QString& strFolder, qint64 nBytes) {
     return strFolder + " - " + Bytes(nBytes) + " Bytes - BRASK";
+}
+
+QString GoneTitle(const QString& strFolder) {
+    return strFolder + QStringLiteral(" - (このパスにはありません) - BRASK");
+}
+
+QString UnreadableTitle(const QString& strFolder) {
+    return strFolder + QStringLiteral(" - (読めません) - BRASK");
+}
+
+bool SetMode(const QString& strPath, mode_t nMode) {
+    return ::chmod(QFile::encodeName(strPath).constData(), nMode) == 0;
 }
 
 // Unmounts on the way out, also when the test fails.
@@ -56,6 +72,18 @@ class FollowTriggersTest : public QObject, private CAppHarness {
 
 private:
     QString StatusText() const { return Frame()->GetStatusBar().GetPaneText(0); }
+    static QString GoneText() {
+        return QStringLiteral("このパスにフォルダがありません。作られると表示します。");
+    }
+    static QString UnreadableText() {
+        return QStringLiteral(
+            "このフォルダを読む権限がありません (フォルダかその上のフォルダが閉じられています)。"
+            "読めるようになると表示します。");
+    }
+    void ShowInside(const QString& strFolder) {
+        Document()->m_strFolder = strFolder.toStdString();
+        Document()->UpdateAllViews(nullptr);
+    }
 
     QTemporaryDir m_settings;
     std::unique_ptr<QTemporaryDir> m_pTree;
@@ -156,6 +184,76 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(),
                                   m_strRoot + "/a/deep - (このパスにはありません) - BRASK",
                                   kWithinMs);
+    }
+
+    // Nothing above the kept tree's root is kept, yet a rename there reaches the window: it
+    // shows no figures of the old tree under the old path, and what is made there again is
+    // shown afresh.
+    void aRenameAboveTheKeptRootLeavesItGoneUntilMadeAgain() {
+        const QString strTop = m_strRoot + "/p/top";
+        WriteFile(strTop + "/g", 3000);
+        ShowWindow(strTop);
+        QCOMPARE(Frame()->windowTitle(), Title(strTop, 3000));
+        QVERIFY(QDir(m_strRoot).rename("p", "p2"));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), GoneTitle(strTop), kWithinMs);
+        QCOMPARE(StatusText(), GoneText());
+        QCOMPARE(List().GetItemCount(), 0);
+        QVERIFY(!Document()->IsKeptAtPath(strTop.toStdString()));
+        WriteFile(strTop + "/g", 3);
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strTop, 3), kWithinMs);
+        QVERIFY(Document()->IsKeptAtPath(strTop.toStdString()));
+    }
+
+    // A mount that comes and goes walks its folder again, and leaves the rest followed as the
+    // first walk left it: a rename above the folder shown, and its mode closed and opened.
+    void aMountThatCameAndWentLeavesRenamesAndModesFollowed() {
+        const QString strShown = m_strRoot + "/a/deep";
+        ShowWindow(m_strRoot);
+        ShowInside(strShown);
+        QCOMPARE(Frame()->windowTitle(), Title(strShown, 20));
+        {
+            const CMounted mounted("brask-test", strShown + "/b", "tmpfs", 0);
+            if (!mounted.IsMounted()) {
+                QSKIP("cannot mount a tmpfs here (needs root)");
+            }
+            WriteFile(strShown + "/b/in", 4000);
+            QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 4000), kWithinMs);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 20), kWithinMs);
+        QVERIFY(QDir(m_strRoot).rename("a", "a2"));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), GoneTitle(strShown), kWithinMs);
+        QVERIFY(QDir(m_strRoot).rename("a2", "a"));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 20), kWithinMs);
+        const CAsNobody nobody(m_strRoot.toStdString());
+        if (!nobody.ok()) {
+            QSKIP("running as root without the user \"nobody\": nothing can be closed");
+        }
+        QVERIFY(SetMode(strShown, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), UnreadableTitle(strShown), kWithinMs);
+        QCOMPARE(StatusText(), UnreadableText());
+        QVERIFY(SetMode(strShown, 0755));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 20), kWithinMs);
+    }
+
+    // Closed, the folder shown says so rather than 0 bytes, and its figures come once it
+    // opens; a way closed above it is not taken for a folder that is gone.
+    void anUnreadableRootMadeReadableShowsItsFigures() {
+        const QString strShown = m_strRoot + "/a";
+        const CAsNobody nobody(m_strRoot.toStdString());
+        if (!nobody.ok()) {
+            QSKIP("running as root without the user \"nobody\": nothing can be closed");
+        }
+        QVERIFY(SetMode(strShown, 0));
+        ShowWindow(strShown);
+        QCOMPARE(Frame()->windowTitle(), UnreadableTitle(strShown));
+        QCOMPARE(StatusText(), UnreadableText());
+        QVERIFY(SetMode(strShown, 0755));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 120), kWithinMs);
+        QVERIFY(SetMode(m_strRoot, 0600));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), UnreadableTitle(strShown), kWithinMs);
+        QCOMPARE(StatusText(), UnreadableText());
+        QVERIFY(SetMode(m_strRoot, 0755));
+        QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 120), kWithinMs);
     }
 };
 

@@ -4,7 +4,6 @@
 // and opened again, a folder deeper than PATH_MAX.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "asnobody.h"
 #include "folderusage.h"
 #include "kepttree.h"
 #include "posixfolderlisting.h"
@@ -35,42 +35,6 @@ public:
         return CPosixFolderListing::StatEntry(nFolder, pszName, stat);
     }
     int m_nStats = 0;
-};
-
-// Acts as the user "nobody" while it lives, when the test runs as root (whom no mode keeps
-// out); ok() is false when that cannot be done. Every thread of the process changes with it,
-// the scan's workers included.
-class CAsNobody {
-public:
-    explicit CAsNobody(const fs::path& tree) {
-        const passwd* pNobody = ::getpwnam("nobody");
-        if (::geteuid() != 0) {
-            m_bOk = true;
-            return;
-        }
-        if (pNobody == nullptr) {
-            return;
-        }
-        bool bOwned = ::chown(tree.c_str(), pNobody->pw_uid, pNobody->pw_gid) == 0;
-        for (const auto& entry : fs::recursive_directory_iterator(tree)) {
-            bOwned =
-                bOwned && ::lchown(entry.path().c_str(), pNobody->pw_uid, pNobody->pw_gid) == 0;
-        }
-        m_bOk = m_bDropped =
-            bOwned && ::setegid(pNobody->pw_gid) == 0 && ::seteuid(pNobody->pw_uid) == 0;
-    }
-    ~CAsNobody() {
-        if (m_bDropped && (::seteuid(0) != 0 || ::setegid(0) != 0)) {
-            std::abort();
-        }
-    }
-    CAsNobody(const CAsNobody&) = delete;
-    CAsNobody& operator=(const CAsNobody&) = delete;
-    bool ok() const { return m_bOk; }
-
-private:
-    bool m_bOk = false;
-    bool m_bDropped = false;
 };
 
 class KeptPlaceTest : public ::testing::Test {
