@@ -2,7 +2,14 @@
 // The window follows the disk by itself: a change below the folder shown reaches the rows
 // and the title without a key, where the user was in the list stays as it was, the View
 // menu turns it off (and the choice lasts), and F5 reads the folder again in full.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <utility>
 
 #include <QLabel>
 #include <QScrollBar>
@@ -24,6 +31,23 @@ void AppendToFile(const QString& strPath, qint64 nBytes) {
     QVERIFY(file.open(QIODevice::Append));
     QVERIFY(file.write(QByteArray(nBytes, 'y')) == nBytes);
 }
+
+// Removes a tree with rm, which goes by descriptors: the temporary folder's own removal stops
+// at PATH_MAX.
+class CRemovedAtEnd {
+public:
+    explicit CRemovedAtEnd(std::string strPath) : m_strPath(std::move(strPath)) {}
+    ~CRemovedAtEnd() {
+        if (std::system(("rm -rf '" + m_strPath + "'").c_str()) != 0) {
+            qWarning("%s is left", m_strPath.c_str());
+        }
+    }
+    CRemovedAtEnd(const CRemovedAtEnd&) = delete;
+    CRemovedAtEnd& operator=(const CRemovedAtEnd&) = delete;
+
+private:
+    std::string m_strPath;
+};
 
 QString Bytes(qint64 nBytes) {
     return QString::fromLatin1(FormatByteCount(static_cast<ByteCount>(nBytes)).c_str());
@@ -201,6 +225,40 @@ private slots:
         List().CommitRows();
         QCOMPARE(RowNames(), order);
         QCOMPARE(Frame()->windowTitle(), Title(m_strShown, m_nShownBytes));
+    }
+
+    // The scan reaches a folder deeper than PATH_MAX through descriptors, and so does the
+    // check that the kept folder is still at its path: gone to from its largest file, as from
+    // the overview's table, it shows its figures.
+    void aFolderDeeperThanPathMaxIsShownWithItsFigures() {
+        const QByteArray name(200, 'd');
+        std::string strDeep = m_pTree->path().toStdString();
+        const CRemovedAtEnd removal(strDeep + '/' + name.toStdString());
+        int nFolder = ::open(strDeep.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        while (nFolder >= 0 && strDeep.size() <= PATH_MAX) {
+            QCOMPARE(::mkdirat(nFolder, name.constData(), 0755), 0);
+            const int nChild =
+                ::openat(nFolder, name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            ::close(nFolder);
+            nFolder = nChild;
+            strDeep += '/' + name.toStdString();
+        }
+        QVERIFY(nFolder >= 0);
+        const int nFile = ::openat(nFolder, "bottom", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ::close(nFolder);
+        QVERIFY(nFile >= 0);
+        QCOMPARE(::write(nFile, "12345", 5), 5);
+        ::close(nFile);
+
+        ShowWindow(m_pTree->path(), EFocus::kList, kFewRows);
+        View()->ShowItem(strDeep + "/bottom");
+        List().CommitRows();
+        QCOMPARE(Document()->m_strFolder, strDeep);
+        QCOMPARE(Document()->m_nScanError, 0);
+        QVERIFY2(Frame()->windowTitle().endsWith(" - 5 Bytes - BRASK"),
+                 qPrintable(Frame()->windowTitle()));
+        QCOMPARE(RowNames(), QStringList{"bottom"});
+        QCOMPARE(Selected(), QString("bottom"));
     }
 };
 
