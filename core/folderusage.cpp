@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <set>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -15,7 +14,7 @@
 #include "keptfolderrows.h"
 #include "kepttree.h"
 #include "kepttreeupdater.h"
-#include "mountinfo.h"
+#include "mounttree.h"
 #include "posixfolderlisting.h"
 #include "scanwaiter.h"
 #include "watchbudget.h"
@@ -51,27 +50,6 @@ bool IsBelow(std::string_view strPath, std::string_view strFolder) {
     }
     return strPath.size() > strFolder.size() && strPath.starts_with(strFolder) &&
            strPath[strFolder.size()] == '/';
-}
-
-std::set<std::string> LinesOf(std::string_view text) {
-    std::set<std::string> lines;
-    while (!text.empty()) {
-        const std::size_t nEnd = std::min(text.find('\n'), text.size());
-        if (nEnd > 0) {
-            lines.emplace(text.substr(0, nEnd));
-        }
-        text.remove_prefix(std::min(nEnd + 1, text.size()));
-    }
-    return lines;
-}
-
-// The lines of the mount table that decide what is below any of the paths.
-std::string MountsConcerning(std::string_view table, const std::vector<std::string>& paths) {
-    std::string strLines;
-    for (const std::string& strPath : paths) {
-        strLines += CMountInfo::Concerning(table, strPath);
-    }
-    return strLines;
 }
 
 }  // namespace
@@ -276,21 +254,9 @@ std::vector<std::string> CFolderUsage::TakeMountChanges(const std::string& strFo
     const std::vector<std::string> paths = {
         RealPathOf(strFolder), pRoot != nullptr ? RealPathOf(std::string(pRoot->GetName())) : ""};
     std::string strMounts = m_pListing->ReadMountInfo();
-    const std::set<std::string> before = LinesOf(MountsConcerning(m_pKeeping->m_strMounts, paths));
-    const std::set<std::string> now = LinesOf(MountsConcerning(strMounts, paths));
+    std::vector<std::string> mountPoints =
+        CMountTree::ChangedMountPoints(m_pKeeping->m_strMounts, strMounts, paths);
     m_pKeeping->m_strMounts = std::move(strMounts);
-    std::string strChanged;
-    for (const auto& [pLines, pOther] : {std::pair(&before, &now), std::pair(&now, &before)}) {
-        for (const std::string& strLine : *pLines) {
-            if (!pOther->contains(strLine)) {
-                strChanged += strLine + '\n';
-            }
-        }
-    }
-    std::vector<std::string> mountPoints;
-    for (CMountPoint& mount : CMountInfo::Parse(strChanged)) {
-        mountPoints.push_back(std::move(mount.m_strPath));
-    }
     return mountPoints;
 }
 
@@ -347,25 +313,16 @@ CKeptFolder* CFolderUsage::Untrust(const std::vector<std::string>& mountPoints,
 // point at or above it; nullptr for one beside it.
 CKeptFolder* CFolderUsage::KeptAtOrAbove(const std::string& strRealRoot,
                                          const std::string& strPath) const {
-    CKeptFolder* pFolder = m_pKeeping->m_tree.GetRoot();
+    const CKeptTree& tree = m_pKeeping->m_tree;
     if (strPath == strRealRoot || IsBelow(strRealRoot, strPath)) {
-        return pFolder;
+        return tree.GetRoot();
     }
     if (!IsBelow(strPath, strRealRoot)) {
         return nullptr;
     }
-    std::string_view rest = std::string_view(strPath).substr(strRealRoot.size());
-    while (!rest.empty()) {
-        rest.remove_prefix(std::min(rest.find_first_not_of('/'), rest.size()));
-        const std::string_view name = rest.substr(0, rest.find('/'));
-        CKeptFolder* pChild = name.empty() ? nullptr : CKeptTree::FindChild(*pFolder, name);
-        if (pChild == nullptr) {
-            break;
-        }
-        pFolder = pChild;
-        rest.remove_prefix(name.size());
-    }
-    return pFolder;
+    const std::string_view rest = std::string_view(strPath).substr(strRealRoot.size());
+    return tree.FindNearest(PathOf(*tree.GetRoot()) + (rest.starts_with('/') ? "" : "/") +
+                            std::string(rest));
 }
 
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {

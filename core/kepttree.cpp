@@ -329,6 +329,14 @@ CKeptFolder* CKeptTree::FindChild(const CKeptFolder& folder, std::string_view na
 }
 
 CKeptFolder* CKeptTree::Find(const std::string& strPath) const {
+    return Descend(strPath, false);
+}
+
+CKeptFolder* CKeptTree::FindNearest(const std::string& strPath) const {
+    return Descend(strPath, true);
+}
+
+CKeptFolder* CKeptTree::Descend(const std::string& strPath, bool bNearest) const {
     if (m_pRoot == nullptr) {
         return nullptr;
     }
@@ -344,7 +352,11 @@ CKeptFolder* CKeptTree::Find(const std::string& strPath) const {
     CKeptFolder* pFolder = m_pRoot;
     while (pFolder != nullptr && !rest.empty()) {
         const std::size_t nSlash = rest.find('/');
-        pFolder = FindChild(*pFolder, rest.substr(0, nSlash));
+        CKeptFolder* pChild = FindChild(*pFolder, rest.substr(0, nSlash));
+        if (pChild == nullptr && bNearest) {
+            break;
+        }
+        pFolder = pChild;
         rest = nSlash == std::string_view::npos ? std::string_view() : rest.substr(nSlash + 1);
     }
     return pFolder;

@@ -153,6 +153,9 @@ public:
     // The node of the folder at strPath (absolute, as the root's path is), or nullptr when
     // it is not in the tree.
     CKeptFolder* Find(const std::string& strPath) const;
+    // The node of the folder at strPath, or of the deepest folder above it that is in the
+    // tree; nullptr when strPath is not at or below the root.
+    CKeptFolder* FindNearest(const std::string& strPath) const;
     // The sub-folder name of folder, or nullptr.
     static CKeptFolder* FindChild(const CKeptFolder& folder, std::string_view name);
     std::size_t GetFolderCount() const { return m_nFolders; }
@@ -164,6 +167,8 @@ public:
     std::uint64_t GetGeneration() const { return m_nGeneration.load(); }
 
 private:
+    // Find, or with bNearest FindNearest.
+    CKeptFolder* Descend(const std::string& strPath, bool bNearest) const;
     // With the lock held: chains a run into pFolder's in the order of their sequences.
     static void InsertRun(CKeptFolder* pFolder, CEntryRun* pRun);
     // With the lock held: a fresh node, from the free list or the pool.

@@ -2,6 +2,8 @@
 #include "mounttree.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -24,7 +26,44 @@ std::string JoinPath(const std::string& strFolder, std::string_view name) {
     return strPath;
 }
 
+std::set<std::string> LinesConcerning(std::string_view table,
+                                      const std::vector<std::string>& paths) {
+    std::set<std::string> lines;
+    for (const std::string& strPath : paths) {
+        const std::string strText = CMountInfo::Concerning(table, strPath);
+        for (std::string_view text = strText; !text.empty();) {
+            const std::size_t nEnd = std::min(text.find('\n'), text.size());
+            if (nEnd > 0) {
+                lines.emplace(text.substr(0, nEnd));
+            }
+            text.remove_prefix(std::min(nEnd + 1, text.size()));
+        }
+    }
+    return lines;
+}
+
 }  // namespace
+
+std::vector<std::string> CMountTree::ChangedMountPoints(std::string_view before,
+                                                        std::string_view now,
+                                                        const std::vector<std::string>& paths) {
+    const std::set<std::string> linesBefore = LinesConcerning(before, paths);
+    const std::set<std::string> linesNow = LinesConcerning(now, paths);
+    std::string strChanged;
+    for (const auto& [pLines, pOther] :
+         {std::pair(&linesBefore, &linesNow), std::pair(&linesNow, &linesBefore)}) {
+        for (const std::string& strLine : *pLines) {
+            if (!pOther->contains(strLine)) {
+                strChanged += strLine + '\n';
+            }
+        }
+    }
+    std::set<std::string> mountPoints;  // a remount changes the line of one point twice
+    for (CMountPoint& mount : CMountInfo::Parse(strChanged)) {
+        mountPoints.insert(std::move(mount.m_strPath));
+    }
+    return {mountPoints.begin(), mountPoints.end()};
+}
 
 std::unique_ptr<CMountTree> CMountTree::Read(CFolderListing& listing,
                                              const std::string& strFolder) {

@@ -32,6 +32,13 @@ public:
     // The mount points below strFolder as listing sees them now.
     static std::unique_ptr<CMountTree> Read(CFolderListing& listing, const std::string& strFolder);
 
+    // The mount points whose lines of the table (in the form of /proc/self/mountinfo) came or
+    // went from before to now, among the lines that concern any of the absolute paths (see
+    // CMountInfo::Concerning): what no event told of below them, and what changed there.
+    static std::vector<std::string> ChangedMountPoints(std::string_view before,
+                                                       std::string_view now,
+                                                       const std::vector<std::string>& paths);
+
     // The node of the scanned folder, or nullptr when no mount point lies below it.
     const CNode* Root() const { return m_root.m_children.empty() ? nullptr : &m_root; }
     // Whether the scanned folder itself lies on a file system that inotify cannot follow.

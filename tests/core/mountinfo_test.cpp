@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "mounttree.h"
 
@@ -174,6 +176,47 @@ TEST(MountTreeTest, ABindMountOfAnAncestorIsALoop) {
     EXPECT_TRUE(CMountTree::FindChild(tree.Root(), "loop")->m_bExcluded);
     EXPECT_TRUE(CMountTree::FindChild(tree.Root(), "root")->m_bExcluded);
     EXPECT_FALSE(CMountTree::FindChild(tree.Root(), "other")->m_bExcluded);
+}
+
+// Only the mounts that decide what the tree holds count, and a line that changed in place (a
+// remount) counts as one that went and came.
+TEST(MountTreeTest, GivesTheMountPointsThatCameOrWentWhereTheyConcernTheTree) {
+    const std::string strBase =
+        "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n"
+        "2 1 0:20 / /home rw - ext4 /dev/sda2 rw\n";
+    const std::string strInside = "7 2 0:30 / /home/ann/tree/mnt rw - tmpfs brask rw\n";
+    const struct {
+        const char* pszCase;
+        std::string strBefore;
+        std::string strNow;
+        std::vector<std::string> changed;
+    } cases[] = {
+        {"nothing changed", strBase + strInside, strBase + strInside, {}},
+        {"one came inside", strBase, strBase + strInside, {"/home/ann/tree/mnt"}},
+        {"one went inside", strBase + strInside, strBase, {"/home/ann/tree/mnt"}},
+        {"one came elsewhere",
+         strBase,
+         strBase + "8 1 0:31 / /media/usb rw - vfat /dev/sdb1 rw\n",
+         {}},
+        {"one came beside the tree",
+         strBase,
+         strBase + "8 2 0:31 / /home/ann/tree2 rw - tmpfs t rw\n",
+         {}},
+        {"the one holding it remounted",
+         strBase,
+         "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n2 1 0:20 / /home ro - ext4 /dev/sda2 ro\n",
+         {"/home"}},
+        {"one came over a folder above",
+         strBase,
+         strBase + "9 2 0:32 / /home/ann rw - tmpfs t rw\n",
+         {"/home/ann"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> changed =
+            CMountTree::ChangedMountPoints(c.strBefore, c.strNow, {"/home/ann/tree"});
+        std::sort(changed.begin(), changed.end());
+        EXPECT_EQ(changed, c.changed) << c.pszCase;
+    }
 }
 
 }  // namespace
