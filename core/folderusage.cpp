@@ -128,15 +128,18 @@ bool CFolderUsage::NotePlaceChanges() {
     return bChanged;
 }
 
-// The watches of the root's place are put again once it changed, or the root did.
-void CFolderUsage::FollowPlace() {
+// The watches of the root's place are put again once it changed, or the root did; true when
+// they were.
+bool CFolderUsage::FollowPlace() {
     const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
     const std::string strRoot = pRoot != nullptr ? std::string(pRoot->GetName()) : std::string();
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
-    if (m_pKeeping->m_bPlaceStale || watcher.GetPlaceWatched() != strRoot) {
-        watcher.WatchPlace(strRoot);
-        m_pKeeping->m_bPlaceStale = false;
+    if (!m_pKeeping->m_bPlaceStale && watcher.GetPlaceWatched() == strRoot) {
+        return false;
     }
+    watcher.WatchPlace(strRoot);
+    m_pKeeping->m_bPlaceStale = false;
+    return true;
 }
 
 bool CFolderUsage::IsKeptAtPath(const std::string& strFolder) {
@@ -168,7 +171,18 @@ void CFolderUsage::Scan(CScanResult& result, CScanWaiter* pWaiter) {
         return;
     }
     ScanKept(result, pWaiter);
-    FollowPlace();
+    // The way to a root is watched once the root has been read: should it have changed in
+    // between, the path is held against the root again.
+    if (FollowPlace() && !IsRootAtItsPath()) {
+        ScanKept(result, pWaiter);
+        FollowPlace();
+    }
+}
+
+bool CFolderUsage::IsRootAtItsPath() {
+    const CKeptFolder* pRoot = m_pKeeping->m_tree.GetRoot();
+    return pRoot == nullptr || pRoot->m_identity.m_nInode == 0 ||
+           IsKeptAtPath(std::string(pRoot->GetName()));
 }
 
 void CFolderUsage::ScanKept(CScanResult& result, CScanWaiter* pWaiter) {

@@ -130,7 +130,9 @@ private:
     CKeptFolder* KeptAtOrAbove(const std::string& strRealRoot, const std::string& strPath) const;
     // Takes whether the root's place changed; true when it did since the last call.
     bool NotePlaceChanges();
-    void FollowPlace();
+    bool FollowPlace();
+    // Whether the kept root (if it was ever opened) is still the folder at its path.
+    bool IsRootAtItsPath();
     void CheckDescriptorRoom() const;
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
 

@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "asnobody.h"
 #include "folderusage.h"
@@ -93,6 +95,39 @@ TEST_F(KeptPlaceTest, ARenameAboveTheKeptRootLeavesItGoneUntilAFolderIsMadeThere
     EXPECT_EQ(Scan(top).m_nScanError, 0);
     EXPECT_EQ(m_result.m_nTotalBytes, 3u);
     EXPECT_TRUE(m_usage.IsKeptAtPath(top.string()));
+}
+
+// Renames the folder from to to at the first stat of an entry: while a scan walks.
+class CRenamingListing : public CPosixFolderListing {
+public:
+    CRenamingListing(fs::path from, fs::path to) : m_from(std::move(from)), m_to(std::move(to)) {}
+    int StatEntry(int nFolder, const char* pszName, CEntryStat& stat) override {
+        if (!m_bRenamed.exchange(true)) {
+            fs::rename(m_from, m_to);
+        }
+        return CPosixFolderListing::StatEntry(nFolder, pszName, stat);
+    }
+
+private:
+    const fs::path m_from;
+    const fs::path m_to;
+    std::atomic<bool> m_bRenamed{false};
+};
+
+// The way to a new root is watched once the root has been read: a rename above it in between
+// is not missed, though no watch was there to hear it.
+TEST_F(KeptPlaceTest, ARenameAboveTheRootWhileItIsFirstWalkedIsNotMissed) {
+    const fs::path top = m_base / "p" / "top";
+    fs::create_directories(top);
+    WriteFile(top / "g", 3000);
+    CRenamingListing listing(m_base / "p", m_base / "p2");
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = top.string();
+    usage.Scan(result);
+    EXPECT_EQ(result.m_nScanError, ENOENT);
+    EXPECT_EQ(result.m_nTotalBytes, 0u);
 }
 
 // Another folder at the path, or nothing kept there: commands must not act on the kept rows.
