@@ -2,6 +2,7 @@
 // Times the scan on a tree that bench/make_tree.py built; the tree's path comes from
 // BRASK_BENCH_TREE, so the numbers always say which tree they are for.
 #include <benchmark/benchmark.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -428,5 +429,67 @@ void BM_BurstOfNewFolders(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BurstOfNewFolders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Unmounts on the way out, whatever happened.
+class CBenchMount {
+public:
+    explicit CBenchMount(std::string strTarget) : m_strTarget(std::move(strTarget)) {
+        m_bMounted = mount("brask-bench", m_strTarget.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~CBenchMount() { Unmount(); }
+    CBenchMount(const CBenchMount&) = delete;
+    CBenchMount& operator=(const CBenchMount&) = delete;
+    bool IsMounted() const { return m_bMounted; }
+    void Unmount() {
+        if (m_bMounted) {
+            umount2(m_strTarget.c_str(), MNT_DETACH);
+            m_bMounted = false;
+        }
+    }
+
+private:
+    std::string m_strTarget;
+    bool m_bMounted = false;
+};
+
+// A tmpfs mounted on a folder three levels below the root, then the root's update, and the
+// same after it is unmounted again: only the mount point's folder is walked again
+// (folders_read), the rest stays kept and watched. Needs the right to mount.
+void BM_UpdateAfterAMount(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    const char* pszTree = TreeOrSkip(state);
+    if (pszTree == nullptr) {
+        return;
+    }
+    const fs::path target = fs::path(pszTree) / "d03/d01/d02/brask-bench-mount";
+    fs::create_directories(target);
+    CCountingListing listing;
+    CFolderUsage usage(listing);
+    usage.KeepScannedTree();
+    CScanResult result;
+    result.m_strFolder = pszTree;
+    usage.Scan(result);
+    int nOpens = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CBenchMount mounted(target.string());
+        if (!mounted.IsMounted()) {
+            state.SkipWithError("cannot mount a tmpfs here (needs root)");
+            break;
+        }
+        listing.m_nOpens = 0;
+        state.ResumeTiming();
+        usage.Scan(result);
+        state.PauseTiming();
+        mounted.Unmount();
+        state.ResumeTiming();
+        usage.Scan(result);
+        benchmark::DoNotOptimize(result.m_nTotalBytes);
+        nOpens = listing.m_nOpens.load();
+    }
+    state.counters["folders_read"] = nOpens;
+    fs::remove(target);
+}
+BENCHMARK(BM_UpdateAfterAMount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
