@@ -13,7 +13,7 @@
 #include <QtTest>
 
 #include "appharness.h"
-#include "asnobody.h"
+#include "asnobodyontree.h"
 #include "fakedialogs.h"
 #include "formatbytecount.h"
 #include "testfiles.h"
@@ -224,7 +224,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), GoneTitle(strShown), kWithinMs);
         QVERIFY(QDir(m_strRoot).rename("a2", "a"));
         QTRY_COMPARE_WITH_TIMEOUT(Frame()->windowTitle(), Title(strShown, 20), kWithinMs);
-        const CAsNobody nobody(m_strRoot.toStdString());
+        const CAsNobodyOnTree nobody(m_strRoot.toStdString());
         if (!nobody.ok()) {
             QSKIP("running as root without the user \"nobody\": nothing can be closed");
         }
@@ -239,7 +239,7 @@ private slots:
     // opens; a way closed above it is not taken for a folder that is gone.
     void anUnreadableRootMadeReadableShowsItsFigures() {
         const QString strShown = m_strRoot + "/a";
-        const CAsNobody nobody(m_strRoot.toStdString());
+        const CAsNobodyOnTree nobody(m_strRoot.toStdString());
         if (!nobody.ok()) {
             QSKIP("running as root without the user \"nobody\": nothing can be closed");
         }

@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "asnobody.h"
+#include "asnobodyontree.h"
 #include "folderusage.h"
 #include "kepttree.h"
 #include "posixfolderlisting.h"
@@ -192,7 +192,7 @@ TEST_F(KeptPlaceTest, AClosedRootIsFollowedOnceItOpensAndAClosedWayIsNotGone) {
     const fs::path shown = m_base / "up" / "shown";
     fs::create_directories(shown);
     WriteFile(shown / "f", 700);
-    const CAsNobody nobody(m_base);
+    const CAsNobodyOnTree nobody(m_base);
     if (!nobody.ok()) {
         GTEST_SKIP() << "running as root without the user \"nobody\": nothing can be closed";
     }

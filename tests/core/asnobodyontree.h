@@ -11,9 +11,9 @@
 // out), with the tree given made nobody's first, so that it can be closed and opened again;
 // ok() is false when that cannot be done. Every thread of the process changes with it,
 // the scan's workers included.
-class CAsNobody {
+class CAsNobodyOnTree {
 public:
-    explicit CAsNobody(const std::filesystem::path& tree) {
+    explicit CAsNobodyOnTree(const std::filesystem::path& tree) {
         const passwd* pNobody = ::getpwnam("nobody");
         if (::geteuid() != 0) {
             m_bOk = true;
@@ -30,13 +30,13 @@ public:
         m_bOk = m_bDropped =
             bOwned && ::setegid(pNobody->pw_gid) == 0 && ::seteuid(pNobody->pw_uid) == 0;
     }
-    ~CAsNobody() {
+    ~CAsNobodyOnTree() {
         if (m_bDropped && (::seteuid(0) != 0 || ::setegid(0) != 0)) {
             std::abort();
         }
     }
-    CAsNobody(const CAsNobody&) = delete;
-    CAsNobody& operator=(const CAsNobody&) = delete;
+    CAsNobodyOnTree(const CAsNobodyOnTree&) = delete;
+    CAsNobodyOnTree& operator=(const CAsNobodyOnTree&) = delete;
     bool ok() const { return m_bOk; }
 
 private:
