@@ -290,6 +290,9 @@ CKeptFolder* CFolderUsage::Untrust(const std::vector<std::string>& mountPoints,
                                    const std::string& strFolder, CScanWaiter* pWaiter) {
     CKeptTree& tree = m_pKeeping->m_tree;
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
+    if (mountPoints.empty() && !watcher.HasOverflowed()) {
+        return tree.Find(strFolder);
+    }
     std::vector<std::string> untrusted = mountPoints;
     const std::string strRealRoot = RealPathOf(std::string(tree.GetRoot()->GetName()));
     if (watcher.HasOverflowed()) {
@@ -334,9 +337,13 @@ CKeptFolder* CFolderUsage::KeptAtOrAbove(const std::string& strRealRoot,
     if (!IsBelow(strPath, strRealRoot)) {
         return nullptr;
     }
+    std::string strKept = PathOf(*tree.GetRoot());
+    if (!strKept.ends_with('/')) {
+        strKept += '/';
+    }
     const std::string_view rest = std::string_view(strPath).substr(strRealRoot.size());
-    return tree.FindNearest(PathOf(*tree.GetRoot()) + (rest.starts_with('/') ? "" : "/") +
-                            std::string(rest));
+    strKept += rest.substr(std::min(rest.find_first_not_of('/'), rest.size()));
+    return tree.FindNearest(strKept);
 }
 
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {
