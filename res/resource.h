@@ -134,6 +134,10 @@ constexpr UINT IDS_UNFOLLOWED_BEYOND_LIMIT = 237;
 // status bar's text.
 constexpr UINT IDS_FOLDER_GONE_TITLE = 238;
 constexpr UINT IDS_FOLDER_GONE = 239;
+// The folder shown cannot be read (it, or a folder above it, is closed to the user): the
+// title's part for its figures, and the status bar's text.
+constexpr UINT IDS_FOLDER_UNREADABLE_TITLE = 320;
+constexpr UINT IDS_FOLDER_UNREADABLE = 321;
 // A folder's tooltip: %1 files below it with more than one name.
 constexpr UINT IDS_TIP_LINKED_FILES = 240;
 // The overview's tables: the kinds of files in the order of EFileKind, so that a kind's name
@@ -221,10 +225,6 @@ constexpr UINT IDS_ITEM_KIND_NOT_FOLDER = 349;
 constexpr UINT IDS_ITEM_KIND_FILE = 350;
 constexpr UINT IDS_ITEM_KIND_LINK = 351;
 constexpr UINT IDS_ITEM_KIND_OTHER = 352;
-// The folder shown cannot be read (it, or a folder above it, is closed to the user): the
-// title's part for its figures, and the status bar's text.
-constexpr UINT IDS_FOLDER_UNREADABLE_TITLE = 320;
-constexpr UINT IDS_FOLDER_UNREADABLE = 321;
 
 // Strings of the framework
 constexpr UINT AFX_IDS_APP_TITLE = 57344;

@@ -112,6 +112,10 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_READ_PROGRESS_OF, "%1 を読み込み中: %2 / %3 Bytes (Esc で中止)"},
     {IDS_SAVE_FAILED, "%1 に保存できませんでした。\n%2"},
     {IDS_TIP_DECODED_NAME, "文字として読むと: %1"},
+    {IDS_FOLDER_UNREADABLE_TITLE, "(読めません)"},
+    {IDS_FOLDER_UNREADABLE,
+     "このフォルダを読む権限がありません (フォルダかその上のフォルダが閉じられています)。"
+     "読めるようになると表示します。"},
     {IDS_FOLDER_GONE, "このパスにフォルダがありません。作られると表示します。"},
     {IDS_UNFOLLOWED_BEYOND_LIMIT,
      "うち %1 個は監視の上限を超えています (sysctl %2 で上げられます)。"},
@@ -153,10 +157,6 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_ITEM_KIND_FILE, "ファイル"},
     {IDS_ITEM_KIND_LINK, "シンボリック リンク"},
     {IDS_ITEM_KIND_OTHER, "特殊なファイル"},
-    {IDS_FOLDER_UNREADABLE_TITLE, "(読めません)"},
-    {IDS_FOLDER_UNREADABLE,
-     "このフォルダを読む権限がありません (フォルダかその上のフォルダが閉じられています)。"
-     "読めるようになると表示します。"},
     {ID_GO_UP, "1つ上のﾃﾞｨﾚｸﾄﾘへ"},
     {ID_ITEM_TRASH, "項目をゴミ箱に移動します。ゴミ箱から元に戻せます\nゴミ箱に移動"},
     {ID_VIEW_APPARENT_SIZE, "ファイルの大きさ (見かけのサイズ) で集計します\n見かけのサイズ"},
