@@ -69,8 +69,9 @@ public:
 
     // Follows the place of the tree's root strRoot (an absolute path) in place of any other:
     // the folders above it, each for the entry that leads on to it (made, removed, moved,
-    // closed to the user) and for its own end. A handful of watches, so that a rename above
-    // the root, which the root's own watch never hears of, is known (see TakePlaceChanged).
+    // closed to the user) and for its own end. One watch for each folder above the root, so
+    // that a rename there, which the root's own watch never hears of, is known (see
+    // TakePlaceChanged).
     // Folders above that cannot be reached are passed over. Not while events are read.
     void WatchPlace(const std::string& strRoot);
     // The root whose place is followed ("" for none).
