@@ -4,6 +4,7 @@
 // and opened again, a folder deeper than PATH_MAX.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +14,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "asnobodyontree.h"
 #include "folderusage.h"
+#include "keptchurn.h"
 #include "kepttree.h"
+#include "mountinfo.h"
 #include "posixfolderlisting.h"
 
 namespace {
@@ -240,6 +246,130 @@ TEST_F(KeptPlaceTest, AFolderDeeperThanPathMaxIsShownWithItsFigures) {
     EXPECT_EQ(m_result.m_nTotalBytes, 5u);
     EXPECT_EQ(m_result.m_nEntryCount, 1);
     EXPECT_TRUE(m_usage.IsKeptAtPath(deep.string()));
+}
+
+// A tmpfs on a folder below base while it lives (size 1 MiB). The folder may be moved, its
+// mount with it: it is found again in the mount table, by its source's name, to be unmounted.
+class CTmpfsMount {
+public:
+    CTmpfsMount(const fs::path& target, const fs::path& base) : m_base(base.string() + '/') {
+        m_bMounted = ::mount(kSource, target.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~CTmpfsMount() {
+        std::ifstream table("/proc/self/mountinfo");
+        std::vector<std::string> mountPoints;
+        for (std::string strLine; std::getline(table, strLine);) {
+            const std::vector<CMountPoint> mounts = CMountInfo::Parse(strLine);
+            if (strLine.find(std::string(" - tmpfs ") + kSource + ' ') != std::string::npos &&
+                mounts.size() == 1 && mounts[0].m_strPath.starts_with(m_base)) {
+                mountPoints.push_back(mounts[0].m_strPath);
+            }
+        }
+        for (auto it = mountPoints.rbegin(); it != mountPoints.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
+    }
+    CTmpfsMount(const CTmpfsMount&) = delete;
+    CTmpfsMount& operator=(const CTmpfsMount&) = delete;
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    static constexpr const char* kSource = "brask-place-churn";
+    const std::string m_base;
+    bool m_bMounted = false;
+};
+
+class KeptPlaceChurnTest : public keptchurn::CChurnTest {
+protected:
+    // The deepest of a few folders picked, so that there is a way above it to change.
+    fs::path DeepFolder() {
+        fs::path deepest = m_root;
+        for (int i = 0; i < 4; ++i) {
+            const fs::path folder = Pick(Folders());
+            if (folder.string().size() > deepest.string().size()) {
+                deepest = folder;
+            }
+        }
+        return deepest;
+    }
+};
+
+// What a window showing the folder sees of a change: its apparent figures, or why it has none.
+using CShownFigures = std::tuple<int, std::vector<std::tuple<std::string, ByteCount, int>>>;
+
+CShownFigures ShownFigures(const CScanResult& result) {
+    CShownFigures shown{result.m_nScanError, {}};
+    for (const auto& [strName, nBytes, nDiskBytes, nFolder] : keptchurn::Figures(result)) {
+        std::get<1>(shown).emplace_back(strName, nBytes, nFolder);
+    }
+    return shown;
+}
+
+// The window refreshes when ReadChanges says so: whatever changes the figures of the folder
+// shown must be told, renames above it (above the kept root too) and moves out of the tree
+// and back among them, and the refresh must give a fresh walk's figures, also while tmpfs
+// mounts come and go on folders of the tree. A mount makes no event (the mount table's own
+// notice starts that refresh), so what a batch with one changed is not held to being told.
+TEST_F(KeptPlaceChurnTest, EveryChangeOfTheFolderShownIsToldThroughMountsComingAndGoing) {
+    for (int i = 0; i < 60; ++i) {
+        Mutate();
+    }
+    CFolderUsage kept;
+    kept.KeepScannedTree();
+    fs::path shown = DeepFolder();
+    CScanResult result;
+    result.m_strFolder = shown.string();
+    kept.Scan(result);
+    std::unique_ptr<CTmpfsMount> pMounted;
+    bool bCanMount = true;
+    for (int nBatch = 0; nBatch < 60; ++nBatch) {
+        bool bMountChanged = false;
+        if (pMounted) {
+            pMounted.reset();
+            bMountChanged = true;
+        } else if (bCanMount && nBatch % 3 == 1 && Folders().size() > 1) {
+            const std::vector<fs::path> folders = Folders();
+            pMounted = std::make_unique<CTmpfsMount>(folders[1 + m_random() % (folders.size() - 1)],
+                                                     m_base);
+            bCanMount = pMounted->IsMounted();  // not without the right to mount
+            bMountChanged = bCanMount;
+            if (!bCanMount) {
+                pMounted.reset();
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            Mutate();
+        }
+        // A folder above the one shown renamed: above the kept root too, when the window was
+        // opened there.
+        std::vector<fs::path> way;
+        for (fs::path folder = shown.parent_path(); folder.string().size() > m_root.string().size();
+             folder = folder.parent_path()) {
+            way.push_back(folder);
+        }
+        if (!way.empty() && nBatch % 2 == 0) {
+            const fs::path& renamed = Pick(way);
+            std::error_code error;
+            fs::rename(renamed, renamed.parent_path() / NewName(), error);
+        }
+        const CShownFigures before = ShownFigures(result);
+        const bool bTold = kept.ReadChanges(shown.string());
+        CScanResult fresh;
+        fresh.m_strFolder = shown.string();
+        CFolderUsage().Scan(fresh);
+        if (!bMountChanged && std::get<0>(before) == 0 && ShownFigures(fresh) != before) {
+            EXPECT_TRUE(bTold) << "batch " << nBatch << " " << shown;
+        }
+        kept.Scan(result);
+        ASSERT_EQ(keptchurn::Figures(result), keptchurn::Figures(fresh))
+            << "batch " << nBatch << " " << shown;
+        ASSERT_EQ(result.m_nScanError, fresh.m_nScanError) << "batch " << nBatch << " " << shown;
+        if (result.m_nScanError != 0 || nBatch % 7 == 6) {  // the user goes elsewhere
+            shown = DeepFolder();
+            result.m_strFolder = shown.string();
+            kept.Scan(result);
+        }
+    }
 }
 
 }  // namespace
