@@ -177,7 +177,9 @@ int CFolderWatcher::Add(std::size_t nInstance, const char* pszPath, unsigned nMa
     // so that the scan's workers do not queue up behind each other.
     if (m_nPlaces.fetch_add(1) >= m_nMaxWatches) {
         m_nPlaces.fetch_sub(1);
-        pFolder->m_bWatchRefused = bOwnWatch || pFolder->m_bWatchRefused;
+        if (bOwnWatch) {  // a file's or the place's mark is shared: left as it is
+            pFolder->m_bWatchRefused = true;
+        }
         return -1;
     }
     CInstance& instance = *m_instances[nInstance];
