@@ -43,15 +43,6 @@ namespace {
 // and two more so that the workers need not take turns.
 constexpr int kScanDescriptors = 4;
 
-// Whether strPath lies strictly below strFolder.
-bool IsBelow(std::string_view strPath, std::string_view strFolder) {
-    if (strFolder == "/") {
-        return strPath.size() > 1 && strPath.front() == '/';
-    }
-    return strPath.size() > strFolder.size() && strPath.starts_with(strFolder) &&
-           strPath[strFolder.size()] == '/';
-}
-
 }  // namespace
 
 CFolderUsage::CFolderUsage()
@@ -97,8 +88,12 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
     CFolderWatcher& watcher = m_pKeeping->m_watcher;
     watcher.ReadEvents(&marked);
     const bool bPlaceChanged = NotePlaceChanges();
+    // Not kept (not there now, say), the folder shown may come in the kept folder nearest
+    // above it.
     const CKeptFolder* pShown = m_pKeeping->m_tree.Find(strFolder);
-    if (pShown == nullptr) {
+    const CKeptFolder* pAbove =
+        pShown != nullptr ? pShown : m_pKeeping->m_tree.FindNearest(strFolder);
+    if (pAbove == nullptr) {
         return false;
     }
     // The root's place leads to every folder kept.
@@ -106,10 +101,13 @@ bool CFolderUsage::ReadChanges(const std::string& strFolder) {
         return true;
     }
     // A change above the folder shown may be a rename of its path.
-    for (const CKeptFolder* pFolder = pShown; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+    for (const CKeptFolder* pFolder = pAbove; pFolder != nullptr; pFolder = pFolder->m_pParent) {
         if (std::find(marked.begin(), marked.end(), pFolder) != marked.end()) {
             return true;
         }
+    }
+    if (pShown == nullptr) {
+        return false;
     }
     for (const CKeptFolder* pMarked : marked) {
         for (const CKeptFolder* pFolder = pMarked; pFolder != nullptr;
@@ -197,8 +195,18 @@ void CFolderUsage::ScanKept(CScanResult& result, CScanWaiter* pWaiter) {
         RecheckFormerRoot(*pFormerRoot);
     }
     m_bWalkedLastScan = false;
-    if (pFolder != nullptr) {
+    if (pFolder != nullptr || tree.FindNearest(result.m_strFolder) != nullptr) {
         pFolder = Untrust(changedMounts, result.m_strFolder, pWaiter);
+        if (pFolder == nullptr) {
+            pFolder = m_pKeeping->m_updater.FindOnceUpdated(result.m_strFolder, pWaiter);
+            m_bWalkedLastScan =
+                m_bWalkedLastScan || m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
+        }
+        // Not there (a mount above it hides it, say): what is kept above it stays, to show
+        // it when it comes.
+        if (pFolder == nullptr && !LeadsToFolder(result)) {
+            return;
+        }
     }
     if (pFolder == nullptr) {
         // Not kept: walk it in full into a new tree.
@@ -252,12 +260,25 @@ bool CFolderUsage::LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result) {
         folder.MarkStale();
         return true;
     }
+    ShowNoFolder(result, -nResult);
+    return false;
+}
+
+bool CFolderUsage::LeadsToFolder(CScanResult& result) {
+    CFolderIdentity identity;
+    const int nResult = m_pListing->IdentifyFolder(result.m_strFolder, identity);
+    if (nResult < 0) {
+        ShowNoFolder(result, -nResult);
+    }
+    return nResult == 0;
+}
+
+void CFolderUsage::ShowNoFolder(CScanResult& result, int nError) {
     result.m_entries.RemoveAll();
-    result.m_nScanError = -nResult;
-    result.m_nUnreadableFolders = CFolderReader::IsGone(-nResult) ? 0 : 1;
+    result.m_nScanError = nError;
+    result.m_nUnreadableFolders = CFolderReader::IsGone(nError) ? 0 : 1;
     result.m_nExcludedItems = 0;
     result.ComputeFigures();
-    return false;
 }
 
 // Mounts make no events: the lines of the mount table that decide what the kept tree or
@@ -293,37 +314,23 @@ CKeptFolder* CFolderUsage::Untrust(const std::vector<std::string>& mountPoints,
     if (mountPoints.empty() && !watcher.HasOverflowed()) {
         return tree.Find(strFolder);
     }
-    std::vector<std::string> untrusted = mountPoints;
     const std::string strRealRoot = RealPathOf(std::string(tree.GetRoot()->GetName()));
+    std::vector<std::string> untrusted;
     if (watcher.HasOverflowed()) {
         watcher.ForgetAll();  // every watch at once, where one at a time takes long
         if (!m_pKeeping->m_maxWatches) {
             watcher.SetMaxWatches(CWatchBudget::Default());
         }
-        untrusted.assign(1, strRealRoot);
+        untrusted.push_back(CKeptTree::PathOf(*tree.GetRoot()));
     }
-    // Shortest first: a subtree emptied takes the nodes below it along.
-    std::sort(untrusted.begin(), untrusted.end(),
-              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
-    std::string strAbove;  // the highest emptied folder above strFolder
-    for (const std::string& strMountPoint : untrusted) {
-        CKeptFolder* pKept = KeptAtOrAbove(strRealRoot, strMountPoint);
-        if (pKept == nullptr) {
-            continue;
-        }
-        const std::string strKept = PathOf(*pKept);
-        tree.Empty(pKept);             // now unwatched: walked by the update
-        pKept->m_bStaleBelow = false;  // as emptied it is, but its parents are not yet
-        pKept->MarkStale();
-        if (strAbove.empty() && IsBelow(strFolder, strKept)) {
-            strAbove = strKept;
+    for (const std::string& strMountPoint : mountPoints) {
+        if (const CKeptFolder* pKept = KeptAtOrAbove(strRealRoot, strMountPoint)) {
+            untrusted.push_back(CKeptTree::PathOf(*pKept));
         }
     }
-    if (!strAbove.empty()) {
-        m_pKeeping->m_updater.Update(tree.Find(strAbove), strAbove, pWaiter);
-        m_bWalkedLastScan = true;
-    }
-    return tree.Find(strFolder);
+    CKeptFolder* pFolder = m_pKeeping->m_updater.WalkAgain(untrusted, strFolder, pWaiter);
+    m_bWalkedLastScan = m_bWalkedLastScan || m_pKeeping->m_updater.GetCounts().m_nWalked > 0;
+    return pFolder;
 }
 
 // The kept folder at the real path strPath, or the deepest one above it; the root for a mount
@@ -331,13 +338,13 @@ CKeptFolder* CFolderUsage::Untrust(const std::vector<std::string>& mountPoints,
 CKeptFolder* CFolderUsage::KeptAtOrAbove(const std::string& strRealRoot,
                                          const std::string& strPath) const {
     const CKeptTree& tree = m_pKeeping->m_tree;
-    if (strPath == strRealRoot || IsBelow(strRealRoot, strPath)) {
+    if (strPath == strRealRoot || CKeptTree::IsBelow(strRealRoot, strPath)) {
         return tree.GetRoot();
     }
-    if (!IsBelow(strPath, strRealRoot)) {
+    if (!CKeptTree::IsBelow(strPath, strRealRoot)) {
         return nullptr;
     }
-    std::string strKept = PathOf(*tree.GetRoot());
+    std::string strKept = CKeptTree::PathOf(*tree.GetRoot());
     if (!strKept.ends_with('/')) {
         strKept += '/';
     }
@@ -464,25 +471,11 @@ void CFolderUsage::FollowRules() {
             if (!bContentsOnly || !m_rules.HasPatterns()) {
                 return false;  // a left-out entry still has its name listed
             }
-            const std::string strPath = m_rules.NeedsPaths() ? PathOf(folder) : std::string();
+            const std::string strPath =
+                m_rules.NeedsPaths() ? CKeptTree::PathOf(folder) : std::string();
             return (!m_rules.NeedsPaths() || strPath.starts_with('/')) &&
                    m_rules.MatchesPattern(strPath, std::string(name).c_str(), bFolder);
         });
-}
-
-std::string CFolderUsage::PathOf(const CKeptFolder& folder) {
-    std::vector<std::string_view> names;
-    for (const CKeptFolder* pFolder = &folder; pFolder != nullptr; pFolder = pFolder->m_pParent) {
-        names.push_back(pFolder->GetName());
-    }
-    std::string strPath(names.back());
-    for (auto it = names.rbegin() + 1; it != names.rend(); ++it) {
-        if (!strPath.ends_with('/')) {
-            strPath += '/';
-        }
-        strPath += *it;
-    }
-    return strPath;
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {

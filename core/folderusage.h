@@ -118,8 +118,6 @@ private:
     void RecheckFormerRoot(CKeptFolder& folder);
     // Has the watcher pass by changes to what the rules leave out.
     void FollowRules();
-    // The absolute path of a kept folder, from its names up to the root's.
-    static std::string PathOf(const CKeptFolder& folder);
     void ScanKept(CScanResult& result, CScanWaiter* pWaiter);
     // The mount points that came or went since the last scan, among those that concern the
     // kept tree or strFolder; the table read becomes the one to compare with.
@@ -135,6 +133,9 @@ private:
     bool IsRootAtItsPath();
     void CheckDescriptorRoom() const;
     bool LeadsToKeptFolder(CKeptFolder& folder, CScanResult& result);
+    // Whether result.m_strFolder leads to a folder; if not, result says why it has no rows.
+    bool LeadsToFolder(CScanResult& result);
+    static void ShowNoFolder(CScanResult& result, int nError);
 
     std::unique_ptr<CPosixFolderListing> m_pOwnListing;
     CFolderListing* m_pListing;

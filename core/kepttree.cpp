@@ -328,6 +328,29 @@ CKeptFolder* CKeptTree::FindChild(const CKeptFolder& folder, std::string_view na
     return nullptr;
 }
 
+bool CKeptTree::IsBelow(std::string_view strPath, std::string_view strFolder) {
+    if (strFolder == "/") {
+        return strPath.size() > 1 && strPath.front() == '/';
+    }
+    return strPath.size() > strFolder.size() && strPath.starts_with(strFolder) &&
+           strPath[strFolder.size()] == '/';
+}
+
+std::string CKeptTree::PathOf(const CKeptFolder& folder) {
+    std::vector<std::string_view> names;
+    for (const CKeptFolder* pFolder = &folder; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+        names.push_back(pFolder->GetName());
+    }
+    std::string strPath(names.back());
+    for (auto it = names.rbegin() + 1; it != names.rend(); ++it) {
+        if (!strPath.ends_with('/')) {
+            strPath += '/';
+        }
+        strPath += *it;
+    }
+    return strPath;
+}
+
 CKeptFolder* CKeptTree::Find(const std::string& strPath) const {
     return Descend(strPath, false);
 }

@@ -153,6 +153,10 @@ public:
     // The node of the folder at strPath (absolute, as the root's path is), or nullptr when
     // it is not in the tree.
     CKeptFolder* Find(const std::string& strPath) const;
+    // Whether the path strPath lies strictly below the folder strFolder.
+    static bool IsBelow(std::string_view strPath, std::string_view strFolder);
+    // The absolute path of a kept folder, from its names up to the root's.
+    static std::string PathOf(const CKeptFolder& folder);
     // The node of the folder at strPath, or of the deepest folder above it that is in the
     // tree; nullptr when strPath is not at or below the root.
     CKeptFolder* FindNearest(const std::string& strPath) const;

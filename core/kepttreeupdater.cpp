@@ -64,6 +64,44 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
     }
 }
 
+CKeptFolder* CKeptTreeUpdater::WalkAgain(std::vector<std::string> folders,
+                                         const std::string& strFolder, CScanWaiter* pWaiter) {
+    m_counts = {};
+    // Shortest first: a subtree emptied takes the nodes below it along.
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+    CKeptFolder* pAbove = nullptr;  // the highest emptied folder above strFolder
+    std::string strAbove;
+    for (const std::string& strPath : folders) {
+        CKeptFolder* pKept = m_tree.FindNearest(strPath);
+        if (pKept == nullptr) {
+            continue;
+        }
+        std::string strKept = CKeptTree::PathOf(*pKept);
+        m_tree.Empty(pKept);           // now unwatched: walked by the update
+        pKept->m_bStaleBelow = false;  // as emptied it is, but its parents are not yet
+        pKept->MarkStale();
+        if (pAbove == nullptr && CKeptTree::IsBelow(strFolder, strKept)) {
+            pAbove = pKept;
+            strAbove = std::move(strKept);
+        }
+    }
+    if (pAbove != nullptr) {
+        Update(pAbove, strAbove, pWaiter);
+    }
+    return m_tree.Find(strFolder);
+}
+
+CKeptFolder* CKeptTreeUpdater::FindOnceUpdated(const std::string& strFolder, CScanWaiter* pWaiter) {
+    m_counts = {};
+    CKeptFolder* pNearest = m_tree.FindNearest(strFolder);
+    if (pNearest == nullptr || !pNearest->m_bStaleBelow) {
+        return nullptr;
+    }
+    Update(pNearest, CKeptTree::PathOf(*pNearest), pWaiter);
+    return m_tree.Find(strFolder);
+}
+
 // The stale folders are gathered parents first; those to list again are read on the
 // scanner's workers, then their listings are taken in the same order (a folder emptied or
 // dropped by its parent's takes nothing).

@@ -37,6 +37,17 @@ public:
     // pFolder is the node of the folder strPath; pWaiter (or nobody) waits for the walks.
     void Update(CKeptFolder* pFolder, const std::string& strPath, CScanWaiter* pWaiter);
 
+    // Empties the kept folders at the paths folders (or the nearest above each that the tree
+    // holds), which no event could follow, to be walked again with their watches as a first
+    // walk leaves them; the highest of them above strFolder is walked at once, the others when
+    // an update reaches them. strFolder's node afterwards, or nullptr.
+    CKeptFolder* WalkAgain(std::vector<std::string> folders, const std::string& strFolder,
+                           CScanWaiter* pWaiter);
+    // The node of strFolder, below the root but not held: the folder nearest above it that
+    // is held is brought up to date first, which finds it if it came since. nullptr when it
+    // is still not held.
+    CKeptFolder* FindOnceUpdated(const std::string& strFolder, CScanWaiter* pWaiter);
+
     // What the last update did: folders listed again, walked in full (each with all below
     // it) and moved without a walk.
     struct CCounts {

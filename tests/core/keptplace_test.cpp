@@ -45,6 +45,37 @@ public:
     int m_nStats = 0;
 };
 
+// A tmpfs on a folder below base while it lives (size 1 MiB). The folder may be moved, its
+// mount with it: it is found again in the mount table, by its source's name, to be unmounted.
+class CTmpfsMount {
+public:
+    CTmpfsMount(const fs::path& target, const fs::path& base) : m_base(base.string() + '/') {
+        m_bMounted = ::mount(kSource, target.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~CTmpfsMount() {
+        std::ifstream table("/proc/self/mountinfo");
+        std::vector<std::string> mountPoints;
+        for (std::string strLine; std::getline(table, strLine);) {
+            const std::vector<CMountPoint> mounts = CMountInfo::Parse(strLine);
+            if (strLine.find(std::string(" - tmpfs ") + kSource + ' ') != std::string::npos &&
+                mounts.size() == 1 && mounts[0].m_strPath.starts_with(m_base)) {
+                mountPoints.push_back(mounts[0].m_strPath);
+            }
+        }
+        for (auto it = mountPoints.rbegin(); it != mountPoints.rend(); ++it) {
+            ::umount2(it->c_str(), MNT_DETACH);
+        }
+    }
+    CTmpfsMount(const CTmpfsMount&) = delete;
+    CTmpfsMount& operator=(const CTmpfsMount&) = delete;
+    bool IsMounted() const { return m_bMounted; }
+
+private:
+    static constexpr const char* kSource = "brask-place-churn";
+    const std::string m_base;
+    bool m_bMounted = false;
+};
+
 class KeptPlaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -191,6 +222,62 @@ TEST_F(KeptPlaceTest, AMountComingAndGoingLeavesTheWatchingOfAFirstWalk) {
     EXPECT_EQ(Scan(shown).m_nScanError, ENOENT);
 }
 
+// A tmpfs mounted over a folder above the one shown hides it: gone, while what is kept above
+// the mount stays kept; unmounted, it is shown again without a walk of the rest.
+TEST_F(KeptPlaceTest, AMountAboveTheFolderShownHidesItAndKeepsTheTreeAbove) {
+    const fs::path root = m_base / "root";
+    const fs::path shown = root / "a" / "b" / "shown";
+    fs::create_directories(shown);
+    WriteFile(shown / "f", 30);
+    for (int i = 0; i < 50; ++i) {
+        WriteFile(root / std::to_string(i), 1);
+    }
+    Scan(root);
+    const int nFirstWalk = m_listing.m_nStats;
+    Scan(shown);
+    const std::string strMountPoint = (root / "a").string();
+    {
+        const CTmpfsMount mounted(root / "a", m_base);
+        if (!mounted.IsMounted()) {
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+        }
+        EXPECT_EQ(Scan(shown).m_nScanError, ENOENT);
+        EXPECT_EQ(m_usage.GetKeptTree()->GetRoot()->GetName(), root.string());
+    }
+    m_listing.m_nStats = 0;
+    EXPECT_EQ(Scan(shown).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 30u);
+    EXPECT_EQ(m_usage.GetKeptTree()->GetRoot()->GetName(), root.string());
+    EXPECT_EQ(Scan(root).m_nTotalBytes, 80u);
+    EXPECT_LT(m_listing.m_nStats, nFirstWalk) << "only below the mount point walked again";
+}
+
+// A folder below the kept root that is not there yet: no figures, and the tree above stays;
+// made, it is told (a change beside it is not) and read from the folder above it.
+TEST_F(KeptPlaceTest, AFolderNotYetThereBelowTheKeptRootIsShownOnceMade) {
+    const fs::path root = m_base / "root";
+    const fs::path shown = root / "a" / "new";
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    for (int i = 0; i < 50; ++i) {
+        WriteFile(root / "b" / std::to_string(i), 1);
+    }
+    Scan(root);
+    const int nFirstWalk = m_listing.m_nStats;
+    EXPECT_EQ(Scan(shown).m_nScanError, ENOENT);
+    EXPECT_EQ(m_usage.GetKeptTree()->GetRoot()->GetName(), root.string());
+    WriteFile(root / "b" / "more", 1);
+    EXPECT_FALSE(ReadChanges(shown));
+    fs::create_directory(shown);
+    WriteFile(shown / "f", 9);
+    EXPECT_TRUE(ReadChanges(shown));
+    m_listing.m_nStats = 0;
+    EXPECT_EQ(Scan(shown).m_nScanError, 0);
+    EXPECT_EQ(m_result.m_nTotalBytes, 9u);
+    EXPECT_EQ(m_usage.GetKeptTree()->GetRoot()->GetName(), root.string());
+    EXPECT_LT(m_listing.m_nStats, nFirstWalk / 2);
+}
+
 // Closed, the root has no watch and nothing below it to hear from: the way to it tells when it
 // opens up, and its figures come back with the next scan. A way closed above it is told from
 // a folder that is not there.
@@ -247,37 +334,6 @@ TEST_F(KeptPlaceTest, AFolderDeeperThanPathMaxIsShownWithItsFigures) {
     EXPECT_EQ(m_result.m_nEntryCount, 1);
     EXPECT_TRUE(m_usage.IsKeptAtPath(deep.string()));
 }
-
-// A tmpfs on a folder below base while it lives (size 1 MiB). The folder may be moved, its
-// mount with it: it is found again in the mount table, by its source's name, to be unmounted.
-class CTmpfsMount {
-public:
-    CTmpfsMount(const fs::path& target, const fs::path& base) : m_base(base.string() + '/') {
-        m_bMounted = ::mount(kSource, target.c_str(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~CTmpfsMount() {
-        std::ifstream table("/proc/self/mountinfo");
-        std::vector<std::string> mountPoints;
-        for (std::string strLine; std::getline(table, strLine);) {
-            const std::vector<CMountPoint> mounts = CMountInfo::Parse(strLine);
-            if (strLine.find(std::string(" - tmpfs ") + kSource + ' ') != std::string::npos &&
-                mounts.size() == 1 && mounts[0].m_strPath.starts_with(m_base)) {
-                mountPoints.push_back(mounts[0].m_strPath);
-            }
-        }
-        for (auto it = mountPoints.rbegin(); it != mountPoints.rend(); ++it) {
-            ::umount2(it->c_str(), MNT_DETACH);
-        }
-    }
-    CTmpfsMount(const CTmpfsMount&) = delete;
-    CTmpfsMount& operator=(const CTmpfsMount&) = delete;
-    bool IsMounted() const { return m_bMounted; }
-
-private:
-    static constexpr const char* kSource = "brask-place-churn";
-    const std::string m_base;
-    bool m_bMounted = false;
-};
 
 class KeptPlaceChurnTest : public keptchurn::CChurnTest {
 protected:
