@@ -9,59 +9,16 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "boundedjsonstream.h"
 #include "gunzipbuffer.h"
 #include "keptfolderrows.h"
 
 namespace {
-
-// The JSON text as rapidjson reads it, cut off past the limit.
-class CBoundedStream {
-public:
-    using Ch = char;
-    CBoundedStream(std::istream& in, std::uint64_t nMaxBytes) : m_in(in), m_nMax(nMaxBytes) {
-        Fill();
-    }
-    Ch Peek() const { return m_nNext < m_nEnd ? m_buffer[m_nNext] : '\0'; }
-    Ch Take() {
-        const Ch c = Peek();
-        if (m_nNext < m_nEnd && ++m_nNext == m_nEnd) {
-            Fill();
-        }
-        return c;
-    }
-    std::size_t Tell() const { return static_cast<std::size_t>(m_nBefore + m_nNext); }
-    bool IsPastLimit() const { return m_bPastLimit; }
-    // Never written to.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    std::size_t PutEnd(Ch*) { return 0; }
-
-private:
-    void Fill() {
-        m_nBefore += m_nEnd;
-        m_nNext = m_nEnd = 0;
-        if (m_nBefore >= m_nMax) {
-            m_bPastLimit = m_in.peek() != std::char_traits<char>::eof();
-            return;
-        }
-        const auto nWanted = static_cast<std::streamsize>(
-            std::min<std::uint64_t>(m_buffer.size(), m_nMax - m_nBefore));
-        m_in.read(m_buffer.data(), nWanted);
-        m_nEnd = static_cast<std::size_t>(m_in.gcount());
-    }
-
-    std::istream& m_in;
-    std::uint64_t m_nMax;
-    std::array<char, 64 * 1024> m_buffer{};
-    std::size_t m_nNext = 0;
-    std::size_t m_nEnd = 0;
-    std::uint64_t m_nBefore = 0;
-    bool m_bPastLimit = false;
-};
 
 // What one info object says.
 struct CInfo {
@@ -82,15 +39,16 @@ struct CInfo {
 // versions, the metadata, then folders as arrays that start with their info object.
 class CHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CHandler> {
 public:
-    CHandler(const CNcduImport::CLimits& limits, CNcduImport::CExport& out)
-        : m_limits(limits), m_out(out) {}
+    CHandler(const CNcduImport::CLimits& limits, const CBoundedJsonStream& stream,
+             CNcduImport::CExport& out)
+        : m_limits(limits), m_stream(stream), m_out(out) {}
 
     const std::string& GetError() const { return m_strError; }
     bool IsComplete() const { return m_eStage == EStage::kEnd; }
 
     bool StartArray() {
         if (m_nSkipDepth > 0 || m_eStage == EStage::kValue) {
-            return Skip(+1);
+            return PassOverOpen();
         }
         switch (m_eStage) {
             case EStage::kTop:
@@ -112,7 +70,7 @@ public:
     }
     bool EndArray(rapidjson::SizeType) {
         if (m_nSkipDepth > 0) {
-            return Skip(-1);
+            return PassOverClose();
         }
         if (m_eStage == EStage::kItems) {
             CloseFolder();
@@ -128,7 +86,7 @@ public:
     }
     bool StartObject() {
         if (m_nSkipDepth > 0 || m_eStage == EStage::kValue) {
-            return Skip(+1);
+            return PassOverOpen();
         }
         switch (m_eStage) {
             case EStage::kMeta:
@@ -146,7 +104,7 @@ public:
     }
     bool EndObject(rapidjson::SizeType) {
         if (m_nSkipDepth > 0) {
-            return Skip(-1);
+            return PassOverClose();
         }
         if (m_eStage == EStage::kMetaKeys) {
             m_eStage = EStage::kRoot;
@@ -155,6 +113,9 @@ public:
         return EndInfo();
     }
     bool Key(const char* psz, rapidjson::SizeType nLength, bool) {
+        if (!CheckEscapes()) {
+            return false;
+        }
         if (m_nSkipDepth > 0) {
             return true;
         }
@@ -193,6 +154,9 @@ public:
         }
     }
     bool String(const char* psz, rapidjson::SizeType nLength, bool) {
+        if (!CheckEscapes()) {
+            return false;
+        }
         if (m_nSkipDepth > 0) {
             return true;
         }
@@ -207,6 +171,9 @@ public:
         }
         if (m_eStage != EStage::kValue) {
             return Fail("a value where none belongs");
+        }
+        if (!CheckOtherKind()) {
+            return false;
         }
         m_eStage = m_eValueStage;
         if (m_eStage == EStage::kInfoKeys) {
@@ -241,12 +208,13 @@ private:
         kClose,
         kEnd,
     };
-    // A folder open in the text: its node (none for one passed by), the records of its
-    // entries so far, and the device its items are on unless they say.
+    // A folder open in the text: its node (none for one passed by), the records and names of
+    // its entries so far, and the device its items are on unless they say.
     struct CFolder {
         CKeptFolder* m_pNode = nullptr;
         CEntryRecords m_records;
         std::uint64_t m_nDev = 0;
+        std::unordered_set<std::string> m_names{};  // of its entries so far
     };
 
     bool Fail(std::string strError) {
@@ -255,12 +223,47 @@ private:
         }
         return false;
     }
-    bool Skip(int nStep) {
-        m_nSkipDepth += nStep;
-        if (m_nSkipDepth == 0) {
+    // A key's value that is an array or object is passed over whole; it counts to the nesting
+    // as folders do, or a value of nothing but brackets would grow the parser's stack without
+    // end.
+    bool PassOverOpen() {
+        if (m_nSkipDepth == 0 && !CheckOtherKind()) {
+            return false;
+        }
+        ++m_nSkipDepth;
+        // A folder's own info is read before the folder is opened.
+        const bool bInFolderInfo = m_eValueStage == EStage::kInfoKeys && m_bFolderInfo;
+        if (m_folders.size() + bInFolderInfo + m_nSkipDepth > m_limits.m_nMaxDepth) {
+            return Fail("values nested deeper than " + std::to_string(m_limits.m_nMaxDepth));
+        }
+        return true;
+    }
+    bool PassOverClose() {
+        if (--m_nSkipDepth == 0) {
             m_eStage = m_eValueStage;
         }
         return true;
+    }
+    // A value that is neither a string nor a number (an array, an object, true, false, null),
+    // where the key being read may need one.
+    bool CheckOtherKind() {
+        if (m_eValueStage != EStage::kInfoKeys) {
+            return true;
+        }
+        if (m_key == "name") {
+            return Fail("a name that is not a string");
+        }
+        if (IsWholeNumberKey(m_key)) {
+            return NotAWholeNumber(m_key);
+        }
+        return true;
+    }
+    static bool IsWholeNumberKey(std::string_view key) {
+        return key == "asize" || key == "dsize" || key == "nlink" || key == "ino";
+    }
+    bool CheckEscapes() {
+        return !m_stream.GetLoneLowSurrogate() ||
+               Fail("a low surrogate escape without its high half");
     }
 
     // A key's value: an object or array starts a skip; others are taken or passed by.
@@ -331,17 +334,9 @@ private:
         if (!m_info.m_strName || m_info.m_strName->empty()) {
             return Fail("an item without a name");
         }
-        const std::string& strName = *m_info.m_strName;
         const bool bRoot = m_bFolderInfo && m_folders.empty();
-        if (bRoot ? strName.front() != '/' : strName.find('/') != std::string::npos) {
-            return Fail(bRoot ? "the folder's name is not an absolute path"
-                              : "a name with a '/' in it");
-        }
-        if (strName.find('\0') != std::string::npos) {
-            return Fail("a name with a NUL character in it");
-        }
-        if (!bRoot && (strName == "." || strName == "..")) {
-            return Fail("an item named '" + strName + "'");
+        if (!(bRoot ? CheckPath(*m_info.m_strName) : CheckName(*m_info.m_strName))) {
+            return false;
         }
         if (bRoot) {
             OpenRoot();
@@ -351,6 +346,42 @@ private:
             AddFile();
         }
         m_eStage = EStage::kItems;
+        return true;
+    }
+    // A name that a file system here could hold, not yet seen in its folder: a second one
+    // would fold two items into one node and count one of them twice or not at all.
+    bool CheckName(const std::string& strName) {
+        if (strName.find('/') != std::string::npos) {
+            return Fail("a name with a '/' in it");
+        }
+        if (strName.find('\0') != std::string::npos) {
+            return Fail("a name with a NUL character in it");
+        }
+        if (strName == "." || strName == "..") {
+            return Fail("an item named '" + strName + "'");
+        }
+        if (!m_folders.back().m_names.insert(strName).second) {
+            return Fail("two items named '" + strName + "' in one folder");
+        }
+        return true;
+    }
+    // The folder's path, absolute and without a step that leaves or repeats its place, as the
+    // item commands act below it.
+    bool CheckPath(std::string_view path) {
+        if (path.front() != '/') {
+            return Fail("the folder's name is not an absolute path");
+        }
+        if (path.find('\0') != std::string::npos) {
+            return Fail("a name with a NUL character in it");
+        }
+        for (std::size_t nStart = 1; nStart <= path.size();) {
+            const std::size_t nEnd = std::min(path.find('/', nStart), path.size());
+            const std::string_view step = path.substr(nStart, nEnd - nStart);
+            if (step == "." || step == "..") {
+                return Fail("the folder's path has a '" + std::string(step) + "' in it");
+            }
+            nStart = nEnd + 1;
+        }
         return true;
     }
 
@@ -429,11 +460,12 @@ private:
     }
 
     const CNcduImport::CLimits& m_limits;
+    const CBoundedJsonStream& m_stream;
     CNcduImport::CExport& m_out;
     std::string m_strError;
     EStage m_eStage = EStage::kTop;
     EStage m_eValueStage = EStage::kTop;  // where a key's value goes back to
-    int m_nSkipDepth = 0;
+    std::size_t m_nSkipDepth = 0;         // of the value being passed over
     std::string m_key;
     CInfo m_info;
     bool m_bFolderInfo = false;
@@ -482,8 +514,8 @@ std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CL
 std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, const CLimits& limits,
                                                           std::string& strError) {
     CExport out;
-    CHandler handler(limits, out);
-    CBoundedStream stream(in, limits.m_nMaxBytes);
+    CBoundedJsonStream stream(in, limits.m_nMaxBytes);
+    CHandler handler(limits, stream, out);
     rapidjson::Reader reader;
     constexpr unsigned kFlags =
         rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
@@ -497,7 +529,9 @@ std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, cons
                                stream.Peek() == '\0' && in.eof();
         strError = !handler.GetError().empty() ? handler.GetError()
                    : bCutShort                 ? "the export is cut short"
-                                               : rapidjson::GetParseError_En(result.Code());
+                   : result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid
+                       ? "a high surrogate escape without its low half"
+                       : rapidjson::GetParseError_En(result.Code());
         strError += " (at byte " + std::to_string(result.Offset()) + ")";
         return std::nullopt;
     }

@@ -175,6 +175,58 @@ TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
          "a path longer than 65536 bytes"},
         {"a name that is a step up", kHead + R"([{"name":"/a"},[{"name":".."}]]])",
          "an item named '..'"},
+        // One name twice in a folder, of any kinds, even where the folder is passed over.
+        {"two folders of one name",
+         kHead + R"([{"name":"/a"},[{"name":"s"},{"name":"f","asize":100}],[{"name":"s"}]]])",
+         "two items named 's' in one folder"},
+        {"a file and a folder of one name",
+         kHead + R"([{"name":"/a"},{"name":"s"},[{"name":"s"}]]])",
+         "two items named 's' in one folder"},
+        {"two files of one name, one excluded",
+         kHead + R"([{"name":"/a"},{"name":"f"},{"name":"f","excluded":"pattern"}]])",
+         "two items named 'f' in one folder"},
+        {"two names in an excluded folder",
+         kHead +
+             R"([{"name":"/a"},[{"name":"x","excluded":"otherfs"},{"name":"f"},{"name":"f"}]]])",
+         "two items named 'f' in one folder"},
+        // Whole numbers and names of another kind than the key takes.
+        {"a size of true", kHead + R"([{"name":"/a"},{"name":"f","asize":true}]])",
+         "'asize' is not a whole number"},
+        {"a size of null", kHead + R"([{"name":"/a"},{"name":"f","dsize":null}]])",
+         "'dsize' is not a whole number"},
+        {"a link count of false", kHead + R"([{"name":"/a"},{"name":"f","nlink":false}]])",
+         "'nlink' is not a whole number"},
+        {"an inode that is an object", kHead + R"([{"name":"/a"},{"name":"f","ino":{"n":1}}]])",
+         "'ino' is not a whole number"},
+        {"a size that is an array", kHead + R"([{"name":"/a","asize":[1]}]])",
+         "'asize' is not a whole number"},
+        {"a name of null", kHead + R"([{"name":"/a"},{"name":null}]])",
+         "a name that is not a string"},
+        {"a name that is an object", kHead + R"([{"name":"/a"},{"name":{"s":"f"}}]])",
+         "a name that is not a string"},
+        // Surrogate escapes alone, of either half, wherever the string is.
+        {"a lone low surrogate", kHead + R"([{"name":"/a"},{"name":"\udc00"}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate after a pair",
+         kHead + R"([{"name":"/a"},{"name":"\ud83d\ude00\ude00"}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate in a key passed over", kHead + R"([{"name":"/a","x\uDFFF":1}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate in a value passed over", R"([1,2,{"extra":["\udc00"]},[{"name":"/a"}]])",
+         "a low surrogate escape without its high half"},
+        {"a high surrogate before another escape",
+         kHead + R"([{"name":"/a"},{"name":"\ud800\u0041"}]])",
+         "a high surrogate escape without its low half"},
+        // A folder's path that leaves or repeats its place.
+        {"a path that steps up", kHead + R"([{"name":"/srv/../etc"}]])",
+         "the folder's path has a '..' in it"},
+        {"a path that ends stepping up", kHead + R"([{"name":"/srv/.."}]])",
+         "the folder's path has a '..' in it"},
+        {"a path that stays", kHead + R"([{"name":"/./srv"}]])",
+         "the folder's path has a '.' in it"},
+        {"a path that stays at its end", kHead + R"([{"name":"/srv/./"}]])",
+         "the folder's path has a '.' in it"},
+        {"the root's parent", kHead + R"([{"name":"/.."}]])", "the folder's path has a '..' in it"},
     };
     for (const auto& test : cases) {
         std::string strError;
@@ -201,4 +253,104 @@ TEST(NcduImportTest, TheLimitsAreSaid) {
     limits.m_nMaxBytes = 100;
     EXPECT_FALSE(Import(strDeep, strError, limits));
     EXPECT_NE(strError.find("larger than 100 bytes"), std::string::npos) << strError;
+}
+
+// Values that are passed over count to the nesting as folders do: each below as many folders
+// as it is deep reaches the limit exactly, and one level more is refused, whatever kind its
+// levels are and wherever it stands.
+TEST(NcduImportTest, ValuesPassedOverCountToTheNesting) {
+    CNcduImport::CLimits limits;
+    limits.m_nMaxDepth = 50;
+    const auto nested = [](const std::string& strOpen, const std::string& strClose, int nLevels) {
+        std::string strValue;
+        for (int i = 0; i < nLevels; ++i) {
+            strValue += strOpen;
+        }
+        strValue += "1";
+        for (int i = 0; i < nLevels; ++i) {
+            strValue += strClose;
+        }
+        return strValue;
+    };
+    const struct {
+        const char* m_pszCase;
+        std::string m_strBefore;  // then the value of 50 or 51 levels
+        std::string m_strAfter;
+        int m_nFolders;  // that the value stands in
+        std::string m_strOpen = "[";
+        std::string m_strClose = "]";
+    } cases[] = {
+        {"in the metadata", R"([1,2,{"x":)", R"(},[{"name":"/a"}]])", 0},
+        {"in the folder's info", R"([1,2,{},[{"name":"/a","x":)", R"(}]])", 1},
+        {"in a file's info", R"([1,2,{},[{"name":"/a"},{"name":"f","x":)", R"(}]])", 1},
+        {"below a sub-folder", R"([1,2,{},[{"name":"/a"},[{"name":"s","x":)", R"(}]]])", 2},
+        {"below an excluded folder",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s","excluded":"pattern"},{"name":"f","x":)", R"(}]]])",
+         2},
+        {"of objects", R"([1,2,{},[{"name":"/a","x":)", R"(}]])", 1, R"({"k":)", "}"},
+    };
+    for (const auto& test : cases) {
+        const int nFree = static_cast<int>(limits.m_nMaxDepth) - test.m_nFolders;
+        std::string strError;
+        EXPECT_TRUE(Import(
+            test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree) + test.m_strAfter,
+            strError, limits))
+            << test.m_pszCase << ": " << strError;
+        EXPECT_FALSE(Import(
+            test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree + 1) + test.m_strAfter,
+            strError, limits))
+            << test.m_pszCase;
+        EXPECT_NE(strError.find("values nested deeper than 50"), std::string::npos)
+            << test.m_pszCase << ": " << strError;
+    }
+}
+
+// A bomb of brackets in a value that is passed over, under the default limits, stops at the
+// limit: it is refused, not read to its end.
+TEST(NcduImportTest, ABracketBombIsRefused) {
+    const std::string strBomb =
+        R"([1,2,{},[{"name":"/a","x":)" + std::string(4'000'000, '[');  // never closed
+    std::string strError;
+    EXPECT_FALSE(Import(strBomb, strError));
+    EXPECT_NE(strError.find("values nested deeper than 100000"), std::string::npos) << strError;
+    EXPECT_NE(strError.find("(at byte 100"), std::string::npos) << strError;
+}
+
+// What is next to a refused case reads: names that only begin with dots, a pair of
+// surrogates, one name in two folders, and a name that is also its folder's.
+TEST(NcduImportTest, NearMissesOfTheRefusalsRead) {
+    const struct {
+        const char* m_pszCase;
+        std::string m_strJson;
+        const char* m_pszPath;  // that must be found in the tree
+    } cases[] = {
+        {"dots that are names", R"([1,2,{},[{"name":"/srv/..a/.b/..."}]])", "/srv/..a/.b/..."},
+        {"a surrogate pair", R"([1,2,{},[{"name":"/a"},[{"name":"\ud83d\ude00"}]]])",
+         "/a/\xF0\x9F\x98\x80"},
+        {"one name in two folders",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s"},{"name":"f"}],[{"name":"t"},[{"name":"f"}]]]])",
+         "/a/t/f"},
+        {"a folder holding its own name",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s"},[{"name":"s"}]]]])", "/a/s/s"},
+        {"a root ending in slashes", R"([1,2,{},[{"name":"/srv//"}]])", "/srv"},
+    };
+    for (const auto& test : cases) {
+        std::string strError;
+        const auto exported = Import(test.m_strJson, strError);
+        ASSERT_TRUE(exported) << test.m_pszCase << ": " << strError;
+        EXPECT_NE(exported->m_pTree->Find(test.m_pszPath), nullptr) << test.m_pszCase;
+    }
+}
+
+// Two sub-folders of one name used to be folded into one, so that the total was of neither
+// the file nor the rows; no figures at all come from such a file now.
+TEST(NcduImportTest, ARefusedExportGivesNoFigures) {
+    const std::string strJson = R"([1,2,{},[{"name":"/a"},
+[{"name":"s"},{"name":"f","asize":100}],
+[{"name":"s"},{"name":"g","asize":6}]]])";
+    std::string strError;
+    const auto exported = Import(strJson, strError);
+    EXPECT_FALSE(exported);
+    EXPECT_NE(strError.find("two items named 's' in one folder (at byte"), std::string::npos)
+        << strError;
 }

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <string>
+
+// A JSON text as rapidjson's reader takes it (its input stream concept), read from an
+// istream in blocks and cut off past nMaxBytes. It also watches the \u escapes as they go
+// by: rapidjson refuses a high surrogate alone but turns a low one alone into bytes of no
+// character, so GetLoneLowSurrogate says where the first one was, for the handler to refuse.
+class CBoundedJsonStream {
+public:
+    using Ch = char;
+    CBoundedJsonStream(std::istream& in, std::uint64_t nMaxBytes) : m_in(in), m_nMax(nMaxBytes) {
+        Fill();
+    }
+    Ch Peek() const { return m_nNext < m_nEnd ? m_buffer[m_nNext] : '\0'; }
+    Ch Take() {
+        const Ch c = Peek();
+        if (m_nNext < m_nEnd) {
+            WatchEscape(c);
+            if (++m_nNext == m_nEnd) {
+                Fill();
+            }
+        }
+        return c;
+    }
+    std::size_t Tell() const { return static_cast<std::size_t>(m_nBefore + m_nNext); }
+    bool IsPastLimit() const { return m_bPastLimit; }
+    // The offset of the backslash of the first lone low surrogate's escape, if one was read.
+    std::optional<std::size_t> GetLoneLowSurrogate() const { return m_nLoneLowAt; }
+    // Never written to.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch) {}
+    void Flush() {}
+    std::size_t PutEnd(Ch*) { return 0; }
+
+private:
+    // Where in an escape the next character falls.
+    enum EEscape : int { kNoEscape, kAfterBackslash, kFirstHexDigit, kPastHexDigits = 6 };
+
+    void Fill() {
+        m_nBefore += m_nEnd;
+        m_nNext = m_nEnd = 0;
+        if (m_nBefore >= m_nMax) {
+            m_bPastLimit = m_in.peek() != std::char_traits<char>::eof();
+            return;
+        }
+        const auto nWanted = static_cast<std::streamsize>(
+            std::min<std::uint64_t>(m_buffer.size(), m_nMax - m_nBefore));
+        m_in.read(m_buffer.data(), nWanted);
+        m_nEnd = static_cast<std::size_t>(m_in.gcount());
+    }
+
+    // A backslash is only ever read inside a string (anywhere else rapidjson stops at it), and
+    // there it always starts an escape, so no more than this is needed to follow them.
+    void WatchEscape(Ch c) {
+        if (m_nEscape == kNoEscape) {
+            if (c == '\\') {
+                m_nEscape = kAfterBackslash;
+                m_nEscapeAt = Tell();
+            } else {
+                m_bAfterHigh = false;
+            }
+            return;
+        }
+        if (m_nEscape == kAfterBackslash) {
+            m_nEscape = c == 'u' ? kFirstHexDigit : kNoEscape;
+            m_nUnit = 0;
+            m_bAfterHigh &= c == 'u';
+            return;
+        }
+        m_nUnit = m_nUnit * 16 + HexValue(c);  // a wrong digit stops rapidjson anyway
+        if (++m_nEscape < kPastHexDigits) {
+            return;
+        }
+        m_nEscape = kNoEscape;
+        const bool bLow = m_nUnit >= 0xDC00 && m_nUnit <= 0xDFFF;
+        if (bLow && !m_bAfterHigh && !m_nLoneLowAt) {
+            m_nLoneLowAt = m_nEscapeAt;
+        }
+        m_bAfterHigh = m_nUnit >= 0xD800 && m_nUnit <= 0xDBFF;
+    }
+    static unsigned HexValue(Ch c) {
+        if (c >= '0' && c <= '9') {
+            return static_cast<unsigned>(c - '0');
+        }
+        return static_cast<unsigned>((c | 0x20) - 'a' + 10) & 0xF;
+    }
+
+    std::istream& m_in;
+    std::uint64_t m_nMax;
+    std::array<char, 64 * 1024> m_buffer{};
+    std::size_t m_nNext = 0;
+    std::size_t m_nEnd = 0;
+    std::uint64_t m_nBefore = 0;
+    bool m_bPastLimit = false;
+    int m_nEscape = kNoEscape;
+    unsigned m_nUnit = 0;         // the code unit of the \u escape being read
+    std::size_t m_nEscapeAt = 0;  // its backslash
+    bool m_bAfterHigh = false;    // the last thing read was a high surrogate's escape
+    std::optional<std::size_t> m_nLoneLowAt;
+};
