@@ -10,21 +10,25 @@
 #include <string>
 
 // A JSON text as rapidjson's reader takes it (its input stream concept), read from an
-// istream in blocks and cut off past nMaxBytes. It also watches the \u escapes as they go
-// by: rapidjson refuses a high surrogate alone but turns a low one alone into bytes of no
-// character, so GetLoneLowSurrogate says where the first one was, for the handler to refuse.
+// istream in blocks and cut off past nMaxBytes, or where one string or number runs past
+// nMaxToken bytes of text: rapidjson gathers each whole before its handler sees it, so that
+// one long value in a small gzip file would take gigabytes. It also watches the \u escapes as
+// they go by: rapidjson refuses a high surrogate alone but turns a low one alone into bytes
+// of no character, so GetLoneLowSurrogate says where the first one was, for the handler to
+// refuse.
 class CBoundedJsonStream {
 public:
     using Ch = char;
-    CBoundedJsonStream(std::istream& in, std::uint64_t nMaxBytes) : m_in(in), m_nMax(nMaxBytes) {
+    CBoundedJsonStream(std::istream& in, std::uint64_t nMaxBytes, std::size_t nMaxToken)
+        : m_in(in), m_nMax(nMaxBytes), m_nMaxToken(nMaxToken) {
         Fill();
     }
     Ch Peek() const { return m_nNext < m_nEnd ? m_buffer[m_nNext] : '\0'; }
     Ch Take() {
         const Ch c = Peek();
         if (m_nNext < m_nEnd) {
-            WatchEscape(c);
-            if (++m_nNext == m_nEnd) {
+            Watch(c);
+            if (++m_nNext == m_nEnd && !m_bLongToken) {
                 Fill();
             }
         }
@@ -32,6 +36,9 @@ public:
     }
     std::size_t Tell() const { return static_cast<std::size_t>(m_nBefore + m_nNext); }
     bool IsPastLimit() const { return m_bPastLimit; }
+    // Whether the text was cut off inside a string or number longer than nMaxToken, and which.
+    bool IsTokenTooLong() const { return m_bLongToken; }
+    bool IsInString() const { return m_bInString; }
     // The offset of the backslash of the first lone low surrogate's escape, if one was read.
     std::optional<std::size_t> GetLoneLowSurrogate() const { return m_nLoneLowAt; }
     // Never written to.
@@ -57,6 +64,29 @@ private:
         m_nEnd = static_cast<std::size_t>(m_in.gcount());
     }
 
+    // Strings and numbers (any run of other characters than white space and punctuation
+    // outside strings) are measured as they go by; one past the limit ends the text there.
+    void Watch(Ch c) {
+        const bool bEscaped = m_nEscape != kNoEscape;
+        WatchEscape(c);
+        if (!m_bInString) {
+            m_bInString = c == '"';
+            m_nToken = m_bInString || IsSeparator(c) ? 0 : m_nToken + 1;
+        } else if (c == '"' && !bEscaped) {
+            m_bInString = false;
+            m_nToken = 0;
+        } else {
+            ++m_nToken;
+        }
+        if (m_nToken > m_nMaxToken) {
+            m_bLongToken = true;
+            m_nEnd = m_nNext + 1;
+        }
+    }
+    static bool IsSeparator(Ch c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' ||
+               c == '[' || c == ']' || c == '{' || c == '}';
+    }
     // A backslash is only ever read inside a string (anywhere else rapidjson stops at it), and
     // there it always starts an escape, so no more than this is needed to follow them.
     void WatchEscape(Ch c) {
@@ -95,11 +125,15 @@ private:
 
     std::istream& m_in;
     std::uint64_t m_nMax;
+    std::size_t m_nMaxToken;
     std::array<char, 64 * 1024> m_buffer{};
     std::size_t m_nNext = 0;
     std::size_t m_nEnd = 0;
     std::uint64_t m_nBefore = 0;
     bool m_bPastLimit = false;
+    bool m_bInString = false;
+    std::size_t m_nToken = 0;  // bytes of the string or number being read so far
+    bool m_bLongToken = false;
     int m_nEscape = kNoEscape;
     unsigned m_nUnit = 0;         // the code unit of the \u escape being read
     std::size_t m_nEscapeAt = 0;  // its backslash

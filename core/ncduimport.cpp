@@ -44,6 +44,17 @@ public:
         : m_limits(limits), m_stream(stream), m_out(out) {}
 
     const std::string& GetError() const { return m_strError; }
+    // What a string or number that the stream cut off for its length was; the name says
+    // the limit on names rather than on all values.
+    std::string DescribeLongToken() const {
+        const bool bName = m_nSkipDepth == 0 && m_eStage == EStage::kValue &&
+                           m_eValueStage == EStage::kInfoKeys && m_key == "name";
+        if (bName && m_stream.IsInString()) {
+            return DescribeLongName();
+        }
+        return std::string(m_stream.IsInString() ? "a string" : "a number") + " longer than " +
+               std::to_string(m_limits.m_nMaxToken) + " bytes";
+    }
     bool IsComplete() const { return m_eStage == EStage::kEnd; }
 
     bool StartArray() {
@@ -286,11 +297,8 @@ private:
             if (!bString) {
                 return Fail("a name that is not a string");
             }
-            const bool bPath = m_bFolderInfo && m_folders.empty();
-            const std::size_t nMax = bPath ? m_limits.m_nMaxPath : NAME_MAX;
-            if (text.size() > nMax) {
-                return Fail((bPath ? "a path longer than " : "a name longer than ") +
-                            std::to_string(nMax) + " bytes");
+            if (text.size() > GetMaxName()) {
+                return Fail(DescribeLongName());
             }
             m_info.m_strName = std::string(text);
             return true;
@@ -323,6 +331,14 @@ private:
             m_info.m_nModified = static_cast<std::int64_t>(*nNumber);
         }
         return true;
+    }
+    std::size_t GetMaxName() const {
+        return m_bFolderInfo && m_folders.empty() ? m_limits.m_nMaxPath : NAME_MAX;
+    }
+    std::string DescribeLongName() const {
+        const bool bPath = m_bFolderInfo && m_folders.empty();
+        return (bPath ? "a path longer than " : "a name longer than ") +
+               std::to_string(GetMaxName()) + " bytes";
     }
     bool NotAWholeNumber(std::string_view key) {
         std::string strError = "'";
@@ -514,7 +530,7 @@ std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CL
 std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, const CLimits& limits,
                                                           std::string& strError) {
     CExport out;
-    CBoundedJsonStream stream(in, limits.m_nMaxBytes);
+    CBoundedJsonStream stream(in, limits.m_nMaxBytes, limits.m_nMaxToken);
     CHandler handler(limits, stream, out);
     rapidjson::Reader reader;
     constexpr unsigned kFlags =
@@ -528,6 +544,7 @@ std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, cons
         const bool bCutShort = result.Code() != rapidjson::kParseErrorDocumentEmpty &&
                                stream.Peek() == '\0' && in.eof();
         strError = !handler.GetError().empty() ? handler.GetError()
+                   : stream.IsTokenTooLong()   ? handler.DescribeLongToken()
                    : bCutShort                 ? "the export is cut short"
                    : result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid
                        ? "a high surrogate escape without its low half"

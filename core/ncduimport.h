@@ -17,15 +17,18 @@
 // its folder would have left it: every file with its sizes, time and, for those of several
 // names, identity; folders with their own blocks; folders marked read_error as not read in
 // full; excluded items named, without figures. Folders' own apparent sizes are left out, as
-// Brask counts files only. The input is bounded: its length, its nesting and the folder's
-// path; names are bounded by what a file system here holds. Anything else than the format
-// gives a message and no tree.
+// Brask counts files only. The input is bounded: its length, its nesting (of every value,
+// read or passed over), each string and number, and the folder's path; names are bounded by
+// what a file system here holds, and are each once in their folder. Anything else than the
+// format gives a message and no tree.
 class CNcduImport {
 public:
     struct CLimits {
         std::uint64_t m_nMaxBytes = std::uint64_t{16} << 30;  // of the JSON text
-        std::size_t m_nMaxDepth = 100'000;                    // folders within folders
-        std::size_t m_nMaxPath = 65'536;                      // bytes of the folder's path
+        // Folders within folders, and the levels of a value passed over on top of its folders.
+        std::size_t m_nMaxDepth = 100'000;
+        std::size_t m_nMaxPath = 65'536;                 // bytes of the folder's path
+        std::size_t m_nMaxToken = std::size_t{1} << 20;  // of the text of a string or number
     };
     struct CExport {
         std::unique_ptr<CKeptTree> m_pTree;  // its root named by the folder's path

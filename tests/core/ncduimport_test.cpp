@@ -173,6 +173,18 @@ TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
          "a name longer than 255 bytes"},
         {"a path past its limit", kHead + R"([{"name":"/)" + std::string(70'000, 'p') + R"("}]])",
          "a path longer than 65536 bytes"},
+        {"a path past the limit on strings",
+         kHead + R"([{"name":"/)" + std::string(2'000'000, 'p') + R"("}]])",
+         "a path longer than 65536 bytes"},
+        // Strings and numbers that are passed over are not gathered without end either.
+        {"a long string passed over",
+         kHead + R"([{"name":"/a","x":")" + std::string(2'000'000, 's') + R"("}]])",
+         "a string longer than 1048576 bytes"},
+        {"a long key", kHead + R"([{"name":"/a",")" + std::string(2'000'000, 'k') + R"(":1}]])",
+         "a string longer than 1048576 bytes"},
+        {"a long number passed over",
+         kHead + R"([{"name":"/a","x":0.)" + std::string(2'000'000, '7') + R"(}]])",
+         "a number longer than 1048576 bytes"},
         {"a name that is a step up", kHead + R"([{"name":"/a"},[{"name":".."}]]])",
          "an item named '..'"},
         // One name twice in a folder, of any kinds, even where the folder is passed over.
@@ -253,6 +265,32 @@ TEST(NcduImportTest, TheLimitsAreSaid) {
     limits.m_nMaxBytes = 100;
     EXPECT_FALSE(Import(strDeep, strError, limits));
     EXPECT_NE(strError.find("larger than 100 bytes"), std::string::npos) << strError;
+}
+
+// Each string and number may have as many bytes of text as the limit says, escapes and
+// quotes in a string counted as they are written, and not one more.
+TEST(NcduImportTest, TheLimitOnStringsAndNumbersIsExact) {
+    CNcduImport::CLimits limits;
+    limits.m_nMaxToken = 8;
+    const struct {
+        std::string m_strAtLimit;
+        std::string m_strPast;
+        const char* m_pszMessage;
+    } cases[] = {
+        {R"("12345678")", R"("123456789")", "a string longer than 8 bytes"},
+        {R"("\"\\\n\"")", R"("\"\\\n\"x")", "a string longer than 8 bytes"},
+        {"12345678", "123456789", "a number longer than 8 bytes"},
+        {"-1.5e+10", "-1.5e+100", "a number longer than 8 bytes"},
+    };
+    for (const auto& test : cases) {
+        const std::string strBefore = R"([1,2,{},[{"name":"/a","x":)";
+        std::string strError;
+        EXPECT_TRUE(Import(strBefore + test.m_strAtLimit + "}]]", strError, limits))
+            << test.m_strAtLimit << ": " << strError;
+        EXPECT_FALSE(Import(strBefore + test.m_strPast + "}]]", strError, limits));
+        EXPECT_NE(strError.find(test.m_pszMessage), std::string::npos)
+            << test.m_strPast << ": " << strError;
+    }
 }
 
 // Values that are passed over count to the nesting as folders do: each below as many folders
