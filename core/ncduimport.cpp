@@ -10,30 +10,16 @@
 #include <climits>
 #include <cstdint>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
-#include <vector>
 
 #include "boundedjsonstream.h"
 #include "gunzipbuffer.h"
 #include "keptfolderrows.h"
+#include "ncdutreebuilder.h"
 
 namespace {
 
-// What one info object says.
-struct CInfo {
-    std::optional<std::string> m_strName;
-    std::uint64_t m_nAsize = 0;
-    std::uint64_t m_nDsize = 0;
-    std::optional<std::uint64_t> m_nDev;
-    std::optional<std::uint64_t> m_nIno;
-    std::uint64_t m_nLinks = 0;
-    std::int64_t m_nModified = 0;
-    bool m_bHardLinked = false;
-    bool m_bReadError = false;
-    bool m_bExcluded = false;
-    bool m_bNotRegular = false;
-};
+using CInfo = CNcduTreeBuilder::CInfo;
 
 // The events of the JSON text, checked against the format as they come: the top array, the
 // versions, the metadata, then folders as arrays that start with their info object.
@@ -41,7 +27,7 @@ class CHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, CHandler
 public:
     CHandler(const CNcduImport::CLimits& limits, const CBoundedJsonStream& stream,
              CNcduImport::CExport& out)
-        : m_limits(limits), m_stream(stream), m_out(out) {}
+        : m_limits(limits), m_stream(stream), m_out(out), m_tree(out) {}
 
     const std::string& GetError() const { return m_strError; }
     // What a string or number that the stream cut off for its length was; the name says
@@ -67,7 +53,7 @@ public:
                 return true;
             case EStage::kRoot:
             case EStage::kItems:
-                if (m_folders.size() >= m_limits.m_nMaxDepth) {
+                if (m_tree.GetDepth() >= m_limits.m_nMaxDepth) {
                     return Fail("folders nested deeper than " +
                                 std::to_string(m_limits.m_nMaxDepth));
                 }
@@ -84,8 +70,8 @@ public:
             return PassOverClose();
         }
         if (m_eStage == EStage::kItems) {
-            CloseFolder();
-            m_eStage = m_folders.empty() ? EStage::kClose : EStage::kItems;
+            m_tree.CloseFolder();
+            m_eStage = m_tree.GetDepth() == 0 ? EStage::kClose : EStage::kItems;
             return true;
         }
         if (m_eStage == EStage::kClose) {
@@ -219,15 +205,6 @@ private:
         kClose,
         kEnd,
     };
-    // A folder open in the text: its node (none for one passed by), the records and names of
-    // its entries so far, and the device its items are on unless they say.
-    struct CFolder {
-        CKeptFolder* m_pNode = nullptr;
-        CEntryRecords m_records;
-        std::uint64_t m_nDev = 0;
-        std::unordered_set<std::string> m_names{};  // of its entries so far
-    };
-
     bool Fail(std::string strError) {
         if (m_strError.empty()) {
             m_strError = std::move(strError);
@@ -244,7 +221,7 @@ private:
         ++m_nSkipDepth;
         // A folder's own info is read before the folder is opened.
         const bool bInFolderInfo = m_eValueStage == EStage::kInfoKeys && m_bFolderInfo;
-        if (m_folders.size() + bInFolderInfo + m_nSkipDepth > m_limits.m_nMaxDepth) {
+        if (m_tree.GetDepth() + bInFolderInfo + m_nSkipDepth > m_limits.m_nMaxDepth) {
             return Fail("values nested deeper than " + std::to_string(m_limits.m_nMaxDepth));
         }
         return true;
@@ -333,10 +310,10 @@ private:
         return true;
     }
     std::size_t GetMaxName() const {
-        return m_bFolderInfo && m_folders.empty() ? m_limits.m_nMaxPath : NAME_MAX;
+        return m_bFolderInfo && m_tree.GetDepth() == 0 ? m_limits.m_nMaxPath : NAME_MAX;
     }
     std::string DescribeLongName() const {
-        const bool bPath = m_bFolderInfo && m_folders.empty();
+        const bool bPath = m_bFolderInfo && m_tree.GetDepth() == 0;
         return (bPath ? "a path longer than " : "a name longer than ") +
                std::to_string(GetMaxName()) + " bytes";
     }
@@ -350,16 +327,16 @@ private:
         if (!m_info.m_strName || m_info.m_strName->empty()) {
             return Fail("an item without a name");
         }
-        const bool bRoot = m_bFolderInfo && m_folders.empty();
+        const bool bRoot = m_bFolderInfo && m_tree.GetDepth() == 0;
         if (!(bRoot ? CheckPath(*m_info.m_strName) : CheckName(*m_info.m_strName))) {
             return false;
         }
         if (bRoot) {
-            OpenRoot();
+            m_tree.OpenRoot(m_info);
         } else if (m_bFolderInfo) {
-            OpenFolder();
+            m_tree.OpenFolder(m_info);
         } else {
-            AddFile();
+            m_tree.AddFile(m_info);
         }
         m_eStage = EStage::kItems;
         return true;
@@ -376,7 +353,7 @@ private:
         if (strName == "." || strName == "..") {
             return Fail("an item named '" + strName + "'");
         }
-        if (!m_folders.back().m_names.insert(strName).second) {
+        if (!m_tree.AddName(strName)) {
             return Fail("two items named '" + strName + "' in one folder");
         }
         return true;
@@ -401,80 +378,6 @@ private:
         return true;
     }
 
-    void OpenRoot() {
-        std::string strFolder = *m_info.m_strName;
-        while (strFolder.size() > 1 && strFolder.back() == '/') {
-            strFolder.pop_back();
-        }
-        m_out.m_pTree = std::make_unique<CKeptTree>();
-        CKeptFolder* pRoot = m_out.m_pTree->Reset(strFolder);
-        pRoot->m_bIncomplete = m_info.m_bReadError;
-        pRoot->m_identity = {m_info.m_nDev.value_or(0), m_info.m_nIno.value_or(0)};
-        if (m_info.m_nDev && m_info.m_nIno) {
-            m_out.m_folderIdentity = pRoot->m_identity;
-        }
-        m_folders.push_back({pRoot, {}, m_info.m_nDev.value_or(0)});
-    }
-
-    // A sub-folder: named in its parent's records, its own node for what it holds. One that
-    // was excluded and yet lists items (no writer does) has them passed by.
-    void OpenFolder() {
-        ++m_out.m_nItems;
-        CFolder& parent = m_folders.back();
-        const std::uint64_t nDev = m_info.m_nDev.value_or(parent.m_nDev);
-        if (parent.m_pNode == nullptr || m_info.m_bExcluded) {
-            if (parent.m_pNode != nullptr) {
-                parent.m_records.AddExcluded(*m_info.m_strName, EEntryKind::kFolder);
-            }
-            m_folders.push_back({nullptr, {}, nDev});
-            return;
-        }
-        parent.m_records.AddFolder(*m_info.m_strName);
-        CKeptFolder* pFolder = m_out.m_pTree->AddChild(parent.m_pNode, *m_info.m_strName);
-        pFolder->m_nOwnDiskBytes = m_info.m_nDsize;
-        pFolder->m_bIncomplete = m_info.m_bReadError;
-        pFolder->m_identity = {nDev, m_info.m_nIno.value_or(0)};
-        m_folders.push_back({pFolder, {}, nDev});
-    }
-
-    void AddFile() {
-        ++m_out.m_nItems;
-        CFolder& folder = m_folders.back();
-        if (folder.m_pNode == nullptr) {
-            return;
-        }
-        const EEntryKind eKind = m_info.m_bNotRegular ? EEntryKind::kOther : EEntryKind::kFile;
-        if (m_info.m_bExcluded) {
-            folder.m_records.AddExcluded(*m_info.m_strName, eKind);
-            return;
-        }
-        CEntryStat stat;
-        stat.m_eKind = eKind;
-        stat.m_nBytes = m_info.m_nAsize;
-        stat.m_nAllocated = m_info.m_nDsize;
-        stat.m_nModified = m_info.m_nModified;
-        // Older writers say only that there are several names, not how many.
-        stat.m_nLinks = m_info.m_bHardLinked ? std::max<std::uint64_t>(m_info.m_nLinks, 2) : 1;
-        stat.m_identity = {m_info.m_nDev.value_or(folder.m_nDev), m_info.m_nIno.value_or(0)};
-        folder.m_records.AddStated(*m_info.m_strName, stat);
-        CKeptFolder& node = *folder.m_pNode;
-        node.m_ownBytes.Add(stat.m_nBytes);
-        ++node.m_nOwnFiles;
-        if (stat.m_nLinks > 1) {
-            ++node.m_nOwnLinkedFiles;
-        } else {
-            node.m_nOwnDiskBytes += stat.m_nAllocated;
-        }
-    }
-
-    void CloseFolder() {
-        CFolder& folder = m_folders.back();
-        if (folder.m_pNode != nullptr && !folder.m_records.Get().empty()) {
-            m_out.m_pTree->AddEntries(folder.m_pNode, 0, folder.m_records);
-        }
-        m_folders.pop_back();
-    }
-
     const CNcduImport::CLimits& m_limits;
     const CBoundedJsonStream& m_stream;
     CNcduImport::CExport& m_out;
@@ -485,7 +388,7 @@ private:
     std::string m_key;
     CInfo m_info;
     bool m_bFolderInfo = false;
-    std::vector<CFolder> m_folders;
+    CNcduTreeBuilder m_tree;
 };
 
 }  // namespace
