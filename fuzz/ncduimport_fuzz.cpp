@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Reads arbitrary bytes as an export of the terminal viewers, gzip or not. Besides crashes and
 // sanitizer reports, it checks that what reads is whole: a message or figures, never both,
-// and figures that add up.
+// figures that add up, and each child once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <unordered_set>
 
 #include "ncduimport.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     limits.m_nMaxBytes = 1 << 20;
     limits.m_nMaxDepth = 1000;
     limits.m_nMaxPath = 4096;
+    limits.m_nMaxToken = 8192;
     std::string strError;
     const auto exported = CNcduImport::Read(in, limits, strError);
     if (exported.has_value() == !strError.empty()) {
@@ -24,11 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (exported) {
         const CScanResult result = exported->ListFolder();
         ByteCount nTotal = 0;
+        std::unordered_set<std::string> names;
+        bool bRepeated = false;
         const CUsageEntryList& entries = result.m_entries;
         for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
-            nTotal += entries.GetNext(pos).m_nBytes;
+            const CUsageEntry& entry = entries.GetNext(pos);
+            nTotal += entry.m_nBytes;
+            bRepeated |= !names.insert(entry.m_strName).second;
         }
-        if (nTotal != result.m_nTotalBytes || nTotal != exported->GetFolder().m_bytes.Get() ||
+        if (bRepeated || nTotal != result.m_nTotalBytes ||
+            nTotal != exported->GetFolder().m_bytes.Get() ||
             static_cast<std::uint64_t>(entries.GetCount()) > exported->m_nItems) {
             std::abort();
         }
