@@ -8,6 +8,7 @@
 #include <istream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A JSON text as rapidjson's reader takes it (its input stream concept), read from an
 // istream in blocks and cut off past nMaxBytes, or where one string or number runs past
@@ -27,20 +28,22 @@ public:
     Ch Take() {
         const Ch c = Peek();
         if (m_nNext < m_nEnd) {
-            Watch(c);
+            if (!IsPlain(c)) {
+                Watch(c);
+            }
             if (++m_nNext == m_nEnd && !m_bLongToken) {
                 Fill();
             }
         }
         return c;
     }
-    std::size_t Tell() const { return static_cast<std::size_t>(m_nBefore + m_nNext); }
+    std::uint64_t Tell() const { return m_nBefore + m_nNext; }
     bool IsPastLimit() const { return m_bPastLimit; }
-    // Whether the text was cut off inside a string or number longer than nMaxToken, and which.
+    // Whether the text was cut off at a string or number longer than nMaxToken, and which.
     bool IsTokenTooLong() const { return m_bLongToken; }
     bool IsInString() const { return m_bInString; }
     // The offset of the backslash of the first lone low surrogate's escape, if one was read.
-    std::optional<std::size_t> GetLoneLowSurrogate() const { return m_nLoneLowAt; }
+    std::optional<std::uint64_t> GetLoneLowSurrogate() const { return m_nLoneLowAt; }
     // Never written to.
     Ch* PutBegin() { return nullptr; }
     void Put(Ch) {}
@@ -50,10 +53,17 @@ public:
 private:
     // Where in an escape the next character falls.
     enum EEscape : int { kNoEscape, kAfterBackslash, kFirstHexDigit, kPastHexDigits = 6 };
+    static constexpr std::uint64_t kNowhere = UINT64_MAX;
 
+    // A string or number still open when a block is used up is measured there, so that no more
+    // than a block past the limit is ever gathered.
     void Fill() {
         m_nBefore += m_nEnd;
         m_nNext = m_nEnd = 0;
+        if (m_nBefore - m_nTokenStart > m_nMaxToken) {
+            m_bLongToken = true;
+            return;
+        }
         if (m_nBefore >= m_nMax) {
             m_bPastLimit = m_in.peek() != std::char_traits<char>::eof();
             return;
@@ -65,44 +75,51 @@ private:
     }
 
     // Strings and numbers (any run of other characters than white space and punctuation
-    // outside strings) are measured as they go by; one past the limit ends the text there.
+    // outside strings) are measured from where they start to where they end; one past the
+    // limit ends the text there. Most characters change nothing, and cost only this test.
+    bool IsPlain(Ch c) const {
+        return m_bInString ? c != '"' && c != '\\' && m_nEscape == kNoEscape
+                           : !s_separators[static_cast<unsigned char>(c)];
+    }
+    // A quote, a backslash, what follows one, or white space or punctuation outside strings.
     void Watch(Ch c) {
         const bool bEscaped = m_nEscape != kNoEscape;
-        WatchEscape(c);
-        if (!m_bInString) {
-            m_bInString = c == '"';
-            m_nToken = m_bInString || IsSeparator(c) ? 0 : m_nToken + 1;
-        } else if (c == '"' && !bEscaped) {
-            m_bInString = false;
-            m_nToken = 0;
-        } else {
-            ++m_nToken;
+        if (m_bInString || c == '\\') {
+            WatchEscape(c);
         }
-        if (m_nToken > m_nMaxToken) {
+        if (m_bInString && (bEscaped || c != '"')) {
+            return;
+        }
+        if (Tell() - m_nTokenStart > m_nMaxToken) {
             m_bLongToken = true;
             m_nEnd = m_nNext + 1;
+            return;
         }
+        // A quote ends a string or starts one; anything else here ends a number, if any.
+        m_bInString = !m_bInString && c == '"';
+        m_nTokenStart = Tell() + 1;
     }
-    static bool IsSeparator(Ch c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',' || c == ':' ||
-               c == '[' || c == ']' || c == '{' || c == '}';
-    }
+    // White space and punctuation outside strings, and what starts a string or an escape.
+    static constexpr std::array<bool, 256> s_separators = [] {
+        std::array<bool, 256> separators{};
+        for (const unsigned char c : std::string_view(" \t\n\r,:[]{}\"\\")) {
+            separators[c] = true;
+        }
+        return separators;
+    }();
+
     // A backslash is only ever read inside a string (anywhere else rapidjson stops at it), and
-    // there it always starts an escape, so no more than this is needed to follow them.
+    // there it always starts an escape, so no more than this is needed to follow them. A low
+    // surrogate's escape has its high one when it starts where that one ended.
     void WatchEscape(Ch c) {
         if (m_nEscape == kNoEscape) {
-            if (c == '\\') {
-                m_nEscape = kAfterBackslash;
-                m_nEscapeAt = Tell();
-            } else {
-                m_bAfterHigh = false;
-            }
+            m_nEscape = c == '\\' ? kAfterBackslash : kNoEscape;
+            m_nEscapeAt = Tell();
             return;
         }
         if (m_nEscape == kAfterBackslash) {
             m_nEscape = c == 'u' ? kFirstHexDigit : kNoEscape;
             m_nUnit = 0;
-            m_bAfterHigh &= c == 'u';
             return;
         }
         m_nUnit = m_nUnit * 16 + HexValue(c);  // a wrong digit stops rapidjson anyway
@@ -111,10 +128,11 @@ private:
         }
         m_nEscape = kNoEscape;
         const bool bLow = m_nUnit >= 0xDC00 && m_nUnit <= 0xDFFF;
-        if (bLow && !m_bAfterHigh && !m_nLoneLowAt) {
+        if (bLow && m_nEscapeAt != m_nHighEnd && !m_nLoneLowAt) {
             m_nLoneLowAt = m_nEscapeAt;
         }
-        m_bAfterHigh = m_nUnit >= 0xD800 && m_nUnit <= 0xDBFF;
+        const bool bHigh = m_nUnit >= 0xD800 && m_nUnit <= 0xDBFF;
+        m_nHighEnd = bHigh ? Tell() + 1 : kNowhere;
     }
     static unsigned HexValue(Ch c) {
         if (c >= '0' && c <= '9') {
@@ -132,11 +150,11 @@ private:
     std::uint64_t m_nBefore = 0;
     bool m_bPastLimit = false;
     bool m_bInString = false;
-    std::size_t m_nToken = 0;  // bytes of the string or number being read so far
+    std::uint64_t m_nTokenStart = 0;  // of the string's text, or the number, being read
     bool m_bLongToken = false;
     int m_nEscape = kNoEscape;
-    unsigned m_nUnit = 0;         // the code unit of the \u escape being read
-    std::size_t m_nEscapeAt = 0;  // its backslash
-    bool m_bAfterHigh = false;    // the last thing read was a high surrogate's escape
-    std::optional<std::size_t> m_nLoneLowAt;
+    unsigned m_nUnit = 0;                 // the code unit of the \u escape being read
+    std::uint64_t m_nEscapeAt = 0;        // its backslash
+    std::uint64_t m_nHighEnd = kNowhere;  // just past the last high surrogate's escape
+    std::optional<std::uint64_t> m_nLoneLowAt;
 };

@@ -70,6 +70,9 @@ public:
             return PassOverClose();
         }
         if (m_eStage == EStage::kItems) {
+            if (const auto strName = m_tree.FindRepeatedName()) {
+                return Fail("two items named '" + *strName + "' in one folder");
+            }
             m_tree.CloseFolder();
             m_eStage = m_tree.GetDepth() == 0 ? EStage::kClose : EStage::kItems;
             return true;
@@ -341,8 +344,8 @@ private:
         m_eStage = EStage::kItems;
         return true;
     }
-    // A name that a file system here could hold, not yet seen in its folder: a second one
-    // would fold two items into one node and count one of them twice or not at all.
+    // A name that a file system here could hold (that it is once in its folder is asked when
+    // the folder ends).
     bool CheckName(const std::string& strName) {
         if (strName.find('/') != std::string::npos) {
             return Fail("a name with a '/' in it");
@@ -352,9 +355,6 @@ private:
         }
         if (strName == "." || strName == "..") {
             return Fail("an item named '" + strName + "'");
-        }
-        if (!m_tree.AddName(strName)) {
-            return Fail("two items named '" + strName + "' in one folder");
         }
         return true;
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <string_view>
 #include <vector>
 
 #include "entryrecords.h"
@@ -36,8 +36,9 @@ public:
 
     // Folders open, the export's folder included.
     std::size_t GetDepth() const { return m_folders.size(); }
-    // Notes a name in the innermost open folder; false when one of its entries has it already.
-    bool AddName(const std::string& strName);
+    // A name that two entries of the innermost open folder have, if any: to ask before it
+    // closes, as a second entry of one name would be folded into the first.
+    std::optional<std::string> FindRepeatedName();
     // The export's folder, named by its path; then, inside the innermost open folder, a
     // sub-folder that opens in its turn, or a file. Each info has its name.
     void OpenRoot(const CInfo& info);
@@ -46,15 +47,25 @@ public:
     void CloseFolder();
 
 private:
-    // A folder open in the text: its node (none for one passed by), the records and names of
-    // its entries so far, and the device its items are on unless they say.
+    // A folder open in the text: its node (none for one passed by), the records of its
+    // entries so far (of their names alone in one passed by), where the hashes of their names
+    // start in m_nameHashes, and the device its items are on unless they say.
     struct CFolder {
         CKeptFolder* m_pNode = nullptr;
         CEntryRecords m_records;
         std::uint64_t m_nDev = 0;
-        std::unordered_set<std::string> m_names{};
+        std::size_t m_nFirstHash = 0;
     };
+
+    void OpenFolder(CKeptFolder* pNode, std::uint64_t nDev);
+    void AddName(const std::string& strName);
+    bool HasRepeatedHash();
 
     CNcduImport::CExport& m_out;
     std::vector<CFolder> m_folders;
+    // The hashes of the open folders' names, each folder's after its parent's: a folder's are
+    // whole once those of the sub-folders read so far are let go at their ends. They are
+    // compared once at the folder's end, as a set of the names took a third of the reading.
+    std::vector<std::uint64_t> m_nameHashes;
+    std::vector<std::string_view> m_sortedNames;  // kept for its capacity
 };
