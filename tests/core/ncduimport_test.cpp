@@ -392,3 +392,41 @@ TEST(NcduImportTest, ARefusedExportGivesNoFigures) {
     EXPECT_NE(strError.find("two items named 's' in one folder (at byte"), std::string::npos)
         << strError;
 }
+
+// Each folder's names are compared among themselves only, wherever its sub-folders fall
+// between them, and in a folder of many a repeat is found however far apart the two are.
+TEST(NcduImportTest, NamesAreComparedWithinTheirFolder) {
+    std::string strMany;
+    for (int i = 0; i < 10'000; ++i) {
+        strMany += R"(,{"name":"f)" + std::to_string(i) + R"("})";
+    }
+    const std::string kHead = R"([1,2,{},[{"name":"/a"})";
+    const struct {
+        const char* m_pszCase;
+        std::string m_strItems;     // of the folder /a
+        const char* m_pszRepeated;  // or nullptr where the export reads
+    } cases[] = {
+        {"many names", strMany, nullptr},
+        {"many names and one again", strMany + R"(,{"name":"f17"})", "f17"},
+        {"a name in the folder and in its sub-folder",
+         R"(,{"name":"x"},[{"name":"s"},{"name":"x"}],{"name":"y"})", nullptr},
+        {"a name before and after a sub-folder",
+         R"(,{"name":"x"},[{"name":"s"},{"name":"y"}],{"name":"x"})", "x"},
+        {"a name before and after a sub-folder of many",
+         R"(,{"name":"x"},[{"name":"s"})" + strMany + R"(],{"name":"x"})", "x"},
+        {"the sub-folders' names again after them",
+         R"(,[{"name":"s"},{"name":"s1"}],[{"name":"t"},{"name":"s1"}],{"name":"t"})", "t"},
+    };
+    for (const auto& test : cases) {
+        std::string strError;
+        const auto exported = Import(kHead + test.m_strItems + "]]", strError);
+        if (test.m_pszRepeated == nullptr) {
+            EXPECT_TRUE(exported) << test.m_pszCase << ": " << strError;
+            continue;
+        }
+        EXPECT_FALSE(exported) << test.m_pszCase;
+        EXPECT_NE(strError.find("two items named '" + std::string(test.m_pszRepeated) + "'"),
+                  std::string::npos)
+            << test.m_pszCase << ": " << strError;
+    }
+}
