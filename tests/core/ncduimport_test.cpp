@@ -355,7 +355,8 @@ TEST(NcduImportTest, ABracketBombIsRefused) {
 }
 
 // What is next to a refused case reads: names that only begin with dots, a pair of
-// surrogates, one name in two folders, and a name that is also its folder's.
+// surrogates, a surrogate's bytes as they are, one name in two folders, and a name that is
+// also its folder's.
 TEST(NcduImportTest, NearMissesOfTheRefusalsRead) {
     const struct {
         const char* m_pszCase;
@@ -365,6 +366,12 @@ TEST(NcduImportTest, NearMissesOfTheRefusalsRead) {
         {"dots that are names", R"([1,2,{},[{"name":"/srv/..a/.b/..."}]])", "/srv/..a/.b/..."},
         {"a surrogate pair", R"([1,2,{},[{"name":"/a"},[{"name":"\ud83d\ude00"}]]])",
          "/a/\xF0\x9F\x98\x80"},
+        // A name's bytes are its own, even those that would encode a surrogate.
+        {"a lone surrogate's bytes unescaped",
+         R"([1,2,{},[{"name":"/a"},[{"name":")"
+         "\xED\xB0\x80"
+         R"("}]]])",
+         "/a/\xED\xB0\x80"},
         {"one name in two folders",
          R"([1,2,{},[{"name":"/a"},[{"name":"s"},{"name":"f"}],[{"name":"t"},[{"name":"f"}]]]])",
          "/a/t/f"},
