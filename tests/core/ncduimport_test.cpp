@@ -312,7 +312,7 @@ TEST(NcduImportTest, ValuesPassedOverCountToTheNesting) {
     };
     const struct {
         const char* m_pszCase;
-        std::string m_strBefore;  // then the value of 50 or 51 levels
+        std::string m_strBefore;  // then a value as deep as the limit leaves, or one more
         std::string m_strAfter;
         int m_nFolders;  // that the value stands in
         std::string m_strOpen = "[";
