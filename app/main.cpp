@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "addressspace.h"
-#include "reportcommand.h"
+#include "base/addressspace.h"
+#include "cli/reportcommand.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <system_error>
 #include <vector>
 
-#include "brask.h"
-#include "commandlineinfo.h"
-#include "displaycheck.h"
-#include "guardedapplication.h"
-#include "startresources.h"
-#include "toolkitfailure.h"
-#include "toolkitoptions.h"
+#include "fw/commandlineinfo.h"
+#include "fw/displaycheck.h"
+#include "fw/guardedapplication.h"
+#include "fw/startresources.h"
+#include "fw/toolkitfailure.h"
+#include "fw/toolkitoptions.h"
+#include "window/brask.h"
 
 namespace {
 

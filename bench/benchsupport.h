@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "folderusage.h"
-#include "scanresult.h"
+#include "engine/folderusage.h"
+#include "model/scanresult.h"
 
 // What the benchmarks share: the tree they scan, and the processor time they count.
 namespace bench {

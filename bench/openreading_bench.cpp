@@ -15,10 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "filereading.h"
-#include "ncduimport.h"
-#include "scanwatch.h"
-#include "spaciousexport.h"
+#include "app/support/spaciousexport.h"
+#include "base/filereading.h"
+#include "files/ncduimport.h"
+#include "window/scanwatch.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "brask.h"
-#include "braskdoc.h"
-#include "braskview.h"
-#include "mainfrm.h"
+#include "document/braskdoc.h"
+#include "list/braskview.h"
+#include "window/brask.h"
+#include "window/mainfrm.h"
 
 namespace {
 

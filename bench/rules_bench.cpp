@@ -12,9 +12,9 @@
 #include <utility>
 
 #include "benchsupport.h"
-#include "folderusage.h"
-#include "scanresult.h"
-#include "scanrules.h"
+#include "engine/folderusage.h"
+#include "model/scanresult.h"
+#include "scan/scanrules.h"
 
 namespace {
 

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "benchsupport.h"
-#include "filekindtotals.h"
-#include "folderscanner.h"
-#include "folderusage.h"
-#include "largestfiles.h"
-#include "posixfolderlisting.h"
-#include "scanresult.h"
-#include "treemap.h"
-#include "treemappainter.h"
-#include "usageentrylist.h"
+#include "engine/folderusage.h"
+#include "model/scanresult.h"
+#include "model/usageentrylist.h"
+#include "overview/filekindtotals.h"
+#include "overview/largestfiles.h"
+#include "overview/treemap.h"
+#include "overview/treemappainter.h"
+#include "scan/folderscanner.h"
+#include "scan/posixfolderlisting.h"
 
 namespace {
 

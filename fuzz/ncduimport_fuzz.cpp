@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_set>
 
-#include "ncduimport.h"
+#include "files/ncduimport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     std::istringstream in(std::string(reinterpret_cast<const char*>(pData), nSize));

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "resultfile.h"
+#include "files/resultfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "cmdtarget.h"
+#include "fw/cmdtarget.h"
 
-#include "winapp.h"
+#include "fw/winapp.h"
 
 bool CCmdTarget::OnCmdMsg(UINT nID, CCmdUI* pCmdUI) {
     const auto it = m_commands.find(nID);

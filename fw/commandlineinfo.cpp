@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "commandlineinfo.h"
+#include "fw/commandlineinfo.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "usagereport.h"
+#include "cli/usagereport.h"
 
 void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
     for (const std::string& strArg : args) {

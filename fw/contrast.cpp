@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "contrast.h"
+#include "fw/contrast.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dc.h"
+#include "fw/dc.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "resource.h"
+#include "res/resource.h"
 
 class QPainter;
 

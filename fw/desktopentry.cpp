@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "desktopentry.h"
+#include "fw/desktopentry.h"
 
 #include <unistd.h>
 

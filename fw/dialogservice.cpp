@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "dialogservice.h"
+#include "fw/dialogservice.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -9,7 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include "resstring.h"
+#include "fw/resstring.h"
 
 namespace {
 

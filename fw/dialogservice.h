@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "resource.h"
+#include "res/resource.h"
 
 class QAction;
 class QDialog;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "displaycheck.h"
+#include "fw/displaycheck.h"
 
 #include <cstdlib>
 

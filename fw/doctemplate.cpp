@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "doctemplate.h"
+#include "fw/doctemplate.h"
 
-#include "dialogservice.h"
-#include "document.h"
-#include "framewnd.h"
-#include "resstring.h"
-#include "view.h"
-#include "winapp.h"
+#include "fw/dialogservice.h"
+#include "fw/document.h"
+#include "fw/framewnd.h"
+#include "fw/resstring.h"
+#include "fw/view.h"
+#include "fw/winapp.h"
 
 CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, DocumentFactory makeDocument,
                                        FrameFactory makeFrame, ViewFactory makeView)

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "document.h"
+#include "fw/document.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,15 +10,15 @@
 #include <new>
 #include <optional>
 
-#include "atomicfile.h"
-#include "dialogservice.h"
-#include "doctemplate.h"
-#include "elidemiddle.h"
-#include "resstring.h"
-#include "scanwaiter.h"
-#include "view.h"
-#include "waitcursor.h"
-#include "winapp.h"
+#include "base/atomicfile.h"
+#include "base/scanwaiter.h"
+#include "fw/dialogservice.h"
+#include "fw/doctemplate.h"
+#include "fw/elidemiddle.h"
+#include "fw/resstring.h"
+#include "fw/view.h"
+#include "fw/waitcursor.h"
+#include "fw/winapp.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "archive.h"
-#include "cmdtarget.h"
-#include "filereading.h"
+#include "base/filereading.h"
+#include "fw/archive.h"
+#include "fw/cmdtarget.h"
 
 class CSingleDocTemplate;
 class CView;

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "elidemiddle.h"
+#include "fw/elidemiddle.h"
 
 #include <QFile>
 
-#include "usagereport.h"
+#include "cli/usagereport.h"
 
 namespace {
 

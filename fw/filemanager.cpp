@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "filemanager.h"
+#include "fw/filemanager.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "framewnd.h"
+#include "fw/framewnd.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -9,15 +9,15 @@
 #include <QSettings>
 #include <QWhatsThis>
 
-#include "document.h"
-#include "elidemiddle.h"
-#include "menus.h"
-#include "recentfilelist.h"
-#include "resstring.h"
-#include "statusbar.h"
-#include "stringtable.h"
-#include "view.h"
-#include "winapp.h"
+#include "fw/document.h"
+#include "fw/elidemiddle.h"
+#include "fw/recentfilelist.h"
+#include "fw/resstring.h"
+#include "fw/statusbar.h"
+#include "fw/view.h"
+#include "fw/winapp.h"
+#include "res/menus.h"
+#include "res/stringtable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <memory>
 
-#include "cmdtarget.h"
-#include "menus.h"
+#include "fw/cmdtarget.h"
+#include "res/menus.h"
 
 class CDocument;
 class CView;

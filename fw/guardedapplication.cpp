@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "guardedapplication.h"
+#include "fw/guardedapplication.h"
 
-#include "winapp.h"
+#include "fw/winapp.h"
 
 CGuardedApplication::CGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

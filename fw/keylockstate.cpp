@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "keylockstate.h"
+#include "fw/keylockstate.h"
 
 #include <QGuiApplication>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listctrl.h"
+#include "fw/listctrl.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <utility>
-#include "dc.h"
-#include "listrowdelegate.h"
+#include "fw/dc.h"
+#include "fw/listrowdelegate.h"
 
 namespace {
 

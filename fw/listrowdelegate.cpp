@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listrowdelegate.h"
+#include "fw/listrowdelegate.h"
 
 #include <QApplication>
 #include <QStyle>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "listview.h"
+#include "fw/listview.h"
 
-#include "stringtable.h"
+#include "res/stringtable.h"
 
 QWidget* CListView::Create(QWidget* pParent) {
     CREATESTRUCT cs;

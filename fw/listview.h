@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "listctrl.h"
-#include "view.h"
+#include "fw/listctrl.h"
+#include "fw/view.h"
 
 // Window creation parameters a view may adjust before its window exists.
 struct CREATESTRUCT {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "memoryreserve.h"
+#include "fw/memoryreserve.h"
 
 #include <sys/mman.h>
 

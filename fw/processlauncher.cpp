@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "processlauncher.h"
+#include "fw/processlauncher.h"
 
 #include <fcntl.h>
 #include <poll.h>

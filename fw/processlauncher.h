@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "programwatch.h"
+#include "fw/programwatch.h"
 
 // Starts other programs, never through a shell: argv goes to the program byte for byte,
 // so a path is always one argument of its own whatever it holds. Tests put a recording

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "programwatch.h"
+#include "fw/programwatch.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

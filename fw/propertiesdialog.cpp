@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "propertiesdialog.h"
+#include "fw/propertiesdialog.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -12,11 +12,11 @@
 
 #include <vector>
 
-#include "elidemiddle.h"
-#include "foldercontents.h"
-#include "formatbytecount.h"
-#include "resstring.h"
-#include "waitcursor.h"
+#include "engine/foldercontents.h"
+#include "fw/elidemiddle.h"
+#include "fw/resstring.h"
+#include "fw/waitcursor.h"
+#include "text/formatbytecount.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
                                      QWidget* pOwner, const std::optional<CFolderContents>& known,

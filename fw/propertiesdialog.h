@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "foldercontents.h"
+#include "engine/foldercontents.h"
 
 class QFormLayout;
 

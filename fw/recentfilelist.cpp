@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "recentfilelist.h"
+#include "fw/recentfilelist.h"
 
 #include <QSettings>
 #include <algorithm>
 
-#include "elidemiddle.h"
+#include "fw/elidemiddle.h"
 
 CRecentFileList::CRecentFileList(int nSize, const QString& strSection,
                                  const QString& strEntryFormat)

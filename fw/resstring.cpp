@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "resstring.h"
+#include "fw/resstring.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "stringtable.h"
+#include "res/stringtable.h"
 
 QString CResString::Load(UINT nID) {
     const char* pszText = LoadResString(nID);

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "resource.h"
+#include "res/resource.h"
 
 // Texts of the string table as the widgets take them.
 class CResString {

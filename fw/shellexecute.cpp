@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "shellexecute.h"
+#include "fw/shellexecute.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +14,12 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
-#include "desktopentry.h"
-#include "dialogservice.h"
-#include "filemanager.h"
-#include "processlauncher.h"
-#include "propertiesdialog.h"
-#include "resstring.h"
+#include "fw/desktopentry.h"
+#include "fw/dialogservice.h"
+#include "fw/filemanager.h"
+#include "fw/processlauncher.h"
+#include "fw/propertiesdialog.h"
+#include "fw/resstring.h"
 
 namespace {
 

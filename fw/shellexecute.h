@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "foldercontents.h"
+#include "engine/foldercontents.h"
 
 class QWidget;
 struct CProgramFailure;

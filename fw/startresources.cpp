@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "startresources.h"
+#include "fw/startresources.h"
 
 #include <malloc.h>
 #include <pthread.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <thread>
 
-#include "memoryreserve.h"
+#include "fw/memoryreserve.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "statusbar.h"
+#include "fw/statusbar.h"
 
 #include <QLabel>
 #include <QSizeGrip>
 #include <QTimer>
 
-#include "framewnd.h"
-#include "keylockstate.h"
-#include "resstring.h"
+#include "fw/framewnd.h"
+#include "fw/keylockstate.h"
+#include "fw/resstring.h"
 
 namespace {
 

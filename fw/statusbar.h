@@ -4,7 +4,7 @@
 #include <QStatusBar>
 #include <vector>
 
-#include "resource.h"
+#include "res/resource.h"
 
 class QLabel;
 class CFrameWnd;

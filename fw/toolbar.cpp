@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "toolbar.h"
+#include "fw/toolbar.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QPainter>
 #include <QToolButton>
 
-#include "contrast.h"
+#include "fw/contrast.h"
 
-#include "framewnd.h"
-#include "menus.h"
-#include "resstring.h"
+#include "fw/framewnd.h"
+#include "fw/resstring.h"
+#include "res/menus.h"
 
 namespace {
 

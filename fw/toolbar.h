@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "resource.h"
+#include "res/resource.h"
 
 class CFrameWnd;
 

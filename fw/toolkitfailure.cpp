@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkitfailure.h"
+#include "fw/toolkitfailure.h"
 
 #include <QString>
 #include <atomic>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "view.h"
+#include "fw/view.h"
 
 void CView::OnInitialUpdate() {
     OnUpdate(nullptr, 0, nullptr);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "cmdtarget.h"
+#include "fw/cmdtarget.h"
 
 class CDocument;
 class QWidget;

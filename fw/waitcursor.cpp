@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "waitcursor.h"
+#include "fw/waitcursor.h"
 
 #include <QCursor>
 #include <QGuiApplication>

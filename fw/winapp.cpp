@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "winapp.h"
+#include "fw/winapp.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,13 +11,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "dialogservice.h"
-#include "doctemplate.h"
-#include "document.h"
-#include "elidemiddle.h"
-#include "framewnd.h"
-#include "resstring.h"
-#include "shellexecute.h"
+#include "fw/dialogservice.h"
+#include "fw/doctemplate.h"
+#include "fw/document.h"
+#include "fw/elidemiddle.h"
+#include "fw/framewnd.h"
+#include "fw/resstring.h"
+#include "fw/shellexecute.h"
 
 namespace {
 

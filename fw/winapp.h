@@ -12,10 +12,10 @@
 #include <system_error>
 #include <vector>
 
-#include "cmdtarget.h"
-#include "commandlineinfo.h"
-#include "memoryreserve.h"
-#include "recentfilelist.h"
+#include "fw/cmdtarget.h"
+#include "fw/commandlineinfo.h"
+#include "fw/memoryreserve.h"
+#include "fw/recentfilelist.h"
 
 class CDocument;
 class CFrameWnd;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "menus.h"
+#include "res/menus.h"
 
 namespace {
 

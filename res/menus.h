@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "resource.h"
+#include "res/resource.h"
 
 // One item of a menu resource: a command, a separator (no text) or a sub-menu (items).
 struct CMenuItemDef {

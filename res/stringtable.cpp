@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "stringtable.h"
+#include "res/stringtable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "resource.h"
+#include "res/resource.h"
 
 // The text of string nID in UTF-8, or nullptr when the table has none. A command's string
 // is its status-bar prompt, then optionally "\n" and its tooltip.

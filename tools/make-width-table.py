@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Writes the tables of core/displaywidth.cpp from the Unicode data that Python carries.
+"""Writes the tables of core/text/displaywidth.cpp from the Unicode data that Python carries.
 
 Zero columns: combining marks (Mn, Me), format characters (Cf) but the soft hyphen and the
 signs that span the digits after them, which terminals show, and the Hangul vowels and

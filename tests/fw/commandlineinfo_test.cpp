@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "commandlineinfo.h"
+#include "fw/commandlineinfo.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Contrast ratios as the accessibility guidelines define them, and colours moved just far
 // enough from a fill to be read on it.
-#include "contrast.h"
+#include "fw/contrast.h"
 
 #include <QtTest>
 

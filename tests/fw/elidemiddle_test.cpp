@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "elidemiddle.h"
+#include "fw/elidemiddle.h"
 
 #include <QtTest>
 

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "deeptree.h"
-#include "filedescriptor.h"
-#include "foldercontents.h"
+#include "base/filedescriptor.h"
+#include "core/support/deeptree.h"
+#include "engine/foldercontents.h"
 
 namespace {
 

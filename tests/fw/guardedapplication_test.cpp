@@ -12,10 +12,10 @@
 #include <new>
 #include <system_error>
 
-#include "dialogservice.h"
-#include "framewnd.h"
-#include "guardedapplication.h"
-#include "winapp.h"
+#include "fw/dialogservice.h"
+#include "fw/framewnd.h"
+#include "fw/guardedapplication.h"
+#include "fw/winapp.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "listctrl.h"
+#include "fw/listctrl.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "recentfilelist.h"
+#include "fw/recentfilelist.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

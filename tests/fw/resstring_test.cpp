@@ -2,7 +2,7 @@
 // Texts of the string table as the widgets take them.
 #include <QTest>
 
-#include "resstring.h"
+#include "fw/resstring.h"
 
 class ResStringTest : public QObject {
     Q_OBJECT

@@ -19,13 +19,13 @@
 #include <optional>
 #include <string_view>
 
-#include "desktopentry.h"
-#include "dialogservice.h"
-#include "formatbytecount.h"
-#include "processlauncher.h"
-#include "propertiesdialog.h"
-#include "shellexecute.h"
+#include "fw/desktopentry.h"
+#include "fw/dialogservice.h"
+#include "fw/processlauncher.h"
+#include "fw/propertiesdialog.h"
+#include "fw/shellexecute.h"
 #include "testscripts.h"
+#include "text/formatbytecount.h"
 
 namespace {
 

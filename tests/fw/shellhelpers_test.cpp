@@ -24,13 +24,13 @@
 #include <memory>
 #include <optional>
 
-#include "../app/fakedialogs.h"
-#include "filemanager.h"
-#include "processlauncher.h"
-#include "programwatch.h"
-#include "shellexecute.h"
+#include "app/support/fakedialogs.h"
+#include "fw/filemanager.h"
+#include "fw/processlauncher.h"
+#include "fw/programwatch.h"
+#include "fw/shellexecute.h"
+#include "fw/winapp.h"
 #include "testscripts.h"
-#include "winapp.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The tool bar's images stay visible on light and dark bars alike.
-#include "toolbar.h"
+#include "fw/toolbar.h"
 
 #include <QPainter>
 #include <QtTest>
 
-#include "contrast.h"
+#include "fw/contrast.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What Qt reports and does not survive ends the program with a message and a status; what it
 // survives goes on to the handler before. Each case runs in a child process, which it may end.
-#include "toolkitfailure.h"
+#include "fw/toolkitfailure.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "toolkitoptions.h"
+#include "fw/toolkitoptions.h"
 
 #include <QApplication>
 #include <QtTest>

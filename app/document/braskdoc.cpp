@@ -1,0 +1,404 @@
+// SPDX-License-Identifier: MIT
+#include "document/braskdoc.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <utility>
+
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include "dialogs/scanrulesdialog.h"
+#include "document/diskfollower.h"
+#include "document/kepttreereader.h"
+#include "files/ncduexport.h"
+#include "files/resultfile.h"
+#include "fw/dialogservice.h"
+#include "fw/elidemiddle.h"
+#include "fw/resstring.h"
+#include "fw/startresources.h"
+#include "fw/view.h"
+#include "fw/winapp.h"
+#include "model/kepttree.h"
+#include "res/menus.h"
+#include "settings/scanrulessettings.h"
+
+namespace {
+
+// Title of the folder picker.
+const char* const s_pszPickerTitle = "フォルダを選んでください";
+
+// The message that tells the user why a result file could not be loaded; 0 when it was.
+UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
+    switch (eFailure) {
+        case CResultFile::EFailure::kEndOfData:
+            return AFX_IDP_FAILED_INVALID_FORMAT;
+        case CResultFile::EFailure::kTooLarge:
+            return AFX_IDP_FAILED_TO_OPEN_DOC;
+        case CResultFile::EFailure::kNone:
+            break;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// The window keeps what it scanned and follows the disk's changes, so that going into a
+// folder, Up and reopening give the figures of a full walk without walking again.
+CBraskDoc::CBraskDoc() {
+    // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
+    m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
+    m_usage.KeepScannedTree(WatchBudgetSetting());
+    ApplyScanRules();
+    OnCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
+    OnCommand(ID_VIEW_SCAN_RULES, [this] { OnViewScanRules(); });
+    OnUpdateCommand(ID_FILE_EXPORT,
+                    [this](CCmdUI* pCmdUI) { pCmdUI->Enable(KeptFolder(m_strFolder) != nullptr); });
+}
+
+// The tree as the last update left it; a file that cannot be written is said with why, and
+// whatever was there before stays.
+void CBraskDoc::OnFileExport() {
+    const CKeptFolder* pFolder = KeptFolder(m_strFolder);
+    if (pFolder == nullptr) {
+        return;
+    }
+    QWidget* pOwner = GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr;
+    const auto chosen = CDialogService::Get().ChooseSaveFile(
+        pOwner, CResString::Load(IDS_EXPORT_TITLE), {CResString::Load(IDS_EXPORT_FILTER)},
+        SaveFolder() + '/' + GetDefaultSaveName() + ".json");
+    if (!chosen) {
+        return;
+    }
+    const std::string strError =
+        CNcduExport::WriteFile(*pFolder, m_strFolder, CNcduExport::CMade::Now(), *chosen);
+    if (!strError.empty()) {
+        AfxMessageBox(CResString::Load(IDS_EXPORT_FAILED)
+                          .arg(ShownPath(*chosen), QString::fromLocal8Bit(strError.c_str())));
+    }
+}
+
+void CBraskDoc::OnViewScanRules() {
+    if (AfxGetApp() == nullptr) {
+        return;
+    }
+    QSettings& settings = AfxGetApp()->GetSettings();
+    const CScanRulesSettings before = CScanRulesSettings::Load(settings);
+    CScanRulesDialog dialog(before, GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr);
+    if (CDialogService::Get().RunModal(dialog) != QDialog::Accepted) {
+        return;
+    }
+    const CScanRulesSettings chosen = dialog.GetSettings();
+    if (chosen == before) {
+        return;
+    }
+    chosen.Save(settings);
+    ApplyScanRules();
+    if (!m_strFolder.empty()) {
+        UpdateAllViews(nullptr, kHintRescan);
+    }
+}
+
+void CBraskDoc::ApplyScanRules() {
+    if (AfxGetApp() == nullptr) {
+        return;
+    }
+    const CScanRulesSettings settings = CScanRulesSettings::Load(AfxGetApp()->GetSettings());
+    std::string strError;
+    const CScanRules rules = settings.MakeRules(strError);
+    if (!strError.empty()) {
+        AfxMessageBox(
+            CResString::Load(IDS_RULES_FILE_UNREADABLE)
+                .arg(settings.m_strPatternFile, QString::fromLocal8Bit(strError.c_str())));
+    }
+    StopTreeReader();  // other rules drop what was kept
+    m_usage.SetScanRules(rules);
+}
+
+// The watches a kept tree may take, when the user set them; by default a share of what the
+// user's other programs leave.
+std::optional<std::size_t> CBraskDoc::WatchBudgetSetting() {
+    if (AfxGetApp() == nullptr) {
+        return std::nullopt;
+    }
+    bool bNumber = false;
+    const qulonglong nBudget =
+        AfxGetApp()->GetSettings().value(QStringLiteral("View/WatchBudget")).toULongLong(&bNumber);
+    return bNumber ? std::optional<std::size_t>(nBudget) : std::nullopt;
+}
+
+// The scan fills a result of its own: while it runs, the window goes on drawing the rows of
+// the entries shown so far, which stay as they are until it ends.
+void CBraskDoc::ScanFolder() {
+    StopTreeReader();
+    CScanResult fresh;
+    fresh.m_strFolder = m_strFolder;
+    if (m_pExport) {
+        ListExportFolder(fresh);
+        TakeScan(std::move(fresh), 0);
+        return;
+    }
+    m_bScanning = true;
+    QElapsedTimer took;
+    took.start();
+    m_usage.Scan(fresh, m_pScanWaiter);
+    TakeScan(std::move(fresh), took.elapsed());
+}
+
+// An export is what it was when it was made: nothing is walked again.
+void CBraskDoc::RescanFolder() {
+    if (m_pExport) {
+        ScanFolder();
+        return;
+    }
+    StopTreeReader();
+    CScanResult fresh;
+    fresh.m_strFolder = m_strFolder;
+    m_bScanning = true;
+    QElapsedTimer took;
+    took.start();
+    m_usage.Rescan(fresh, m_pScanWaiter);
+    TakeScan(std::move(fresh), took.elapsed());
+}
+
+void CBraskDoc::StopTreeReader() {
+    if (m_pTreeReader != nullptr) {
+        m_pTreeReader->StopReading();
+    }
+}
+
+const CKeptFolder* CBraskDoc::KeptFolder(const std::string& strFolder) const {
+    const CKeptTree* pTree = m_pExport     ? m_pExport->m_export.m_pTree.get()
+                             : m_bScanning ? nullptr
+                                           : m_usage.GetKeptTree();
+    return pTree != nullptr ? pTree->Find(strFolder) : nullptr;
+}
+
+void CBraskDoc::ListExportFolder(CScanResult& result) {
+    const CKeptTree& tree = *m_pExport->m_export.m_pTree;
+    if (const CKeptFolder* pFolder = tree.Find(m_strFolder)) {
+        m_pExport->m_rows.List(tree, *pFolder, result);
+    } else {
+        result.m_nScanError = ENOENT;
+        result.ComputeFigures();
+    }
+}
+
+void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
+    m_bScanning = false;
+    m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
+    // A folder gone from its path, or that cannot be read, is looked for again, as what no
+    // change reaches is: nothing may be left to tell when it comes back or opens up.
+    const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError != 0);
+    m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
+    m_bScanStopped = !m_pExport && GetScanProgress().IsAbortRequested();
+    m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
+    m_nTotalBytes = fresh.m_nTotalBytes;
+    m_nEntryCount = fresh.m_nEntryCount;
+    m_dMaxPermille = fresh.m_dMaxPermille;
+    m_nTotalDiskBytes = fresh.m_nTotalDiskBytes;
+    m_dMaxDiskPermille = fresh.m_dMaxDiskPermille;
+    m_nUnreadableFolders = fresh.m_nUnreadableFolders;
+    m_nScanError = fresh.m_nScanError;
+    m_nExcludedItems = fresh.m_nExcludedItems;
+    if (m_comparison.GetFolder() != m_strFolder) {
+        m_comparison.End();
+    }
+    m_comparison.Match(m_entries);
+    SetTitle(MakeTitle(m_eMeasure));
+}
+
+void CBraskDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.Write(CResultFile::Store(*this));
+        m_fileFolder = KeyOf(m_strFolder);
+        return;
+    }
+    m_comparison.End();
+    if (const UINT nPrompt = LoadFailurePrompt(CResultFile::Load(ar.GetLoadBytes(), *this))) {
+        ar.ReportFailure(nPrompt);
+        return;
+    }
+    m_fileFolder = KeyOf(m_strFolder);
+    m_comparison.Start(m_strFolder, m_entries);
+}
+
+namespace {
+
+// What the reading's thread made of a file: an export read whole, or a result file's bytes.
+struct COpenedFile {
+    bool m_bExport = false;
+    std::optional<CNcduImport::CExport> m_export;
+    std::string m_strError;  // why it is no whole export
+    std::optional<std::string> m_bytes;
+};
+
+}  // namespace
+
+// The file is read and, when it is an export, parsed on a thread of its own: a large export
+// takes long, and the window goes on showing what it showed until the whole of it is read.
+// An empty file holds no folder: it is read without Serialize.
+bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
+    auto pOpened = std::make_shared<COpenedFile>();
+    const EReadOutcome eOutcome = ReadInBackground(
+        strPathName, [pOpened](std::istream& in, std::optional<std::uint64_t> nSize) {
+            pOpened->m_bExport = CNcduImport::LooksLikeExport(in);
+            if (pOpened->m_bExport) {
+                pOpened->m_export =
+                    CNcduImport::Read(in, CNcduImport::CLimits(), pOpened->m_strError);
+            } else {
+                pOpened->m_bytes = ReadDocumentBytes(in, nSize);
+            }
+        });
+    if (eOutcome == EReadOutcome::kStopped) {
+        return false;
+    }
+    if (eOutcome == EReadOutcome::kFailed || (!pOpened->m_bExport && !pOpened->m_bytes)) {
+        AfxMessageBox(AFX_IDP_FAILED_TO_OPEN_DOC);  // the document is left as it was
+        return false;
+    }
+    if (pOpened->m_bExport) {
+        return OpenExport(std::move(pOpened->m_export), pOpened->m_strError, strPathName);
+    }
+    StopTreeReader();  // the export shown goes once the file is read
+    const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
+    if (!LoadDocument(*pOpened->m_bytes)) {
+        m_fileFolder = fileFolder;
+        return false;
+    }
+    CloseExport();
+    m_bFileIsExport = false;
+    struct stat st;
+    if (m_comparison.IsActive() && ::stat(strPathName.c_str(), &st) == 0) {
+        m_comparison.SetFile(NormalizeFolder(strPathName), st.st_mtime);
+    }
+    return true;
+}
+
+// Nothing shown changes before the whole export is read. The same folder shown before, from
+// the disk or from another export, is what the export's figures are compared with.
+bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
+                           const std::string& strError, const std::string& strPathName) {
+    if (!exported) {
+        AfxMessageBox(CResString::Load(IDS_EXPORT_UNREADABLE)
+                          .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
+        return false;
+    }
+    StopTreeReader();
+    auto pShown = std::make_unique<CShownExport>();
+    pShown->m_strFile = NormalizeFolder(strPathName);
+    const std::optional<CFolderIdentity>& identity = exported->m_folderIdentity;
+    struct stat st;
+    const std::string strFolder(exported->GetFolder().GetName());
+    pShown->m_bOnDisk = identity && ::stat(strFolder.c_str(), &st) == 0 &&
+                        *identity == CFolderIdentity{static_cast<std::uint64_t>(st.st_dev),
+                                                     static_cast<std::uint64_t>(st.st_ino)};
+    pShown->m_export = std::move(*exported);
+    m_comparison.End();
+    if (strFolder == m_strFolder && !m_bScanStopped && m_nScanError == 0) {
+        m_comparison.Start(m_strFolder, m_entries);
+        if (m_pExport) {
+            m_comparison.SetFile(m_pExport->m_strFile, m_pExport->m_export.m_nTimestamp);
+        }
+    }
+    m_pExport = std::move(pShown);
+    m_strFolder = strFolder;
+    m_fileFolder = std::nullopt;
+    m_bFileIsExport = true;
+    SetModifiedFlag(false);
+    return true;
+}
+
+void CBraskDoc::CloseExport() {
+    StopTreeReader();
+    m_pExport.reset();
+}
+
+bool CBraskDoc::CanSaveInPlace() const {
+    return !m_bFileIsExport && (!m_fileFolder || *m_fileFolder == KeyOf(m_strFolder));
+}
+
+CBraskDoc::CFolderKey CBraskDoc::KeyOf(const std::string& strFolder) {
+    return {strFolder.size(), std::hash<std::string>()(strFolder)};
+}
+
+// What is saved is what the window shows now, so there is nothing left to compare it with.
+bool CBraskDoc::OnSaveDocument(const std::string& strPathName) {
+    if (!CDocument::OnSaveDocument(strPathName)) {
+        return false;
+    }
+    m_bFileIsExport = false;
+    if (m_comparison.IsActive()) {
+        m_comparison.End();
+        UpdateAllViews(nullptr, kHintComparisonEnded);
+    }
+    return true;
+}
+
+bool CBraskDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return false;
+    }
+    std::string strFolder;
+    if (!m_strStartFolder.empty()) {
+        strFolder = std::exchange(m_strStartFolder, std::string());
+    } else {
+        // The picker starts where the user is: the folder shown.
+        const auto chosen =
+            CDialogService::Get().ChooseFolder(GetFirstView() ? GetFirstView()->GetWnd() : nullptr,
+                                               QString::fromUtf8(s_pszPickerTitle), m_strFolder);
+        if (!chosen) {
+            return false;
+        }
+        strFolder = *chosen;
+    }
+    CloseExport();
+    m_strFolder = NormalizeFolder(strFolder);
+    m_comparison.End();
+    return true;
+}
+
+std::string CBraskDoc::NormalizeFolder(const std::string& strFolder) {
+    std::error_code error;
+    std::string strNormal = std::filesystem::absolute(std::filesystem::path(strFolder), error)
+                                .lexically_normal()
+                                .native();
+    if (error || strNormal.empty()) {
+        strNormal = strFolder;
+    }
+    while (strNormal.size() > 1 && strNormal.back() == '/') {
+        strNormal.pop_back();
+    }
+    return strNormal;
+}
+
+std::string CBraskDoc::GetDefaultSaveName() const {
+    if (m_strFolder == "/") {
+        return "root";
+    }
+    if (m_strFolder.empty()) {
+        return CDocument::GetDefaultSaveName();
+    }
+    return m_strFolder.substr(m_strFolder.rfind('/') + 1);
+}
+
+void CBraskDoc::GoUp() {
+    if (!CanGoUp()) {
+        return;
+    }
+    const std::size_t nSlash = m_strFolder.rfind('/');
+    if (nSlash != std::string::npos) {
+        m_strFolder.erase(nSlash == 0 ? 1 : nSlash);
+    }
+}
+
+bool CBraskDoc::CanGoUp() const {
+    if (m_pExport) {
+        return m_strFolder != m_pExport->m_export.GetFolder().GetName();
+    }
+    return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
+}

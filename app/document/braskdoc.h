@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QtGlobal>
+#include <cstddef>
+
+#include <istream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "base/bytecount.h"
+#include "engine/folderusage.h"
+#include "files/ncduimport.h"
+#include "fw/document.h"
+#include "model/keptfolderrows.h"
+#include "model/resultcomparison.h"
+#include "model/scanresult.h"
+
+class CKeptTreeReader;
+class CScanWaiter;
+struct CKeptFolder;
+
+// The document: the scanned folder and its result, which the views and the frame read
+// directly. Result files hold the scan result; opening one shows its folder scanned afresh.
+// An export of the terminal viewers' format, made here or elsewhere, opens as a saved scan:
+// its whole tree is shown as it was, and nothing is scanned until New.
+class CBraskDoc : public CDocument, public CScanResult {
+public:
+    // An export being shown, and the file it came from.
+    struct CShownExport {
+        CNcduImport::CExport m_export;
+        std::string m_strFile;  // absolute
+        // Its folder is here, with the device and inode it had where it was made: the item
+        // commands may act on what is shown.
+        bool m_bOnDisk = false;
+        CKeptFolderRows m_rows;
+    };
+
+    CBraskDoc();
+
+    // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
+    // sets the title to "FOLDER - N Bytes" with the total by m_eMeasure.
+    void ScanFolder();
+    // The same, but the folder is walked in full, whatever was kept of it.
+    void RescanFolder();
+    // The descriptor that becomes readable when something kept changes, or -1.
+    int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
+    // Reads the changes waiting; true when the figures of the folder shown may have changed
+    // (never while an export is shown). It only marks kept folders, which readers of the tree
+    // do not look at.
+    bool ReadChanges() { return m_usage.ReadChanges(m_strFolder) && !m_pExport; }
+    // The export shown instead of the disk, or nullptr.
+    const CShownExport* GetShownExport() const { return m_pExport.get(); }
+    // Whether the entries shown are those on this machine's disk, for commands that act on
+    // them: always but for an export whose folder is not here as it was.
+    bool AreItemsOnDisk() const { return !m_pExport || m_pExport->m_bOnDisk; }
+    // Whether the last scan walked folders new to what was kept.
+    bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
+    // Whether the kept folder strFolder is still the very folder at its path (device and
+    // inode), for a command about to act on what it shows; false while a scan runs.
+    bool IsKeptAtPath(const std::string& strFolder) {
+        return !m_bScanning && !m_pExport && m_usage.IsKeptAtPath(strFolder);
+    }
+    // Which figures the window shows; scans work out both. Result files keep the apparent ones.
+    EMeasure m_eMeasure = EMeasure::kApparent;
+    // Whether the last scan was stopped before its end: its figures are partial.
+    bool m_bScanStopped = false;
+    // Of the last scan: the folders at or below the one shown that no change reaches, and
+    // how often they are to be read again for it (0 when there are none).
+    CFolderUsage::CUnfollowed m_unfollowed;
+    int m_nRecheckMs = 0;
+    // Bytes of every file below strFolder at any depth; changes nothing here.
+    ByteCount FolderBytes(std::string strFolder) {
+        StopTreeReader();  // the scan may keep what it walks
+        return m_usage.FolderBytes(strFolder);
+    }
+    // What lies below the folder strFolder as the last scan found it; nothing while a scan
+    // runs or when the folder was not kept.
+    std::optional<CFolderUsage::CContents> KeptContents(const std::string& strFolder) const {
+        return m_bScanning ? std::nullopt : m_usage.KeptContents(strFolder);
+    }
+    // The kept folder strFolder as the last scan left it, or nullptr when it is not kept or
+    // a scan runs. Valid until the next scan; a reader off the window's thread says who it
+    // is with SetKeptTreeReader, to be stopped before then.
+    const CKeptFolder* KeptFolder(const std::string& strFolder) const;
+    void SetKeptTreeReader(CKeptTreeReader* pReader) { m_pTreeReader = pReader; }
+    // The tree the rows were read from: the export's, or the kept one between scans; nullptr
+    // when there is none. Its root's name and identity are what the item commands resolve
+    // the rows' items from (an export's only when AreItemsOnDisk).
+    const CKeptTree* GetRowsTree() const {
+        return m_pExport ? m_pExport->m_export.m_pTree.get()
+                         : (m_bScanning ? nullptr : m_usage.GetKeptTree());
+    }
+    bool IsScanning() const { return m_bScanning; }
+    // The counts of the scan under way and its stop request.
+    CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
+    // Scans go through listing from now on (tests hand in a fake).
+    // What was kept goes with the old listing.
+    void SetListing(CFolderListing& listing) {
+        StopTreeReader();
+        m_usage.SetListing(listing);
+    }
+    // Whether scan rules are in force: the figures leave out what they exclude.
+    bool HasScanRules() const { return !m_usage.GetScanRules().IsEmpty(); }
+    // Who waits for the scans from now on (the window showing this document), or nobody.
+    void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
+
+    // What an update of the views is for:
+    enum EUpdateHint : long {
+        // A folder newly shown: the rows start in the scan's order.
+        kHintNewFolder = 0,
+        // A Save ended a comparison: the rows stay, the gone ones and the change column go.
+        kHintComparisonEnded = 1,
+        // The same folder brought up to date, from what was kept or walked in full, keeping
+        // the sort, the selection, the focused row and the scroll position.
+        kHintFollowDisk = 2,
+        kHintRescan = 3,
+        // The same figures shown another way: by the other measure, or in other units.
+        kHintFiguresShown = 4,
+    };
+    // What changed since the result file opened last, while this shows its folder; New, a
+    // change of folder and Save end it.
+    CResultComparison m_comparison;
+
+    void Serialize(CArchive& ar) override;
+    // Remembers which file the comparison is with, and when that file was saved.
+    bool OnOpenDocument(const std::string& strPathName) override;
+    bool OnSaveDocument(const std::string& strPathName) override;
+    // Only while the folder shown is the one the file holds (or the file holds none): a
+    // result of another folder never replaces the one the user opened.
+    bool CanSaveInPlace() const override;
+    // Asks for a folder; true when one was chosen. The views' first update scans it.
+    bool OnNewDocument() override;
+    // The scanned folder's last name ("root" for "/").
+    std::string GetDefaultSaveName() const override;
+
+    // Cuts the last component off the folder: /home/alice -> /home -> /.
+    void GoUp();
+    // Whether the folder has a parent (within the export, when one is shown).
+    bool CanGoUp() const;
+
+    // The next New takes strFolder instead of asking (a folder named on the command line).
+    void SetStartFolder(const std::string& strFolder) { m_strStartFolder = strFolder; }
+    // An absolute path without "." or ".." components and without trailing slashes.
+    static std::string NormalizeFolder(const std::string& strFolder);
+
+private:
+    // Before anything changes the kept tree.
+    void StopTreeReader();
+    // Shows exported, read from strPathName, instead of what was shown; a file that is not a
+    // whole export (nothing, and strError why) is said with why, and what was shown stays.
+    bool OpenExport(std::optional<CNcduImport::CExport>&& exported, const std::string& strError,
+                    const std::string& strPathName);
+    // Back to the disk.
+    void CloseExport();
+    // The rows of the export's folder m_strFolder, in place of a scan.
+    void ListExportFolder(CScanResult& result);
+    // File > Export: the whole tree shown, in the terminal viewers' format.
+    void OnFileExport();
+    // View > 走査の設定: the rules changed are kept, and the folder is walked again with them.
+    void OnViewScanRules();
+    // The rules of the settings store from now on; a pattern file that cannot be read is
+    // said, and the other rules hold.
+    void ApplyScanRules();
+    // Takes the figures of fresh, a scan of m_strFolder just made.
+    void TakeScan(CScanResult&& fresh, qint64 nTookMs);
+
+    static std::optional<std::size_t> WatchBudgetSetting();
+
+    // The folder that the document's file holds, if any, by its length and hash: a folder
+    // path can be megabytes long, and a copy would stay for the document's life.
+    using CFolderKey = std::pair<std::size_t, std::size_t>;
+    static CFolderKey KeyOf(const std::string& strFolder);
+    std::optional<CFolderKey> m_fileFolder;
+    bool m_bFileIsExport = false;  // never overwritten with a result file
+    CFolderUsage m_usage;
+    std::unique_ptr<CShownExport> m_pExport;
+    CScanWaiter* m_pScanWaiter = nullptr;
+    CKeptTreeReader* m_pTreeReader = nullptr;
+    bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree
+    std::string m_strStartFolder;
+};

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "list/roworder.h"
+
+#include <QSettings>
+#include <cstring>
+
+namespace {
+
+const QString s_strKeptKey = QStringLiteral("View/KeepSort");
+const QString s_strColumnKey = QStringLiteral("View/SortColumn");
+const QString s_strAscendingKey = QStringLiteral("View/SortAscending");
+
+// What SortItems hands each comparison.
+struct CSortContext {
+    const CRowOrder& m_order;
+    const CRowOrder::CSource& m_source;
+};
+
+int CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
+    const auto& context = *reinterpret_cast<const CSortContext*>(lParamSort);
+    const CUsageEntry* pA = context.m_source.m_entryOf(lParam1);
+    const CUsageEntry* pB = context.m_source.m_entryOf(lParam2);
+    return pA != nullptr && pB != nullptr && context.m_order.IsAfter(*pA, *pB, context.m_source)
+               ? 1
+               : 0;
+}
+
+}  // namespace
+
+CRowOrder::EKey CRowOrder::KeyOf(int nColumn) const {
+    if (nColumn < 0) {
+        return EKey::kNone;
+    }
+    return nColumn == 0 ? EKey::kName : nColumn == m_nChangeColumn ? EKey::kChange : EKey::kBytes;
+}
+
+void CRowOrder::Click(int nColumn) {
+    m_bAscending = m_eKey == EKey::kNone || nColumn != m_nColumn || !m_bAscending;
+    m_eKey = KeyOf(nColumn);
+    m_nColumn = nColumn;
+}
+
+void CRowOrder::Choose(int nColumn) {
+    if (m_eKey == EKey::kNone || nColumn != m_nColumn) {
+        Click(nColumn);
+    }
+}
+
+void CRowOrder::Reverse() {
+    if (m_eKey != EKey::kNone) {
+        m_bAscending = !m_bAscending;
+    }
+}
+
+void CRowOrder::OnNewRows() {
+    if (!m_bKept) {
+        Clear();
+    }
+}
+
+void CRowOrder::Clear() {
+    m_eKey = EKey::kNone;
+    m_bAscending = true;
+}
+
+void CRowOrder::Load(const QSettings& settings) {
+    m_bKept = settings.value(s_strKeptKey, false).toBool();
+    const int nColumn = settings.value(s_strColumnKey, -1).toInt();
+    if (m_bKept && nColumn >= 0 && nColumn != m_nChangeColumn) {
+        m_eKey = KeyOf(nColumn);
+        m_nColumn = nColumn;
+        m_bAscending = settings.value(s_strAscendingKey, true).toBool();
+    }
+}
+
+// The change column comes and goes with a result file, so a sort by it is not carried over.
+void CRowOrder::Save(QSettings& settings) const {
+    settings.setValue(s_strKeptKey, m_bKept);
+    const bool bCarried = m_bKept && m_eKey != EKey::kNone && m_eKey != EKey::kChange;
+    settings.setValue(s_strColumnKey, bCarried ? m_nColumn : -1);
+    settings.setValue(s_strAscendingKey, m_bAscending);
+}
+
+void CRowOrder::Sort(CListCtrl& list, const CSource& source) const {
+    if (m_eKey != EKey::kNone) {
+        const CSortContext context{*this, source};
+        list.SortItems(CompareRows, reinterpret_cast<LPARAM>(&context));
+    }
+    list.SetSortIndicator(GetColumn(), m_bAscending);
+}
+
+// Only "after" moves a row, so equal rows keep their order in either direction.
+bool CRowOrder::IsAfter(const CUsageEntry& a, const CUsageEntry& b, const CSource& source) const {
+    const CUsageEntry& first = m_bAscending ? a : b;
+    const CUsageEntry& second = m_bAscending ? b : a;
+    switch (m_eKey) {
+        case EKey::kName:
+            return std::strcmp(first.m_strName.c_str(), second.m_strName.c_str()) > 0;
+        case EKey::kBytes:
+            return second.GetBytes(source.m_eMeasure) < first.GetBytes(source.m_eMeasure);
+        case EKey::kChange:
+            return source.m_changeOf(second) < source.m_changeOf(first);
+        case EKey::kNone:
+            break;
+    }
+    return false;
+}

@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "panes/overviewpane.h"
+
+#include <QApplication>
+#include <QTabWidget>
+
+#include "document/braskdoc.h"
+#include "fw/resstring.h"
+#include "fw/winapp.h"
+#include "panes/filekindstable.h"
+#include "panes/largestfilestable.h"
+#include "panes/treemapwidget.h"
+#include "res/stringtable.h"
+
+namespace {
+
+struct CPartLook {
+    UINT m_nTab;
+    const char* m_pszKey;
+};
+constexpr CPartLook s_parts[COverviewPane::kPartCount] = {
+    {IDS_TAB_TREEMAP, "View/Treemap"},
+    {IDS_TAB_LARGEST_FILES, "View/LargestFiles"},
+    {IDS_TAB_FILE_KINDS, "View/FileKinds"},
+};
+
+std::string JoinPath(const std::string& strFolder, const std::string& strRelative) {
+    return strFolder.ends_with('/') ? strFolder + strRelative : strFolder + '/' + strRelative;
+}
+
+}  // namespace
+
+COverviewPane::COverviewPane(CClient client) : m_client(std::move(client)) {
+    m_pool.setMaxThreadCount(1);
+    m_buildTimer.setSingleShot(true);
+    m_buildTimer.setInterval(0);
+    QObject::connect(&m_buildTimer, &QTimer::timeout, &m_receiver, [this] { StartBuild(); });
+}
+
+COverviewPane::~COverviewPane() {
+    m_bStop = true;
+    m_pool.waitForDone();
+    if (CBraskDoc* pDocument = Document()) {
+        pDocument->SetKeptTreeReader(nullptr);
+        pDocument->RemoveView(this);
+    }
+}
+
+CBraskDoc* COverviewPane::Document() const {
+    return static_cast<CBraskDoc*>(GetDocument());
+}
+
+QWidget* COverviewPane::Create(QWidget* pParent) {
+    m_pTabs = new QTabWidget(pParent);
+    m_pTabs->setAccessibleName(CResString::Load(IDS_ACC_OVERVIEW));
+    m_pTabs->setDocumentMode(true);
+    m_pTreemap = new CTreemapWidget(m_pTabs);
+    m_pLargest = new CLargestFilesTable(m_pTabs);
+    m_pKinds = new CFileKindsTable(m_pTabs);
+    m_pTreemap->m_pickChild = [this](const std::string& strChild) {
+        m_client.m_selectChild(strChild);
+    };
+    m_pTreemap->m_enterChild = [this](const std::string& strChild) {
+        m_client.m_enterChild(strChild);
+    };
+    m_pTreemap->m_resized = [this] { RequestBuild(); };
+    ConnectTables();
+    if (CWinApp* pApp = AfxGetApp()) {
+        for (int i = 0; i < kPartCount; ++i) {
+            m_shown[static_cast<std::size_t>(i)] =
+                pApp->GetSettings().value(QLatin1String(s_parts[i].m_pszKey), true).toBool();
+        }
+    }
+    PlaceTabs();
+    m_pWnd = m_pTabs;
+    return m_pTabs;
+}
+
+void COverviewPane::ConnectTables() {
+    m_pLargest->m_activate = [this](const std::string& strPath) {
+        if (m_pOverview) {
+            m_client.m_showFile(JoinPath(m_pOverview->GetFolder(), strPath));
+        }
+    };
+    m_pLargest->m_showMenu = [this](const std::string& strPath, const QPoint& ptScreen) {
+        if (!m_pOverview) {
+            return;
+        }
+        CUsageEntry entry;
+        entry.m_strName = JoinPath(m_pOverview->GetFolder(), strPath);
+        for (const CLargeFile& file : m_pOverview->GetLargestFiles()) {
+            if (file.m_strPath == strPath) {
+                entry.m_nBytes = entry.m_nDiskBytes = file.m_nBytes;
+            }
+        }
+        m_client.m_showItemMenu(entry, ptScreen);
+    };
+    m_pKinds->m_select = [this](std::optional<EFileKind> eKind, const std::string& strExtension) {
+        const CLitFiles lit{eKind, strExtension};
+        if (lit != m_lit) {
+            m_lit = lit;
+            RequestBuild();
+        }
+    };
+}
+
+// Tabs keep their order whichever are hidden; the pane goes when none is left.
+void COverviewPane::PlaceTabs() {
+    QWidget* pCurrent = m_pTabs->currentWidget();
+    const QWidget* parts[kPartCount] = {m_pTreemap, m_pLargest, m_pKinds};
+    m_pTabs->clear();
+    for (int i = 0; i < kPartCount; ++i) {
+        if (m_shown[static_cast<std::size_t>(i)]) {
+            m_pTabs->addTab(const_cast<QWidget*>(parts[i]), CResString::Load(s_parts[i].m_nTab));
+        }
+    }
+    if (m_pTabs->indexOf(pCurrent) >= 0) {
+        m_pTabs->setCurrentWidget(pCurrent);
+    }
+    m_pTabs->setVisible(m_pTabs->count() > 0);
+}
+
+void COverviewPane::ShowPart(EPart ePart, bool bShown) {
+    const auto nPart = static_cast<std::size_t>(ePart);
+    if (CWinApp* pApp = AfxGetApp()) {
+        pApp->GetSettings().setValue(QLatin1String(s_parts[nPart].m_pszKey), bShown);
+    }
+    if (m_shown[nPart] != bShown) {
+        m_shown[nPart] = bShown;
+        PlaceTabs();
+        RequestBuild();
+    }
+}
+
+void COverviewPane::OnUpdate(CView*, long, void*) {
+    RequestBuild();
+}
+
+void COverviewPane::SetSelectedChild(const std::string& strChild) {
+    m_pTreemap->SetSelectedChild(strChild);
+}
+
+void COverviewPane::RequestBuild() {
+    m_buildTimer.start();
+}
+
+// The overview under way gives up; the one it was to replace stays shown until the next.
+void COverviewPane::StopReading() {
+    if (!m_bBuilding) {
+        return;
+    }
+    m_bStop = true;
+    m_pool.waitForDone();
+    m_bStop = false;
+    m_bBuildAgain = true;
+}
+
+bool COverviewPane::IsDarkWindow() const {
+    return QApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+// While a scan runs the tree is not to be read: the scan's end updates the views again.
+void COverviewPane::StartBuild() {
+    CBraskDoc* pDocument = Document();
+    if (m_bBuilding) {
+        m_bBuildAgain = true;
+        return;
+    }
+    if (pDocument == nullptr || pDocument->IsScanning() || m_pTabs->isHidden()) {
+        return;
+    }
+    const CKeptFolder* pFolder = pDocument->KeptFolder(pDocument->m_strFolder);
+    if (pFolder == nullptr) {
+        Show(nullptr);
+        return;
+    }
+    // A treemap behind another tab is made when its tab is chosen.
+    const bool bTreemap = m_pTreemap->isVisible();
+    const COverview::CRequest request{
+        .m_pFolder = pFolder,
+        .m_strFolder = pDocument->m_strFolder,
+        .m_eMeasure = pDocument->m_eMeasure,
+        .m_nFolderBytes = pDocument->GetTotalBytes(pDocument->m_eMeasure),
+        .m_pictureSize = bTreemap ? m_pTreemap->PictureSize() : QSize(),
+        .m_bDark = IsDarkWindow(),
+        .m_lit = m_lit,
+        .m_pStop = &m_bStop,
+    };
+    pDocument->SetKeptTreeReader(this);
+    m_bBuilding = true;
+    m_pool.start([this, request] {
+        std::shared_ptr<const COverview> pOverview = COverview::Make(request);
+        QMetaObject::invokeMethod(
+            &m_receiver, [this, pOverview] { OnBuilt(pOverview); }, Qt::QueuedConnection);
+    });
+}
+
+void COverviewPane::OnBuilt(std::shared_ptr<const COverview> pOverview) {
+    m_bBuilding = false;
+    if (pOverview) {
+        Show(std::move(pOverview));
+    }
+    if (m_bBuildAgain) {
+        m_bBuildAgain = false;
+        StartBuild();
+    }
+}
+
+void COverviewPane::Show(std::shared_ptr<const COverview> pOverview) {
+    m_pOverview = std::move(pOverview);
+    const bool bUnits = m_client.m_units && m_client.m_units();
+    m_pTreemap->SetOverview(m_pOverview);
+    if (m_pOverview) {
+        m_pLargest->SetFiles(m_pOverview->GetLargestFiles(), m_pOverview->GetFolderBytes(), bUnits);
+        m_pKinds->SetTotals(m_pOverview->GetKinds(), bUnits);
+    } else {
+        m_pLargest->SetFiles({}, 0, bUnits);
+        m_pKinds->SetTotals(CFileKindTotals(), bUnits);
+    }
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+
+#include "fw/winapp.h"
+
+// The application: settings, the document template of document, frame and view, the
+// command line, and the About box.
+class CBraskApp : public CWinApp {
+public:
+    CBraskApp();
+    bool InitInstance() override;
+    // The arguments after the program's name; set before Run.
+    void SetArguments(std::vector<std::string> args) { m_args = std::move(args); }
+
+    void OnAppAbout();
+
+private:
+    std::vector<std::string> m_args;
+};
+
+// The About box: icon, version and copyright.
+class CAboutBox : public QDialog {
+public:
+    explicit CAboutBox(QWidget* pParent = nullptr);
+};
+
+extern CBraskApp theApp;

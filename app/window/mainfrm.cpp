@@ -1,0 +1,290 @@
+// SPDX-License-Identifier: MIT
+#include "window/mainfrm.h"
+
+#include <cerrno>
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QSplitter>
+
+#include "document/braskdoc.h"
+#include "follow/watchbudget.h"
+#include "fw/elidemiddle.h"
+#include "fw/resstring.h"
+#include "fw/winapp.h"
+#include "list/braskview.h"
+#include "panes/overviewpane.h"
+#include "res/menus.h"
+#include "res/stringtable.h"
+#include "text/formatbytecount.h"
+#include "window/scanwatch.h"
+
+namespace {
+
+const QString s_strSplitKey = QStringLiteral("Window/OverviewSplit");
+
+// When a file the status bar names was saved or made, to the minute.
+QString MinuteText(qint64 nSecondsSinceEpoch) {
+    return QDateTime::fromSecsSinceEpoch(nSecondsSinceEpoch)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+// Why the folder shown has no figures: nothing at its path, or a way to it that is closed to
+// the user (the folder or one above it); 0 when it has them.
+UINT NoFiguresTitle(int nScanError) {
+    switch (nScanError) {
+        case ENOENT:
+        case ENOTDIR:
+            return IDS_FOLDER_GONE_TITLE;
+        case EACCES:
+        case EPERM:
+            return IDS_FOLDER_UNREADABLE_TITLE;
+        default:
+            return 0;
+    }
+}
+
+// A file named by its last component; the tooltip has its whole path.
+QString LastNameText(const std::string& strFile) {
+    return ShownPath(strFile.substr(strFile.rfind('/') + 1));
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() {
+    OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
+    OnCommand(ID_HELP, [this] { OnHelp(); });
+    OnCommand(ID_CONTEXT_HELP, [this] { OnContextHelp(); });
+    OnCommand(ID_DEFAULT_HELP, [this] { OnHelpFinder(); });
+    AddOverviewCommands();
+}
+
+// The overview reads the list through its view: both go before the view itself.
+CMainFrame::~CMainFrame() {
+    delete takeCentralWidget();
+    m_pOverview.reset();
+}
+
+void CMainFrame::AddOverviewCommands() {
+    static constexpr std::pair<UINT, COverviewPane::EPart> s_partCommands[] = {
+        {ID_VIEW_TREEMAP, COverviewPane::EPart::kTreemap},
+        {ID_VIEW_LARGEST_FILES, COverviewPane::EPart::kLargestFiles},
+        {ID_VIEW_FILE_KINDS, COverviewPane::EPart::kFileKinds},
+    };
+    for (const auto& [nID, ePart] : s_partCommands) {
+        OnCommand(nID, [this, ePart = ePart] {
+            if (m_pOverview) {
+                m_pOverview->ShowPart(ePart, !m_pOverview->IsPartShown(ePart));
+            }
+        });
+        OnUpdateCommand(nID, [this, ePart = ePart](CCmdUI* pCmdUI) {
+            pCmdUI->Enable(m_pOverview != nullptr);
+            pCmdUI->SetCheck(m_pOverview && m_pOverview->IsPartShown(ePart) ? 1 : 0);
+        });
+    }
+}
+
+CBraskView* CMainFrame::ListView() const {
+    return dynamic_cast<CBraskView*>(GetActiveView());
+}
+
+// The list's window is made first, so that it comes first when the keys go round.
+QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
+    m_pSplitter = new QSplitter(Qt::Vertical, this);
+    m_pSplitter->setChildrenCollapsible(false);
+    m_pSplitter->addWidget(view.Create(m_pSplitter));
+    m_pOverview = std::make_unique<COverviewPane>(COverviewPane::CClient{
+        .m_selectChild = [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
+        .m_enterChild = [this](const std::string& strChild) { ListView()->EnterChild(strChild); },
+        .m_showFile = [this](const std::string& strPath) { ListView()->ShowItem(strPath); },
+        .m_showItemMenu =
+            [this](const CUsageEntry& entry, const QPoint& ptScreen) {
+                ListView()->TrackItemMenu(entry, ptScreen);
+            },
+        .m_units = [this] { return ListView()->GetUnits(); },
+    });
+    m_pSplitter->addWidget(m_pOverview->Create(m_pSplitter));
+    pDocument->AddView(m_pOverview.get());
+    // The list stays the main view: it keeps the larger part of the height.
+    m_pSplitter->setStretchFactor(0, 3);
+    m_pSplitter->setStretchFactor(1, 2);
+    if (CWinApp* pApp = AfxGetApp()) {
+        m_pSplitter->restoreState(pApp->GetSettings().value(s_strSplitKey).toByteArray());
+    }
+    if (auto* pView = ListView()) {
+        const QItemSelectionModel* pSelection = pView->GetListCtrl().selectionModel();
+        connect(pSelection, &QItemSelectionModel::selectionChanged, this, [this] {
+            if (m_pOverview && ListView() != nullptr) {
+                m_pOverview->SetSelectedChild(ListView()->GetSelectedPath());
+            }
+        });
+    }
+    return m_pSplitter;
+}
+
+int CMainFrame::OnCreate() {
+    if (!m_toolBar.CreateEx(this, ID_VIEW_TOOLBAR) || !m_toolBar.LoadToolBar(IDR_MAINFRAME)) {
+        qWarning("ツールバーの作成に失敗しました。");
+        return -1;
+    }
+    if (!m_statusBar.Create(this, ID_VIEW_STATUS_BAR) ||
+        !m_statusBar.SetIndicators(StatusBarIndicators())) {
+        qWarning("ステータス バーの作成に失敗しました。");
+        return -1;
+    }
+    m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
+    m_bAutoMenuEnable = false;
+    if (CWinApp* pApp = AfxGetApp()) {
+        RestoreWindowPlacement(pApp->GetSettings());
+    }
+    return 0;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent) {
+    CFrameWnd::closeEvent(pEvent);
+    CWinApp* pApp = AfxGetApp();
+    if (!pEvent->isAccepted() || pApp == nullptr) {
+        return;
+    }
+    SaveWindowPlacement(pApp->GetSettings());
+    if (m_pSplitter != nullptr) {
+        pApp->GetSettings().setValue(s_strSplitKey, m_pSplitter->saveState());
+    }
+    if (const auto* pView = dynamic_cast<const CBraskView*>(GetActiveView())) {
+        pView->SaveColumnWidths(pApp->GetSettings());
+    }
+}
+
+void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFolder) {
+    m_strScanning = strFolder;
+    OnUpdateFrameTitle(true);
+    const auto* pDocument = dynamic_cast<const CBraskDoc*>(GetActiveDocument());
+    CScanWatch(scanner, strFolder, &m_statusBar,
+               pDocument != nullptr ? pDocument->m_eMeasure : EMeasure::kApparent)
+        .Run();
+    m_strScanning.clear();
+}
+
+void CMainFrame::WaitForReading(CFileReading& reading, const std::string& strFile) {
+    CScanWatch(reading, strFile, &m_statusBar).Run();
+}
+
+void CMainFrame::OnUpdateFrameTitle(bool) {
+    const auto* pDocument = dynamic_cast<CBraskDoc*>(GetActiveDocument());
+    if (!m_strScanning.empty()) {
+        UpdateFrameTitleForDocument(
+            CResString::Load(IDS_TITLE_SCANNING).arg(ShownPath(m_strScanning)));
+        return;
+    }
+    // Before its first scan the document has no folder, and no total to show.
+    if (pDocument == nullptr || pDocument->m_strFolder.empty()) {
+        UpdateFrameTitleForDocument(QString());
+        return;
+    }
+    // A folder that is not there, or cannot be read, has no figures, not 0 bytes.
+    const UINT nNoFigures = NoFiguresTitle(pDocument->m_nScanError);
+    const QString strFigures =
+        nNoFigures != 0
+            ? CResString::Load(nNoFigures)
+            : QString::fromLatin1(
+                  FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
+                  QStringLiteral(" Bytes");
+    UpdateFrameTitleForDocument(ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
+                                strFigures);
+    m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
+    ShowDocumentPanes(*pDocument);
+}
+
+// The figures' measure is named, so that disk usage is never read as file sizes; the result
+// file is named by its last component, its full path in the tooltip.
+void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
+    const UINT nMeasure =
+        document.m_eMeasure == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE : ID_VIEW_APPARENT_SIZE;
+    m_statusBar.SetPaneText(ID_INDICATOR_MEASURE, CResString::Tooltip(nMeasure));
+    const CResultComparison& comparison = document.m_comparison;
+    if (!comparison.IsActive() || comparison.GetFile().empty()) {
+        m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON, QString());
+        return;
+    }
+    const QString strSaved = MinuteText(comparison.GetFileSaved());
+    const std::string& strFile = comparison.GetFile();
+    m_statusBar.SetPaneText(
+        ID_INDICATOR_COMPARISON,
+        CResString::Load(IDS_COMPARED_FILE).arg(LastNameText(strFile), strSaved),
+        ShownPath(strFile));
+}
+
+namespace {
+
+QString Count(std::uint64_t nCount) {
+    return QString::fromLatin1(FormatByteCount(nCount).c_str());
+}
+
+// Two sentences of the status bar, either of which may be empty.
+QString Joined(const QString& strFirst, const QString& strSecond) {
+    if (strFirst.isEmpty() || strSecond.isEmpty()) {
+        return strFirst + strSecond;
+    }
+    return strFirst + QLatin1Char(' ') + strSecond;
+}
+
+QString UnreadableText(const CBraskDoc& document) {
+    return document.m_nUnreadableFolders > 0
+               ? CResString::Load(IDS_UNREADABLE_FOLDERS).arg(Count(document.m_nUnreadableFolders))
+               : QString();
+}
+
+// The file by its last name, when and where it was made: the host it names, or the program
+// that made it when it names none.
+QString ExportText(const CBraskDoc::CShownExport& shown) {
+    const CNcduImport::CExport& exported = shown.m_export;
+    const QString strUnknown = CResString::Load(IDS_EXPORT_MADE_UNKNOWN);
+    const QString strWhen =
+        exported.m_nTimestamp > 0 ? MinuteText(exported.m_nTimestamp) : strUnknown;
+    const std::string& strWhere =
+        !exported.m_strHost.empty() ? exported.m_strHost : exported.m_strProgram;
+    const std::string& strFile = shown.m_strFile;
+    return CResString::Load(IDS_EXPORT_SHOWN)
+        .arg(LastNameText(strFile), strWhen, strWhere.empty() ? strUnknown : ShownPath(strWhere));
+}
+
+}  // namespace
+
+// After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
+// Scan rules in force are always said, with what they left out.
+QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
+    if (const CBraskDoc::CShownExport* pExport = document.GetShownExport()) {
+        return Joined(ExportText(*pExport), UnreadableText(document));
+    }
+    if (document.m_bScanStopped) {
+        return CResString::Load(IDS_SCAN_STOPPED);
+    }
+    if (const UINT nNoFigures = NoFiguresTitle(document.m_nScanError); nNoFigures != 0) {
+        return CResString::Load(nNoFigures == IDS_FOLDER_GONE_TITLE ? IDS_FOLDER_GONE
+                                                                    : IDS_FOLDER_UNREADABLE);
+    }
+    QString strText = UnreadableText(document);
+    if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {
+        strText = UnfollowedText(document);  // read again only while the window follows the disk
+    }
+    if (document.HasScanRules()) {
+        strText = Joined(
+            strText, CResString::Load(IDS_RULES_IN_FORCE).arg(Count(document.m_nExcludedItems)));
+    }
+    return strText.isEmpty() ? CResString::Load(AFX_IDS_IDLEMESSAGE) : strText;
+}
+
+// Folders that no event reaches are read again on a timer: how many, how often, and how to
+// follow those that the watches' limit left out.
+QString CMainFrame::UnfollowedText(const CBraskDoc& document) {
+    QString strText = CResString::Load(IDS_UNFOLLOWED_FOLDERS)
+                          .arg(Count(document.m_unfollowed.m_nAll))
+                          .arg((document.m_nRecheckMs + 999) / 1000);
+    if (document.m_unfollowed.m_nBeyondLimit > 0) {
+        // In a container the namespace's own limit may be the one that binds.
+        const char* pszLimit = CWatchBudget::SysctlName(CWatchBudget::BindingLimit());
+        strText += CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
+                       .arg(Count(document.m_unfollowed.m_nBeyondLimit), QLatin1String(pszLimit));
+    }
+    return strText;
+}

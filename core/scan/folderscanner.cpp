@@ -1,0 +1,779 @@
+// SPDX-License-Identifier: MIT
+#include "scan/folderscanner.h"
+
+#include <dirent.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "base/addressspace.h"
+#include "base/usablecores.h"
+#include "scan/direntbatch.h"
+#include "scan/folderreader.h"
+#include "scan/mountinfo.h"
+
+namespace {
+
+// Large enough that a folder of a hundred thousand files takes a few dozen reads.
+constexpr std::size_t kBatchBytes = 64 * 1024;
+
+// Two per thread: the batch being summed and the one read ahead.
+struct CBatches {
+    char m_batches[2][kBatchBytes];
+};
+
+// The key under which each thread keeps its CBatches, freed as the thread ends. Not a
+// thread_local with a destructor: registering that destructor takes memory, and glibc ends
+// the program when none is left.
+pthread_key_t BatchesKey() {
+    static const pthread_key_t s_key = [] {
+        pthread_key_t key;
+        if (const int nError = pthread_key_create(
+                &key, [](void* pBatches) { delete static_cast<CBatches*>(pBatches); })) {
+            throw std::system_error(nError, std::generic_category(), "pthread_key_create");
+        }
+        return key;
+    }();
+    return s_key;
+}
+
+char* BatchBuffer(int nIndex) {
+    auto* pBatches = static_cast<CBatches*>(pthread_getspecific(BatchesKey()));
+    if (pBatches == nullptr) {
+        auto pNew = std::make_unique_for_overwrite<CBatches>();
+        if (pthread_setspecific(BatchesKey(), pNew.get()) != 0) {
+            throw std::bad_alloc();
+        }
+        pBatches = pNew.release();
+    }
+    return pBatches->m_batches[nIndex];
+}
+
+bool IsExcluded(const CMountTree::CNode* pMounts) {
+    return pMounts != nullptr && pMounts->m_bExcluded;
+}
+
+}  // namespace
+
+int CFolderScanner::DefaultThreadCount() {
+    return CAddressSpace::AffordableWorkers(std::clamp(4 * UsableCores(), 4, 32));
+}
+
+CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
+    : m_listing(listing),
+      m_open(listing, m_progress),
+      // A worker takes its batches before any task, so that one without room for them
+      // leaves the pool rather than fail a task halfway.
+      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount(), [] { BatchBuffer(0); }) {}
+
+CFolderScanner::~CFolderScanner() = default;
+
+void CFolderScanner::Begin() {
+    m_pool.Wait();  // the scan before may have been given up on after a stop request
+    m_progress.Reset();
+    m_tallies.clear();
+    m_rootChildren.clear();
+    m_rootRecords.clear();
+    m_goneRootChildren.clear();
+    m_pRootKept = nullptr;
+    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
+    m_nRootError = 0;
+    m_bRootIncomplete = false;
+    m_nExcluded = 0;
+    m_cacheRootChildren.clear();
+    if (m_pRules != nullptr && m_pRules->NeedsPaths()) {
+        // Taken here: a worker's own working folder is wherever it last watched.
+        std::error_code error;
+        m_strWorkingFolder = std::filesystem::current_path(error).string();
+    }
+}
+
+bool CFolderScanner::ScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
+    if (!BeginScanChildren(strFolder, entries)) {
+        return false;
+    }
+    while (!WaitFor(std::chrono::hours(1))) {
+    }
+    return true;
+}
+
+bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries) {
+    Begin();
+    m_pMounts = CMountTree::Read(m_listing, strFolder);
+    CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
+    m_walkedKept.assign(1, pKept);
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
+                                  m_pMounts->IsRootUnwatched());
+    const int nResult = m_open.Open(pRoot);
+    if (nResult < 0) {
+        m_nRootError = -nResult;
+        delete pRoot;
+        // Kept as a folder to walk: one made again at the path is read by the next update,
+        // and meanwhile its rows say why there are none.
+        if (pKept != nullptr) {
+            pKept->m_nOpenError = static_cast<std::uint8_t>(m_nRootError);
+            pKept->MarkStale();
+        }
+        return false;
+    }
+    Watch(pRoot);
+    m_pRootKept = pKept;
+    CEntryStat stat;
+    if (pKept != nullptr && m_listing.StatOpenFolder(pRoot->m_nHandle, stat)) {
+        pKept->m_identity = stat.m_identity;
+        pKept->m_nOwnDiskBytes += stat.m_nAllocated;
+    }
+    m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
+    m_pEntries = &entries;
+    m_bCollected = false;
+    m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });
+    return true;
+}
+
+void CFolderScanner::RunOnWorkers(std::size_t nTasks,
+                                  const std::function<void(std::size_t)>& task) {
+    m_pool.Wait();  // a scan given up on after a stop request
+    try {
+        for (std::size_t i = 0; i < nTasks; ++i) {
+            m_pool.Submit([&task, i] { task(i); });
+        }
+    } catch (...) {
+        m_pool.Wait();  // the tasks queued use task
+        throw;
+    }
+    m_pool.Wait();
+}
+
+bool CFolderScanner::WaitFor(std::chrono::milliseconds timeout) {
+    if (!m_pool.WaitFor(timeout)) {
+        return false;
+    }
+    for (CKeptFolder* pWalked : std::exchange(m_walkedKept, {})) {
+        CKeptTree::ComputeTotals(pWalked);
+    }
+    CollectTallies();
+    return true;
+}
+
+void CFolderScanner::CollectTallies() {
+    if (m_bCollected) {
+        return;
+    }
+    for (const CChildTally& child : m_tallies) {
+        child.m_pEntry->m_nBytes = child.m_tally.m_bytes.Get();
+        child.m_pEntry->m_nDiskBytes = child.m_tally.m_allocated.Get();
+        child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
+    }
+    m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
+        m_rootChildren[nChild]->m_nDiskBytes += nAllocated;
+    });
+    KeepRootEntries();
+    MarkCacheChildren();
+    DropGoneChildren();
+    m_bCollected = true;
+}
+
+void CFolderScanner::MarkCacheChildren() {
+    for (const std::size_t nChild : m_cacheRootChildren) {
+        m_rootChildren[nChild]->m_bExcluded = true;
+    }
+    m_cacheRootChildren.clear();
+}
+
+// A file of the scanned folder that vanished between its listing and its stat (or became a
+// folder) is no row.
+void CFolderScanner::DropGoneChildren() {
+    if (m_goneRootChildren.empty()) {
+        return;
+    }
+    std::sort(m_goneRootChildren.begin(), m_goneRootChildren.end());
+    CUsageEntryList kept;
+    auto itGone = m_goneRootChildren.begin();
+    for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
+        if (itGone != m_goneRootChildren.end() && *itGone == nChild) {
+            ++itGone;
+        } else {
+            kept.AddTail(std::move(*m_rootChildren[nChild]));
+        }
+    }
+    m_pEntries->ReplaceWith(std::move(kept));
+    m_rootChildren.clear();
+    m_rootRecords.clear();
+    m_goneRootChildren.clear();
+}
+
+ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
+    Begin();
+    m_pMounts = CMountTree::Read(m_listing, strFolder);
+    CScanTally tally;
+    m_pool.Submit([this, &strFolder, &tally] {
+        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &tally});
+    });
+    m_pool.Wait();
+    return tally.m_bytes.Get();
+}
+
+void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
+    Begin();  // the roots bring their mount points
+    m_walkTally.m_bytes.Reset();
+    m_walkTally.m_allocated.Reset();
+    m_walkTally.m_nUnreadable = 0;
+    for (const CWalkRoot& root : roots) {
+        m_walkedKept.push_back(root.m_pFolder);
+        m_pool.Submit([this, root] {
+            EnterFolder({nullptr, root.m_strPath, root.m_pMounts, &m_walkTally, root.m_pFolder,
+                         root.m_bUnwatched});
+        });
+    }
+}
+
+// The scanned folder itself is read by one task, so that its entries keep the listing's
+// order; the work on each batch of them is handed on like any other.
+void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
+    char* pBuffer = BatchBuffer(0);
+    const int nHandle = pRoot->m_nHandle;  // pinned for this reader
+    const std::optional<CFolderRules> rules = RulesAt(pRoot, nHandle);
+    const CFolderRules* pRules = rules ? &*rules : nullptr;
+    CRootFiles files;
+    CSubFolders folders;
+    long nSize = 0;
+    while (!m_progress.IsAbortRequested() &&
+           (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
+        files.clear();
+        folders.clear();
+        ForEachDirEntry(
+            pBuffer, nSize, [&](const char* pszName, unsigned char nType, std::uint64_t nInode) {
+                // A file is stat'ed with its batch, maybe by another worker; an entry of unknown
+                // type needs its stat to be placed.
+                CListedEntry listed;
+                listed.m_pszName = pszName;
+                listed.m_nInode = nInode;
+                const bool bStatNow = nType == DT_DIR || nType == DT_UNKNOWN;
+                if (bStatNow) {
+                    listed =
+                        CFolderReader::Take(m_listing, nHandle, pszName, nType, nInode, pRules);
+                    if (listed.m_eOutcome == CListedEntry::EOutcome::kGone) {
+                        return;
+                    }
+                } else if (pRules != nullptr) {
+                    CFolderReader::IsLeftOutByListing(*pRules, pszName, nType, listed);
+                }
+                if (listed.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
+                    AddExcludedRootChild(pRoot, listed);
+                    return;
+                }
+                const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
+                CUsageEntry& entry = entries.GetAt(entries.AddTail(
+                    CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
+                m_rootChildren.push_back(&entry);
+                const CRootFile file{
+                    &entry, m_rootChildren.size() - 1,
+                    pRoot->m_pKept != nullptr ? &m_rootRecords.emplace_back() : nullptr};
+                if (bFolder) {
+                    CChildTally& tally = m_tallies.emplace_back();
+                    tally.m_pEntry = &entry;
+                    tally.m_tally.m_nChild = file.m_nChild;
+                    const CMountTree::CNode* pMounts =
+                        CMountTree::FindChild(pRoot->m_pMounts, pszName);
+                    if (!IsExcluded(pMounts)) {
+                        folders.push_back({pRoot, pszName, pMounts, &tally.m_tally});
+                    }
+                } else if (bStatNow) {
+                    CRootFileSums sums;
+                    TakeRootFile(pRoot, nHandle, file, listed, sums);
+                    m_progress.Add(1, sums.m_nBytes, sums.m_nAllocated);
+                } else {
+                    files.push_back(file);
+                }
+            });
+        SpawnFolders(pRoot, folders, nullptr);
+        if (files.empty()) {
+            continue;
+        }
+        if (m_pool.IsHungry()) {
+            pRoot->m_nRefs.fetch_add(1, std::memory_order_relaxed);
+            m_open.AddUsers(pRoot, 1);
+            m_pool.Submit([this, pRoot, batch = std::move(files)] {
+                if (const int nHandle = m_open.Pin(pRoot); nHandle >= 0) {
+                    StatRootFiles(pRoot, nHandle, batch);
+                    m_open.Unpin(pRoot);
+                } else {
+                    MissBatch(pRoot, -nHandle);
+                }
+                m_open.Release(pRoot, false);
+                Unref(pRoot);
+            });
+            files = {};
+        } else {
+            StatRootFiles(pRoot, nHandle, files);
+        }
+    }
+    if (nSize < 0) {
+        MarkIncomplete(pRoot);
+    }
+    if (m_progress.IsAbortRequested() && pRoot->m_pKept != nullptr) {
+        pRoot->m_pKept->m_bDirty = true;
+    }
+    m_open.Release(pRoot, true);
+    Unref(pRoot);
+}
+
+void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
+    CRootFileSums sums;
+    for (const CRootFile& file : files) {
+        const char* pszName = RootChildName(*file.m_pEntry);
+        CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
+        TakeRootFile(pRoot, nHandle, file, listed, sums);
+    }
+    m_progress.Add(files.size(), sums.m_nBytes, sums.m_nAllocated);
+}
+
+// A file directly in the scanned folder, whose entry is made already.
+void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file,
+                                  CListedEntry& listed, CRootFileSums& sums) {
+    switch (listed.m_eOutcome) {
+        case CListedEntry::EOutcome::kStated:
+            SetRootFile(pRoot, nHandle, *file.m_pEntry, file.m_nChild, listed.m_stat);
+            sums.m_nBytes += listed.m_stat.m_nBytes;
+            sums.m_nAllocated += listed.m_stat.m_nAllocated;
+            break;
+        case CListedEntry::EOutcome::kUnstatable:
+            MarkIncomplete(pRoot);
+            break;
+        case CListedEntry::EOutcome::kGone:
+        case CListedEntry::EOutcome::kExcluded:  // not here: the rules were asked before
+        case CListedEntry::EOutcome::kFolder: {  // became one since the listing
+            std::lock_guard lock(m_goneMutex);
+            m_goneRootChildren.push_back(file.m_nChild);
+            break;
+        }
+    }
+    if (file.m_pRecord != nullptr) {
+        *file.m_pRecord = {listed.m_stat, listed.m_eOutcome};
+    }
+}
+
+const char* CFolderScanner::RootChildName(const CUsageEntry& entry) const {
+    return entry.m_strName.c_str() + m_strPrefix.size();
+}
+
+// Named, of its kind, without figures.
+void CFolderScanner::AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed) {
+    CUsageEntry& entry = m_pEntries->GetAt(
+        m_pEntries->AddTail(CUsageEntry{.m_strName = m_strPrefix + listed.m_pszName,
+                                        .m_bFolder = listed.m_stat.IsFolder() ? 1 : 0,
+                                        .m_bExcluded = true}));
+    m_rootChildren.push_back(&entry);
+    if (pRoot->m_pKept != nullptr) {
+        m_rootRecords.push_back({listed.m_stat, listed.m_eOutcome, listed.m_bOtherDevice});
+    }
+    m_nExcluded.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Once the scanned folder's children are all taken, their records, when it is kept.
+void CFolderScanner::KeepRootEntries() {
+    if (m_pRootKept == nullptr) {
+        return;
+    }
+    CEntryRecords records;
+    for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
+        const CUsageEntry& entry = *m_rootChildren[nChild];
+        const CRootRecord& record = m_rootRecords[nChild];
+        const char* pszName = RootChildName(entry);
+        if (record.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
+            if (record.m_bOtherDevice) {
+                records.AddOtherDevice(pszName);
+            } else {
+                records.AddExcluded(pszName, record.m_stat.m_eKind);
+            }
+        } else if (entry.m_bFolder != 0) {
+            records.AddFolder(pszName);
+        } else if (record.m_eOutcome == CListedEntry::EOutcome::kStated) {
+            records.AddStated(pszName, record.m_stat);
+        } else if (record.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
+            records.AddUnstatable(pszName);
+        }
+    }
+    m_pKeptTree->AddEntries(m_pRootKept, 0, records);
+}
+
+// Each sub-folder holds a reference and a use of its parent until it is opened. With pNext,
+// the caller takes one of them to enter itself next (if it has none yet): a chain of single
+// sub-folders then never passes through the pool.
+void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
+                                  std::optional<CSubFolder>* pNext) {
+    if (folders.empty()) {
+        return;
+    }
+    const int nCount = static_cast<int>(folders.size());
+    pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
+    m_open.AddUsers(pParent, nCount);
+    for (CSubFolder& subFolder : folders) {
+        subFolder.m_bUnwatched = pParent->m_bUnwatched || (subFolder.m_pMounts != nullptr &&
+                                                           subFolder.m_pMounts->m_bUnwatched);
+        if (pParent->m_pKept != nullptr) {
+            subFolder.m_pKept = m_pKeptTree->AddChild(pParent->m_pKept, subFolder.m_strName);
+        }
+    }
+    if (pNext != nullptr && !*pNext) {
+        *pNext = std::move(folders.back());
+        folders.pop_back();
+    }
+    for (CSubFolder& subFolder : folders) {
+        m_pool.Submit([this, subFolder = std::move(subFolder)] { EnterFolder(subFolder); });
+    }
+    folders.clear();
+}
+
+void CFolderScanner::EnterFolder(CSubFolder subFolder) {
+    std::optional<CSubFolder> next = std::move(subFolder);
+    while (next) {
+        CSubFolder current = std::move(*next);
+        next.reset();
+        CScanFolder* pParent = current.m_pParent;
+        auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
+                                        current.m_pTally, current.m_pKept, current.m_bUnwatched);
+        int nResult = -ECANCELED;
+        if (!m_progress.IsAbortRequested()) {
+            nResult = m_open.Open(pFolder);
+        } else if (pParent != nullptr) {
+            m_open.Release(pParent, false);  // as Open would have done
+        }
+        if (pFolder->m_pKept != nullptr) {
+            pFolder->m_pKept->m_nOpenError = nResult < 0 ? -nResult : 0;
+        }
+        if (nResult < 0) {
+            if (!CFolderReader::IsGone(-nResult)) {
+                CountUnreadable(pFolder->m_pTally);
+                if (pFolder->m_pKept != nullptr) {
+                    pFolder->m_pKept->m_bIncomplete = true;
+                }
+            }
+            Unref(pFolder);
+            continue;
+        }
+        Watch(pFolder);
+        // A cache is known by its tag, which may come anywhere in its listing: that is read
+        // whole before anything of it counts, its own blocks included.
+        std::optional<CFolderReader::CWholeListing> listed;
+        if (ChecksCacheTag(pFolder)) {
+            listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle, BatchBuffer(0));
+            if (CFolderReader::HoldsCacheTag(m_listing, pFolder->m_nHandle, *listed)) {
+                LeaveOutCache(pFolder);
+                continue;
+            }
+        }
+        CEntryStat stat;  // a folder takes its own blocks on disk
+        if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
+            m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
+            if (pFolder->m_pKept != nullptr) {
+                pFolder->m_pKept->m_identity = stat.m_identity;
+                pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
+            }
+        }
+        if (listed) {
+            ReadListedFolder(pFolder, *listed, next);
+        } else {
+            ReadFolder(pFolder, next);
+        }
+    }
+}
+
+// The folder scanned, or a walk's root that has no parent in the kept tree, is read whatever
+// it holds: it was asked for.
+bool CFolderScanner::ChecksCacheTag(const CScanFolder* pFolder) const {
+    return m_pRules != nullptr && m_pRules->ExcludesCaches() &&
+           (pFolder->m_pParent != nullptr ||
+            (pFolder->m_pKept != nullptr && pFolder->m_pKept->m_pParent != nullptr));
+}
+
+// Its kept node keeps its identity and its watch, but nothing of what it holds, so that a move
+// of it is recognised and the tag's removal is heard.
+void CFolderScanner::LeaveOutCache(CScanFolder* pFolder) {
+    m_nExcluded.fetch_add(1, std::memory_order_relaxed);
+    if (CKeptFolder* pKept = pFolder->m_pKept) {
+        pKept->m_bCache = true;
+        CEntryStat stat;
+        if (m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+            pKept->m_identity = stat.m_identity;
+        }
+    }
+    if (pFolder->m_pParent != nullptr && pFolder->m_pParent->m_pTally == nullptr) {
+        std::lock_guard lock(m_goneMutex);  // a child of the folder scanned: its row says so
+        m_cacheRootChildren.push_back(pFolder->m_pTally->m_nChild);
+    }
+    m_open.Release(pFolder, true);
+    Unref(pFolder);
+}
+
+void CFolderScanner::ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next) {
+    char* pBatch = BatchBuffer(0);
+    char* pNextBatch = BatchBuffer(1);
+    const int nHandle = pFolder->m_nHandle;  // pinned for this reader
+    long nSize = m_listing.ReadEntries(nHandle, pBatch, kBatchBytes);
+    for (std::uint32_t nSequence = 0; nSize > 0 && !m_progress.IsAbortRequested(); ++nSequence) {
+        // Reading one batch ahead tells whether this one is the last.
+        const long nNextSize = m_listing.ReadEntries(nHandle, pNextBatch, kBatchBytes);
+        if (nNextSize > 0 && m_pool.IsHungry()) {
+            // A large folder: let an idle worker take this batch while this task reads on.
+            HandOffBatch(pFolder, std::make_shared<std::vector<char>>(pBatch, pBatch + nSize),
+                         nSequence);
+        } else {
+            SumBatch(pFolder, nHandle, pBatch, nSize, nSequence, &next);
+        }
+        std::swap(pBatch, pNextBatch);
+        nSize = nNextSize;
+    }
+    EndReading(pFolder, nSize);
+}
+
+// The same for a listing read whole beforehand.
+void CFolderScanner::ReadListedFolder(CScanFolder* pFolder, CFolderReader::CWholeListing& listed,
+                                      std::optional<CSubFolder>& next) {
+    std::vector<std::vector<char>>& batches = listed.m_batches;
+    for (std::uint32_t nSequence = 0; nSequence < batches.size() && !m_progress.IsAbortRequested();
+         ++nSequence) {
+        std::vector<char>& batch = batches[nSequence];
+        if (nSequence + 1 < batches.size() && m_pool.IsHungry()) {
+            HandOffBatch(pFolder, std::make_shared<std::vector<char>>(std::move(batch)), nSequence);
+        } else {
+            SumBatch(pFolder, pFolder->m_nHandle, batch.data(), static_cast<long>(batch.size()),
+                     nSequence, &next);
+        }
+    }
+    EndReading(pFolder, listed.m_nEnd);
+}
+
+void CFolderScanner::HandOffBatch(CScanFolder* pFolder, std::shared_ptr<std::vector<char>> pBatch,
+                                  std::uint32_t nSequence) {
+    pFolder->m_nRefs.fetch_add(1, std::memory_order_relaxed);
+    m_open.AddUsers(pFolder, 1);
+    m_pool.Submit([this, pFolder, pBatch = std::move(pBatch), nSequence] {
+        if (const int nBatchHandle = m_open.Pin(pFolder); nBatchHandle >= 0) {
+            SumBatch(pFolder, nBatchHandle, pBatch->data(), static_cast<long>(pBatch->size()),
+                     nSequence, nullptr);
+            m_open.Unpin(pFolder);
+        } else {
+            MissBatch(pFolder, -nBatchHandle);
+        }
+        m_open.Release(pFolder, false);
+        Unref(pFolder);
+    });
+}
+
+// nEnd is the last read's result: below 0 the listing broke off.
+void CFolderScanner::EndReading(CScanFolder* pFolder, long nEnd) {
+    if (nEnd < 0) {
+        MarkIncomplete(pFolder);
+    }
+    if (m_progress.IsAbortRequested() && pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bDirty = true;  // read only in part: read again on its next use
+    }
+    m_open.Release(pFolder, true);
+    Unref(pFolder);
+}
+
+// The rules as they bear on the open folder pFolder, or nothing without rules.
+std::optional<CFolderRules> CFolderScanner::RulesAt(const CScanFolder* pFolder, int nHandle) const {
+    if (m_pRules == nullptr) {
+        return std::nullopt;
+    }
+    return CFolderReader::RulesFor(m_listing, nHandle, *m_pRules,
+                                   [&] { return FolderPath(pFolder); });
+}
+
+// The absolute path of pFolder, from the names up to the folder that the scan began with.
+std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
+    std::vector<const std::string*> names;
+    for (; pFolder != nullptr; pFolder = pFolder->m_pParent) {
+        names.push_back(&pFolder->m_strName);
+    }
+    std::string strPath = CScanRules::AbsolutePath(*names.back(), m_strWorkingFolder);
+    names.pop_back();
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!strPath.ends_with('/')) {
+            strPath += '/';
+        }
+        strPath += **it;
+    }
+    return strPath;
+}
+
+void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
+                              std::uint32_t nSequence, std::optional<CSubFolder>* pNext) {
+    ByteCount nBytes = 0;
+    ByteCount nAllocated = 0;
+    std::uint64_t nFiles = 0;
+    CSubFolders folders;
+    CKeptFolder* pKept = pFolder->m_pKept;
+    CEntryRecords records;  // of the entries, when the folder is kept
+    if (pKept != nullptr) {
+        records.Reserve(static_cast<std::size_t>(nSize));  // records are smaller than dirents
+    }
+    const std::optional<CFolderRules> rules = RulesAt(pFolder, nHandle);
+    std::uint64_t nExcluded = 0;
+    CFolderReader::ForEachEntry(
+        m_listing, nHandle, pBuffer, nSize, rules ? &*rules : nullptr, [&](CListedEntry& entry) {
+            switch (entry.m_eOutcome) {
+                case CListedEntry::EOutcome::kGone:
+                    break;
+                case CListedEntry::EOutcome::kExcluded:
+                    ++nExcluded;
+                    if (pKept != nullptr && entry.m_bOtherDevice) {
+                        records.AddOtherDevice(entry.m_pszName);
+                    } else if (pKept != nullptr) {
+                        records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kUnstatable:
+                    MarkIncomplete(pFolder);
+                    ++nFiles;
+                    if (pKept != nullptr) {
+                        records.AddUnstatable(entry.m_pszName);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kFolder:
+                    AddSubFolder(pFolder, entry.m_pszName, folders);
+                    if (pKept != nullptr) {
+                        records.AddFolder(entry.m_pszName);
+                    }
+                    break;
+                case CListedEntry::EOutcome::kStated:
+                    if (entry.m_stat.m_nLinks > 1) {
+                        WatchLinkedFile(pFolder, nHandle, entry.m_pszName, entry.m_stat);
+                    }
+                    nBytes += entry.m_stat.m_nBytes;
+                    AddFile(pFolder, entry.m_stat, nAllocated);
+                    ++nFiles;
+                    if (pKept != nullptr) {
+                        records.AddStated(entry.m_pszName, entry.m_stat);
+                    }
+                    break;
+            }
+            return !m_progress.IsAbortRequested();
+        });
+    SpawnFolders(pFolder, folders, pNext);
+    pFolder->m_pTally->m_bytes.Add(nBytes);
+    pFolder->m_pTally->m_allocated.Add(nAllocated);
+    if (pKept != nullptr) {
+        pKept->m_ownBytes.Add(nBytes);
+        pKept->m_nOwnDiskBytes += SaturatedUInt64(nAllocated);
+        pKept->m_nOwnFiles += static_cast<std::uint32_t>(nFiles);
+        m_pKeptTree->AddEntries(pKept, nSequence, records);
+    }
+    m_progress.Add(nFiles, nBytes, nAllocated);
+    if (nExcluded != 0) {
+        m_nExcluded.fetch_add(nExcluded, std::memory_order_relaxed);
+    }
+}
+
+void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders) {
+    const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, pszName);
+    if (!IsExcluded(pMounts)) {
+        folders.push_back({pParent, pszName, pMounts, pParent->m_pTally});
+    }
+}
+
+// A file with more than one name takes its space once in the whole scan.
+void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated) {
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
+        }
+        if (pFolder->m_pKept != nullptr) {
+            ++pFolder->m_pKept->m_nOwnLinkedFiles;
+        }
+    } else {
+        nAllocated += stat.m_nAllocated;
+    }
+}
+
+// A file directly in the scanned folder, child number nChild.
+void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
+                                 std::size_t nChild, CEntryStat& stat) {
+    if (stat.m_nLinks > 1) {
+        WatchLinkedFile(pRoot, nHandle, entry.m_strName.c_str() + m_strPrefix.size(), stat);
+    }
+    entry.m_nBytes = stat.m_nBytes;
+    CKeptFolder* pKept = pRoot->m_pKept;
+    if (pKept != nullptr) {
+        pKept->m_ownBytes.Add(stat.m_nBytes);
+        ++pKept->m_nOwnFiles;
+    }
+    if (stat.m_nLinks > 1) {
+        if (m_bDiskUsage) {
+            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
+        }
+        if (pKept != nullptr) {
+            ++pKept->m_nOwnLinkedFiles;
+        }
+    } else {
+        entry.m_nDiskBytes = stat.m_nAllocated;
+        if (pKept != nullptr) {
+            pKept->m_nOwnDiskBytes += stat.m_nAllocated;
+        }
+    }
+}
+
+// Before the folder is read: a change from now on is an event, one before is in the listing.
+void CFolderScanner::Watch(CScanFolder* pFolder) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
+        m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    }
+}
+
+// A write through another of the file's names tells only that name's folder.
+void CFolderScanner::WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName,
+                                     CEntryStat& stat) {
+    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
+        m_pWatcher->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_pKept, stat);
+    }
+}
+
+// A batch whose folder could not be opened again: the folder is unreadable, unless the scan
+// was stopped, which leaves it only partly read.
+void CFolderScanner::MissBatch(CScanFolder* pFolder, int nError) {
+    if (nError != ECANCELED) {
+        MarkIncomplete(pFolder);
+    } else if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bDirty = true;
+    }
+}
+
+void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {
+    if (pFolder->m_bIncomplete.exchange(true)) {
+        return;
+    }
+    if (pFolder->m_pKept != nullptr) {
+        pFolder->m_pKept->m_bIncomplete = true;
+    }
+    if (pFolder->m_pTally != nullptr) {
+        CountUnreadable(pFolder->m_pTally);
+    } else {
+        m_bRootIncomplete = true;
+    }
+}
+
+void CFolderScanner::CountUnreadable(CScanTally* pTally) {
+    pTally->m_nUnreadable.fetch_add(1, std::memory_order_relaxed);
+}
+
+// A node goes once its tasks and sub-folders' nodes are gone, and may take its parent
+// with it, and so on up: a loop rather than recursion, as trees can be deep.
+void CFolderScanner::Unref(CScanFolder* pFolder) {
+    while (pFolder != nullptr && pFolder->m_nRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        CScanFolder* pParent = pFolder->m_pParent;
+        delete pFolder;
+        pFolder = pParent;
+    }
+}

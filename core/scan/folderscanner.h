@@ -1,0 +1,208 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/bytecount.h"
+#include "base/scanprogress.h"
+#include "follow/folderwatcher.h"
+#include "model/kepttree.h"
+#include "model/usageentrylist.h"
+#include "scan/folderlisting.h"
+#include "scan/folderreader.h"
+#include "scan/hardlinks.h"
+#include "scan/mounttree.h"
+#include "scan/openfolders.h"
+#include "scan/scanfolder.h"
+#include "scan/scanrules.h"
+#include "scan/taskpool.h"
+
+// Sums folder trees on a pool of worker threads. Every folder is a task; a folder with
+// many entries is split further into its getdents batches when workers are idle. A file
+// costs one statx and a folder one open, its reads and one close; a folder's own size
+// never counts, symbolic links are never followed, and kernel pseudo file systems and
+// bind-mount loops count 0; what the scan rules leave out is listed without figures and never
+// entered. Sums are exact (128 bits), so the figures do not depend on the
+// order in which the threads add them. A folder that cannot be read in full is counted as
+// unreadable (a shortage of descriptors is waited out, never counted); one that vanished
+// during the scan is not.
+class CFolderScanner {
+public:
+    // nThreads 0 picks DefaultThreadCount(). The listing must outlive the scanner.
+    explicit CFolderScanner(CFolderListing& listing, int nThreads = 0);
+    CFolderScanner(const CFolderScanner&) = delete;
+    CFolderScanner& operator=(const CFolderScanner&) = delete;
+    ~CFolderScanner();
+
+    // Appends one entry per child of strFolder to entries, in listing order, each with its
+    // full path, bytes, folder flag and unreadable count (shares are the caller's). Returns
+    // once every sum is complete, or soon after an abort request; false when strFolder
+    // cannot be opened (GetRootError tells why).
+    bool ScanChildren(const std::string& strFolder, CUsageEntryList& entries);
+    // The same, without waiting: the workers fill entries, which nobody else may touch
+    // until WaitFor has returned true.
+    bool BeginScanChildren(const std::string& strFolder, CUsageEntryList& entries);
+    // Waits up to timeout for the scan begun; true once it is complete (or stopped) and
+    // its entries hold their figures.
+    bool WaitFor(std::chrono::milliseconds timeout);
+    // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
+    ByteCount FolderBytes(const std::string& strFolder);
+    // A folder to walk in full into its node of the kept tree, emptied first: its path, the
+    // mount points below it (nodes of a tree that outlives the walk) and whether it lies on
+    // a file system whose changes inotify may miss.
+    struct CWalkRoot {
+        CKeptFolder* m_pFolder = nullptr;
+        std::string m_strPath;
+        const CMountTree::CNode* m_pMounts = nullptr;
+        bool m_bUnwatched = false;
+    };
+    // Walks every root in one job, without waiting (see WaitFor). Each root's totals are
+    // computed, its parents' are the caller's.
+    void BeginWalksInto(const std::vector<CWalkRoot>& roots);
+
+    // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
+    // whether its own listing broke off (its sub-folders' troubles are their entries').
+    int GetRootError() const { return m_nRootError; }
+    bool IsRootIncomplete() const { return m_bRootIncomplete.load(); }
+
+    // Whether scans work out the disk-usage figures too (the default): a folder's own
+    // blocks cost one more system call per folder.
+    void SetDiskUsageWanted(bool bWanted) { m_bDiskUsage = bWanted; }
+    // Scans keep every folder they walk in pTree (which must outlive the scanner), or,
+    // with nullptr, nothing.
+    void SetKeptTree(CKeptTree* pTree) { m_pKeptTree = pTree; }
+    // With a kept tree, every folder is watched through pWatcher (which must outlive the
+    // scanner) before it is read, and so is every file with several names.
+    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+    // Scans leave out what pRules say (which must outlive the scanner), or with nullptr
+    // nothing. The folder scanned itself is never left out, nor is a walk's root that has no
+    // parent in the kept tree.
+    void SetScanRules(const CScanRules* pRules) { m_pRules = pRules; }
+    // Of the last scan: the entries that the rules left out at any depth (see
+    // CScanResult::m_nExcludedItems).
+    std::uint64_t GetExcludedCount() const { return m_nExcluded.load(); }
+
+    // Runs task(0) to task(nTasks - 1) on the workers and waits for them all: work of the
+    // same kind as a scan's, outside one.
+    void RunOnWorkers(std::size_t nTasks, const std::function<void(std::size_t)>& task);
+
+    // Counts of the scan under way or last run, and its stop request.
+    CScanProgress& GetProgress() { return m_progress; }
+    int GetThreadCount() const { return m_pool.GetThreadCount(); }
+
+    // Threads wait on the disk with a cold cache, so more of them than cores pay off; under
+    // a limit on the address space, as many as it affords (see CAddressSpace).
+    static int DefaultThreadCount();
+
+private:
+    // A sub-folder found in a listing, to be entered.
+    struct CSubFolder {
+        CScanFolder* m_pParent;  // holds a reference and a use of it for this sub-folder
+        std::string m_strName;
+        const CMountTree::CNode* m_pMounts;
+        CScanTally* m_pTally;
+        CKeptFolder* m_pKept = nullptr;  // its node, when a tree is kept
+        bool m_bUnwatched = false;       // see CScanFolder
+    };
+    using CSubFolders = std::vector<CSubFolder>;
+
+    void Begin();
+    void EnterFolder(CSubFolder subFolder);
+    bool ChecksCacheTag(const CScanFolder* pFolder) const;
+    void LeaveOutCache(CScanFolder* pFolder);
+    void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
+    void ReadListedFolder(CScanFolder* pFolder, CFolderReader::CWholeListing& listed,
+                          std::optional<CSubFolder>& next);
+    void HandOffBatch(CScanFolder* pFolder, std::shared_ptr<std::vector<char>> pBatch,
+                      std::uint32_t nSequence);
+    void EndReading(CScanFolder* pFolder, long nEnd);
+    std::optional<CFolderRules> RulesAt(const CScanFolder* pFolder, int nHandle) const;
+    std::string FolderPath(const CScanFolder* pFolder) const;
+    void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
+                  std::uint32_t nSequence, std::optional<CSubFolder>* pNext);
+    void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
+    void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
+    // A child of the scanned folder: its entry, its place in the listing, and how its stat
+    // went (written by the worker that takes it; a file not taken yet has no figures).
+    // What a kept scanned folder's record of a file needs from its stat.
+    struct CRootRecord {
+        CEntryStat m_stat;
+        CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
+        bool m_bOtherDevice = false;
+    };
+    // A file of the scanned folder waiting for its stat.
+    struct CRootFile {
+        CUsageEntry* m_pEntry = nullptr;
+        std::size_t m_nChild = 0;
+        CRootRecord* m_pRecord = nullptr;  // only while the scanned folder is kept
+    };
+    using CRootFiles = std::vector<CRootFile>;
+    void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
+    struct CRootFileSums {
+        ByteCount m_nBytes = 0;
+        ByteCount m_nAllocated = 0;
+    };
+    void TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file, CListedEntry& listed,
+                      CRootFileSums& sums);
+    const char* RootChildName(const CUsageEntry& entry) const;
+    void AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed);
+    void KeepRootEntries();
+    void MarkCacheChildren();
+    void DropGoneChildren();
+    void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
+    void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
+                     CEntryStat& stat);
+    void MissBatch(CScanFolder* pFolder, int nError);
+    void MarkIncomplete(CScanFolder* pFolder);
+    void AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated);
+    void Watch(CScanFolder* pFolder);
+    void WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName, CEntryStat& stat);
+    void CountUnreadable(CScanTally* pTally);
+    void Unref(CScanFolder* pFolder);
+    void CollectTallies();
+
+    CFolderListing& m_listing;
+    CScanProgress m_progress;
+    COpenFolders m_open;
+    std::unique_ptr<CMountTree> m_pMounts;  // of the scan under way
+    std::string m_strPrefix;                // its folder and "/"
+    // One per folder child of the scanned folder, with the entry it is collected into.
+    struct CChildTally {
+        CUsageEntry* m_pEntry = nullptr;
+        CScanTally m_tally;
+    };
+    std::deque<CChildTally> m_tallies;
+    std::vector<CUsageEntry*> m_rootChildren;  // in listing order
+    // One for each of them when the scanned folder is kept (the report, which keeps nothing,
+    // lists a folder of 100,000 files without them); stable for the workers.
+    std::deque<CRootRecord> m_rootRecords;
+    // Files among them gone between their listing and their stat, or become folders: no rows.
+    std::vector<std::size_t> m_goneRootChildren;  // guarded by m_goneMutex
+    // Folders among them left out as caches once they were opened.
+    std::vector<std::size_t> m_cacheRootChildren;  // guarded by m_goneMutex
+    std::mutex m_goneMutex;
+    CUsageEntryList* m_pEntries = nullptr;  // where their entries are
+    CKeptFolder* m_pRootKept = nullptr;     // the scanned folder's node, when it is kept
+    CScanTally m_walkTally;                 // where a walk into a kept node adds
+    CHardLinks m_hardLinks;
+    int m_nRootError = 0;
+    std::atomic<bool> m_bRootIncomplete{false};
+    bool m_bCollected = true;
+    bool m_bDiskUsage = true;
+    CKeptTree* m_pKeptTree = nullptr;
+    std::vector<CKeptFolder*> m_walkedKept;  // the kept nodes the walk under way fills
+    CFolderWatcher* m_pWatcher = nullptr;
+    const CScanRules* m_pRules = nullptr;
+    std::string m_strWorkingFolder;  // of the thread that began the scan, for relative paths
+    std::atomic<std::uint64_t> m_nExcluded{0};
+    CTaskPool m_pool;  // last: its workers stop before the members they use are gone
+};

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/bytesum.h"
+#include "model/keptfolder.h"
+#include "scan/folderlisting.h"
+#include "scan/mounttree.h"
+
+// Where the bytes of one child of the scanned folder are added while the workers walk it,
+// by both measures, and how many folders below it could not be read.
+struct CScanTally {
+    std::size_t m_nChild = 0;  // its place in the listing
+    CByteSum m_bytes;
+    CByteSum m_allocated;  // but for files with more than one name (see CHardLinks)
+    std::atomic<std::uint64_t> m_nUnreadable{0};
+};
+
+// One folder of a scan under way. It lives while its own tasks or any of its sub-folders
+// do (m_nRefs), so that a descendant can always reopen the way down to itself; its handle
+// is open only while some task needs it (see COpenFolders).
+struct CScanFolder {
+    CScanFolder(CScanFolder* pParent, std::string strName, const CMountTree::CNode* pMounts,
+                CScanTally* pTally, CKeptFolder* pKept, bool bUnwatched)
+        : m_pParent(pParent),
+          m_strName(std::move(strName)),
+          m_pMounts(pMounts),
+          m_pTally(pTally),
+          m_pKept(pKept),
+          m_bUnwatched(bUnwatched) {}
+
+    CScanFolder* const m_pParent;  // nullptr for the scanned folder itself
+    const std::string m_strName;   // within the parent; the full path for the scanned folder
+    const CMountTree::CNode* const m_pMounts;  // nullptr: no mount point below
+    CScanTally* const m_pTally;   // nullptr for the scanned folder, whose children count apart
+    CKeptFolder* const m_pKept;   // its node in the kept tree, or nullptr when none is kept
+    const bool m_bUnwatched;      // on a file system whose changes inotify may miss
+    std::atomic<int> m_nRefs{1};  // its reader, its batches and its sub-folders' nodes
+    std::atomic<bool> m_bIncomplete{false};  // counted once as unreadable
+
+    // The rest belongs to COpenFolders and is guarded by its lock.
+    int m_nHandle = -1;
+    int m_nUsers = 0;  // tasks that will use the handle: reader, batches, children to open
+    int m_nPins = 0;   // of them, those that may be in a system call on it now
+    CFolderIdentity m_identity;  // taken when the handle was closed early, checked on reopen
+    CScanFolder* m_pPrevIdle = nullptr;  // list of open handles that nobody pins
+    CScanFolder* m_pNextIdle = nullptr;
+    bool m_bIdle = false;
+};

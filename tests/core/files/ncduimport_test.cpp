@@ -1,0 +1,439 @@
+// SPDX-License-Identifier: MIT
+#include "files/ncduimport.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/support/keptbuilder.h"
+#include "files/ncduexport.h"
+
+namespace {
+
+std::optional<CNcduImport::CExport> Import(const std::string& strJson, std::string& strError,
+                                           const CNcduImport::CLimits& limits = {}) {
+    std::istringstream in(strJson);
+    return CNcduImport::Read(in, limits, strError);
+}
+
+const CUsageEntry& Child(const CScanResult& result, int nIndex) {
+    POSITION pos = result.m_entries.GetHeadPosition();
+    for (int i = 0; i < nIndex; ++i) {
+        result.m_entries.GetNext(pos);
+    }
+    return result.m_entries.GetAt(pos);
+}
+
+}  // namespace
+
+// What a scan would give: files' apparent sizes at every name, space on disk with an inode
+// of several names once (in the first child holding it), folders' own blocks on disk but
+// not in apparent sizes, excluded items as nothing, unread folders counted.
+TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
+    const std::string strJson = R"([1,2,{"progname":"ncdu","progver":"1.18","timestamp":77},
+[{"name":"/srv/data","asize":4096,"dsize":4096,"dev":5},
+{"name":"file","asize":100,"dsize":4096},
+[{"name":"sub","asize":4096,"dsize":4096,"read_error":true},
+ {"name":"linked","asize":50,"dsize":8192,"ino":9,"hlnkc":true,"nlink":2},
+ [{"name":"deeper","dsize":4096},{"name":"x","asize":1,"dsize":4096,"mtime":5,"extra":[1,{"a":2}]}]],
+[{"name":"other","dsize":4096},
+ {"name":"linked-too","asize":50,"dsize":8192,"ino":9,"hlnkc":true,"nlink":2},
+ {"name":"skipped","asize":999,"dsize":999,"excluded":"pattern"}]]])";
+    std::string strError;
+    const auto exported = Import(strJson, strError);
+    ASSERT_TRUE(exported) << strError;
+    const CScanResult result = exported->ListFolder();
+    EXPECT_EQ(result.m_strFolder, "/srv/data");
+    EXPECT_EQ(exported->m_strProgram, "ncdu 1.18");
+    EXPECT_EQ(exported->m_nTimestamp, 77);
+    EXPECT_EQ(exported->m_nItems, 8u);
+    ASSERT_EQ(result.m_entries.GetCount(), 3);
+    const struct {
+        const char* m_pszName;
+        bool m_bFolder;
+        ByteCount m_nBytes;
+        ByteCount m_nDiskBytes;
+        std::uint64_t m_nUnreadable;
+    } expected[] = {
+        {"/srv/data/file", false, 100, 4096, 0},
+        {"/srv/data/sub", true, 51, 4096 + 8192 + 4096 + 4096, 1},
+        {"/srv/data/other", true, 50, 4096, 0},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const CUsageEntry& child = Child(result, i);
+        EXPECT_EQ(child.m_strName, expected[i].m_pszName);
+        EXPECT_EQ(child.m_bFolder != 0, expected[i].m_bFolder) << i;
+        EXPECT_EQ(child.m_nBytes, expected[i].m_nBytes) << i;
+        EXPECT_EQ(child.m_nDiskBytes, expected[i].m_nDiskBytes) << i;
+        EXPECT_EQ(child.m_nUnreadable, expected[i].m_nUnreadable) << i;
+    }
+    EXPECT_EQ(result.m_nTotalBytes, ByteCount{201});
+    EXPECT_EQ(result.m_nUnreadableFolders, 1u);
+    // Every entry is kept, down to the deepest, with its time; the excluded one is named so.
+    EXPECT_FALSE(exported->m_folderIdentity);  // a device without an inode says nothing
+    const CKeptFolder* pDeeper = exported->m_pTree->Find("/srv/data/sub/deeper");
+    ASSERT_NE(pDeeper, nullptr);
+    std::vector<CKeptEntry> entries;
+    CKeptTree::ForEachEntry(*pDeeper, [&](const CKeptEntry& entry) { entries.push_back(entry); });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].m_name, "x");
+    EXPECT_EQ(entries[0].m_nModified, 5);
+    EXPECT_EQ(exported->m_pTree->Find("/srv/data/other/skipped"), nullptr);
+    bool bExcludedNamed = false;
+    CKeptTree::ForEachEntry(*exported->m_pTree->Find("/srv/data/other"),
+                            [&](const CKeptEntry& entry) {
+                                bExcludedNamed |= entry.m_name == "skipped" && entry.m_bExcluded;
+                            });
+    EXPECT_TRUE(bExcludedNamed);
+}
+
+// Brask's own export, read back, gives the figures of the tree it was written from; names
+// keep their bytes, valid UTF-8 or not.
+TEST(NcduImportTest, AnExportReadsBackToItsTree) {
+    CKeptBuilder builder;
+    builder.File(builder.Root(), "bad\xff\"name\n", 10, 4096);
+    CKeptFolder* pSub = builder.Folder(builder.Root(), "sub");
+    builder.File(pSub, "a", 5, 8192, 2, 77);
+    builder.File(pSub, "b", 5, 8192, 2, 77);
+    const CKeptFolder& root = builder.Finish();
+    std::ostringstream out;
+    builder.Root()->m_identity = {3, 4};
+    CNcduExport::Write(root, "/shown", {1, "srv1"}, out);
+    std::string strError;
+    const auto exported = Import(out.str(), strError);
+    ASSERT_TRUE(exported) << strError;
+    EXPECT_EQ(exported->m_strHost, "srv1");
+    EXPECT_EQ(exported->m_folderIdentity, (CFolderIdentity{3, 4}));
+    const CScanResult result = exported->ListFolder();
+    ASSERT_EQ(result.m_entries.GetCount(), 2);
+    EXPECT_EQ(Child(result, 0).m_strName, "/shown/bad\xff\"name\n");
+    EXPECT_EQ(Child(result, 1).m_nBytes, ByteCount{10});
+    EXPECT_EQ(Child(result, 1).m_nDiskBytes, ByteCount{8192});
+    EXPECT_EQ(result.m_nTotalBytes, root.m_bytes.Get());
+}
+
+// An export is told from a result file by how it begins, and the stream is left at its start
+// for the reader.
+TEST(NcduImportTest, ExportsAreToldFromResultFiles) {
+    const struct {
+        std::string m_strStart;
+        bool m_bExport;
+    } cases[] = {
+        {R"([1,2,{"progname":"ncdu"},)", true},
+        {" [\n 1 , 0,{}]", true},
+        {std::string("\x1f\x8b\x08\x00", 4), true},
+        {std::string("\x02\x00\x00\x00\x04/tmp", 9), false},  // a result file of two entries
+        {std::string("[\x00\x00\x00\x04/tmp", 9), false},     // one of 91 entries
+        {"[2,0,{}]", false},
+        {"{}", false},
+        {"", false},
+    };
+    for (const auto& test : cases) {
+        std::istringstream in(test.m_strStart);
+        EXPECT_EQ(CNcduImport::LooksLikeExport(in), test.m_bExport) << test.m_strStart;
+        EXPECT_EQ(in.tellg(), 0) << test.m_strStart;
+    }
+}
+
+// Each malformed input gives a message that says what is wrong, and no figures.
+TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
+    const std::string kHead = R"([1,2,{},)";
+    const struct {
+        const char* m_pszCase;
+        std::string m_strJson;
+        const char* m_pszMessage;
+    } cases[] = {
+        {"empty", "", "empty"},
+        {"truncated", kHead + R"([{"name":"/a"},{"name":"f","asize":1})", "cut short"},
+        {"wrong major version", R"([2,0,{},[{"name":"/a"}]])", "format version 2"},
+        {"not an array", R"({"name":"/a"})", "an object where none belongs"},
+        {"a folder without info", kHead + R"([[{"name":"x"}]]])", "without its info object"},
+        {"a relative folder", kHead + R"([{"name":"a"}]])", "not an absolute path"},
+        {"a name with a slash", kHead + R"([{"name":"/a"},{"name":"b/c"}]])", "'/'"},
+        {"an item without a name", kHead + R"([{"name":"/a"},{"asize":1}]])", "without a name"},
+        {"a number past 2^64",
+         kHead + R"([{"name":"/a"},{"name":"f","asize":18446744073709551616}]])",
+         "'asize' is not a whole number"},
+        {"a negative size", kHead + R"([{"name":"/a"},{"name":"f","asize":-1}]])",
+         "'asize' is not a whole number"},
+        {"a fraction", kHead + R"([{"name":"/a"},{"name":"f","dsize":1.5}]])",
+         "'dsize' is not a whole number"},
+        {"a bad escape", kHead + R"([{"name":"/a"},{"name":"\x"}]])", "escape"},
+        {"a lone surrogate", kHead + R"([{"name":"/a"},{"name":"\ud800"}]])", "surrogate"},
+        {"a NUL in a name", kHead + R"([{"name":"/a"},{"name":"a\u0000b"}]])", "NUL"},
+        {"something after the end", kHead + R"([{"name":"/a"}]] [])", "root must not be followed"},
+        {"a second root", kHead + R"([{"name":"/a"}],[{"name":"/b"}]])", "an array where none"},
+        {"a 100 MB name",
+         kHead + R"([{"name":"/a"},{"name":")" + std::string(100'000'000, 'n') + R"("}]])",
+         "a name longer than 255 bytes"},
+        {"a name no file system holds",
+         kHead + R"([{"name":"/a"},{"name":")" + std::string(256, 'n') + R"("}]])",
+         "a name longer than 255 bytes"},
+        {"a path past its limit", kHead + R"([{"name":"/)" + std::string(70'000, 'p') + R"("}]])",
+         "a path longer than 65536 bytes"},
+        {"a path past the limit on strings",
+         kHead + R"([{"name":"/)" + std::string(2'000'000, 'p') + R"("}]])",
+         "a path longer than 65536 bytes"},
+        // Strings and numbers that are passed over are not gathered without end either.
+        {"a long string passed over",
+         kHead + R"([{"name":"/a","x":")" + std::string(2'000'000, 's') + R"("}]])",
+         "a string longer than 1048576 bytes"},
+        {"a long key", kHead + R"([{"name":"/a",")" + std::string(2'000'000, 'k') + R"(":1}]])",
+         "a string longer than 1048576 bytes"},
+        {"a long number passed over",
+         kHead + R"([{"name":"/a","x":0.)" + std::string(2'000'000, '7') + R"(}]])",
+         "a number longer than 1048576 bytes"},
+        {"a name that is a step up", kHead + R"([{"name":"/a"},[{"name":".."}]]])",
+         "an item named '..'"},
+        // One name twice in a folder, of any kinds, even where the folder is passed over.
+        {"two folders of one name",
+         kHead + R"([{"name":"/a"},[{"name":"s"},{"name":"f","asize":100}],[{"name":"s"}]]])",
+         "two items named 's' in one folder"},
+        {"a file and a folder of one name",
+         kHead + R"([{"name":"/a"},{"name":"s"},[{"name":"s"}]]])",
+         "two items named 's' in one folder"},
+        {"two files of one name, one excluded",
+         kHead + R"([{"name":"/a"},{"name":"f"},{"name":"f","excluded":"pattern"}]])",
+         "two items named 'f' in one folder"},
+        {"two names in an excluded folder",
+         kHead +
+             R"([{"name":"/a"},[{"name":"x","excluded":"otherfs"},{"name":"f"},{"name":"f"}]]])",
+         "two items named 'f' in one folder"},
+        // Whole numbers and names of another kind than the key takes.
+        {"a size of true", kHead + R"([{"name":"/a"},{"name":"f","asize":true}]])",
+         "'asize' is not a whole number"},
+        {"a size of null", kHead + R"([{"name":"/a"},{"name":"f","dsize":null}]])",
+         "'dsize' is not a whole number"},
+        {"a link count of false", kHead + R"([{"name":"/a"},{"name":"f","nlink":false}]])",
+         "'nlink' is not a whole number"},
+        {"an inode that is an object", kHead + R"([{"name":"/a"},{"name":"f","ino":{"n":1}}]])",
+         "'ino' is not a whole number"},
+        {"a size that is an array", kHead + R"([{"name":"/a","asize":[1]}]])",
+         "'asize' is not a whole number"},
+        {"a name of null", kHead + R"([{"name":"/a"},{"name":null}]])",
+         "a name that is not a string"},
+        {"a name that is an object", kHead + R"([{"name":"/a"},{"name":{"s":"f"}}]])",
+         "a name that is not a string"},
+        // Surrogate escapes alone, of either half, wherever the string is.
+        {"a lone low surrogate", kHead + R"([{"name":"/a"},{"name":"\udc00"}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate after a pair",
+         kHead + R"([{"name":"/a"},{"name":"\ud83d\ude00\ude00"}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate in a key passed over", kHead + R"([{"name":"/a","x\uDFFF":1}]])",
+         "a low surrogate escape without its high half"},
+        {"a low surrogate in a value passed over", R"([1,2,{"extra":["\udc00"]},[{"name":"/a"}]])",
+         "a low surrogate escape without its high half"},
+        {"a high surrogate before another escape",
+         kHead + R"([{"name":"/a"},{"name":"\ud800\u0041"}]])",
+         "a high surrogate escape without its low half"},
+        // A folder's path that leaves or repeats its place.
+        {"a path that steps up", kHead + R"([{"name":"/srv/../etc"}]])",
+         "the folder's path has a '..' in it"},
+        {"a path that ends stepping up", kHead + R"([{"name":"/srv/.."}]])",
+         "the folder's path has a '..' in it"},
+        {"a path that stays", kHead + R"([{"name":"/./srv"}]])",
+         "the folder's path has a '.' in it"},
+        {"a path that stays at its end", kHead + R"([{"name":"/srv/./"}]])",
+         "the folder's path has a '.' in it"},
+        {"the root's parent", kHead + R"([{"name":"/.."}]])", "the folder's path has a '..' in it"},
+    };
+    for (const auto& test : cases) {
+        std::string strError;
+        EXPECT_FALSE(Import(test.m_strJson, strError)) << test.m_pszCase;
+        EXPECT_NE(strError.find(test.m_pszMessage), std::string::npos)
+            << test.m_pszCase << ": " << strError;
+    }
+}
+
+// The limits hold: nesting, and the length of the whole.
+TEST(NcduImportTest, TheLimitsAreSaid) {
+    CNcduImport::CLimits limits;
+    limits.m_nMaxDepth = 50;
+    std::string strDeep = R"([1,2,{},[{"name":"/a"})";
+    for (int i = 0; i < 60; ++i) {
+        strDeep += R"(,[{"name":"d"})";
+    }
+    strDeep += std::string(61, ']') + "]";
+    std::string strError;
+    EXPECT_FALSE(Import(strDeep, strError, limits));
+    EXPECT_NE(strError.find("nested deeper than 50"), std::string::npos) << strError;
+    limits.m_nMaxDepth = 100;
+    EXPECT_TRUE(Import(strDeep, strError, limits)) << strError;
+    limits.m_nMaxBytes = 100;
+    EXPECT_FALSE(Import(strDeep, strError, limits));
+    EXPECT_NE(strError.find("larger than 100 bytes"), std::string::npos) << strError;
+}
+
+// Each string and number may have as many bytes of text as the limit says, escapes and
+// quotes in a string counted as they are written, and not one more.
+TEST(NcduImportTest, TheLimitOnStringsAndNumbersIsExact) {
+    CNcduImport::CLimits limits;
+    limits.m_nMaxToken = 8;
+    const struct {
+        std::string m_strAtLimit;
+        std::string m_strPast;
+        const char* m_pszMessage;
+    } cases[] = {
+        {R"("12345678")", R"("123456789")", "a string longer than 8 bytes"},
+        {R"("\"\\\n\"")", R"("\"\\\n\"x")", "a string longer than 8 bytes"},
+        {"12345678", "123456789", "a number longer than 8 bytes"},
+        {"-1.5e+10", "-1.5e+100", "a number longer than 8 bytes"},
+    };
+    for (const auto& test : cases) {
+        const std::string strBefore = R"([1,2,{},[{"name":"/a","x":)";
+        std::string strError;
+        EXPECT_TRUE(Import(strBefore + test.m_strAtLimit + "}]]", strError, limits))
+            << test.m_strAtLimit << ": " << strError;
+        EXPECT_FALSE(Import(strBefore + test.m_strPast + "}]]", strError, limits));
+        EXPECT_NE(strError.find(test.m_pszMessage), std::string::npos)
+            << test.m_strPast << ": " << strError;
+    }
+}
+
+// Values that are passed over count to the nesting as folders do: each below as many folders
+// as it is deep reaches the limit exactly, and one level more is refused, whatever kind its
+// levels are and wherever it stands.
+TEST(NcduImportTest, ValuesPassedOverCountToTheNesting) {
+    CNcduImport::CLimits limits;
+    limits.m_nMaxDepth = 50;
+    const auto nested = [](const std::string& strOpen, const std::string& strClose, int nLevels) {
+        std::string strValue;
+        for (int i = 0; i < nLevels; ++i) {
+            strValue += strOpen;
+        }
+        strValue += "1";
+        for (int i = 0; i < nLevels; ++i) {
+            strValue += strClose;
+        }
+        return strValue;
+    };
+    const struct {
+        const char* m_pszCase;
+        std::string m_strBefore;  // then a value as deep as the limit leaves, or one more
+        std::string m_strAfter;
+        int m_nFolders;  // that the value stands in
+        std::string m_strOpen = "[";
+        std::string m_strClose = "]";
+    } cases[] = {
+        {"in the metadata", R"([1,2,{"x":)", R"(},[{"name":"/a"}]])", 0},
+        {"in the folder's info", R"([1,2,{},[{"name":"/a","x":)", R"(}]])", 1},
+        {"in a file's info", R"([1,2,{},[{"name":"/a"},{"name":"f","x":)", R"(}]])", 1},
+        {"below a sub-folder", R"([1,2,{},[{"name":"/a"},[{"name":"s","x":)", R"(}]]])", 2},
+        {"below an excluded folder",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s","excluded":"pattern"},{"name":"f","x":)", R"(}]]])",
+         2},
+        {"of objects", R"([1,2,{},[{"name":"/a","x":)", R"(}]])", 1, R"({"k":)", "}"},
+    };
+    for (const auto& test : cases) {
+        const int nFree = static_cast<int>(limits.m_nMaxDepth) - test.m_nFolders;
+        std::string strError;
+        EXPECT_TRUE(Import(
+            test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree) + test.m_strAfter,
+            strError, limits))
+            << test.m_pszCase << ": " << strError;
+        EXPECT_FALSE(Import(
+            test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree + 1) + test.m_strAfter,
+            strError, limits))
+            << test.m_pszCase;
+        EXPECT_NE(strError.find("values nested deeper than 50"), std::string::npos)
+            << test.m_pszCase << ": " << strError;
+    }
+}
+
+// A bomb of brackets in a value that is passed over, under the default limits, stops at the
+// limit: it is refused, not read to its end.
+TEST(NcduImportTest, ABracketBombIsRefused) {
+    const std::string strBomb =
+        R"([1,2,{},[{"name":"/a","x":)" + std::string(4'000'000, '[');  // never closed
+    std::string strError;
+    EXPECT_FALSE(Import(strBomb, strError));
+    EXPECT_NE(strError.find("values nested deeper than 100000"), std::string::npos) << strError;
+    EXPECT_NE(strError.find("(at byte 100"), std::string::npos) << strError;
+}
+
+// What is next to a refused case reads: names that only begin with dots, a pair of
+// surrogates, a surrogate's bytes as they are, one name in two folders, and a name that is
+// also its folder's.
+TEST(NcduImportTest, NearMissesOfTheRefusalsRead) {
+    const struct {
+        const char* m_pszCase;
+        std::string m_strJson;
+        const char* m_pszPath;  // that must be found in the tree
+    } cases[] = {
+        {"dots that are names", R"([1,2,{},[{"name":"/srv/..a/.b/..."}]])", "/srv/..a/.b/..."},
+        {"a surrogate pair", R"([1,2,{},[{"name":"/a"},[{"name":"\ud83d\ude00"}]]])",
+         "/a/\xF0\x9F\x98\x80"},
+        // A name's bytes are its own, even those that would encode a surrogate.
+        {"a lone surrogate's bytes unescaped",
+         R"([1,2,{},[{"name":"/a"},[{"name":")"
+         "\xED\xB0\x80"
+         R"("}]]])",
+         "/a/\xED\xB0\x80"},
+        {"one name in two folders",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s"},{"name":"f"}],[{"name":"t"},[{"name":"f"}]]]])",
+         "/a/t/f"},
+        {"a folder holding its own name",
+         R"([1,2,{},[{"name":"/a"},[{"name":"s"},[{"name":"s"}]]]])", "/a/s/s"},
+        {"a root ending in slashes", R"([1,2,{},[{"name":"/srv//"}]])", "/srv"},
+    };
+    for (const auto& test : cases) {
+        std::string strError;
+        const auto exported = Import(test.m_strJson, strError);
+        ASSERT_TRUE(exported) << test.m_pszCase << ": " << strError;
+        EXPECT_NE(exported->m_pTree->Find(test.m_pszPath), nullptr) << test.m_pszCase;
+    }
+}
+
+// Two sub-folders of one name used to be folded into one, so that the total was of neither
+// the file nor the rows; no figures at all come from such a file now.
+TEST(NcduImportTest, ARefusedExportGivesNoFigures) {
+    const std::string strJson = R"([1,2,{},[{"name":"/a"},
+[{"name":"s"},{"name":"f","asize":100}],
+[{"name":"s"},{"name":"g","asize":6}]]])";
+    std::string strError;
+    const auto exported = Import(strJson, strError);
+    EXPECT_FALSE(exported);
+    EXPECT_NE(strError.find("two items named 's' in one folder (at byte"), std::string::npos)
+        << strError;
+}
+
+// Each folder's names are compared among themselves only, wherever its sub-folders fall
+// between them, and in a folder of many a repeat is found however far apart the two are.
+TEST(NcduImportTest, NamesAreComparedWithinTheirFolder) {
+    std::string strMany;
+    for (int i = 0; i < 10'000; ++i) {
+        strMany += R"(,{"name":"f)" + std::to_string(i) + R"("})";
+    }
+    const std::string kHead = R"([1,2,{},[{"name":"/a"})";
+    const struct {
+        const char* m_pszCase;
+        std::string m_strItems;     // of the folder /a
+        const char* m_pszRepeated;  // or nullptr where the export reads
+    } cases[] = {
+        {"many names", strMany, nullptr},
+        {"many names and one again", strMany + R"(,{"name":"f17"})", "f17"},
+        {"a name in the folder and in its sub-folder",
+         R"(,{"name":"x"},[{"name":"s"},{"name":"x"}],{"name":"y"})", nullptr},
+        {"a name before and after a sub-folder",
+         R"(,{"name":"x"},[{"name":"s"},{"name":"y"}],{"name":"x"})", "x"},
+        {"a name before and after a sub-folder of many",
+         R"(,{"name":"x"},[{"name":"s"})" + strMany + R"(],{"name":"x"})", "x"},
+        {"the sub-folders' names again after them",
+         R"(,[{"name":"s"},{"name":"s1"}],[{"name":"t"},{"name":"s1"}],{"name":"t"})", "t"},
+    };
+    for (const auto& test : cases) {
+        std::string strError;
+        const auto exported = Import(kHead + test.m_strItems + "]]", strError);
+        if (test.m_pszRepeated == nullptr) {
+            EXPECT_TRUE(exported) << test.m_pszCase << ": " << strError;
+            continue;
+        }
+        EXPECT_FALSE(exported) << test.m_pszCase;
+        EXPECT_NE(strError.find("two items named '" + std::string(test.m_pszRepeated) + "'"),
+                  std::string::npos)
+            << test.m_pszCase << ": " << strError;
+    }
+}
