@@ -17,7 +17,9 @@ class CItemCommands;
 class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
-// Every update rescans the folder and rebuilds every row.
+// An update has the document bring its rows up to date (what the kept tree shows changed
+// is read again, the rest is taken as kept) and rebuilds every row, keeping the sort, the
+// selection and the scroll position when the folder stays the same.
 class CBraskView : public CListViewEx {
 public:
     CBraskView();
