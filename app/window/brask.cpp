@@ -45,11 +45,10 @@ CBraskApp::CBraskApp() {
 bool CBraskApp::InitInstance() {
     // The desktop matches the window to its entry, and so to its name and icon, by this.
     QGuiApplication::setDesktopFileName(QStringLiteral(BRASK_APP_ID));
-    // Beside the installed program, or in the source tree of a build that is not installed.
+    // Beside the program's folder, where the package puts it and the build tree links it.
     SetHelpFileCandidates(
         {QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/brask/help/index.html")
-             .toStdString(),
-         BRASK_SOURCE_HELP});
+             .toStdString()});
     // The window speaks Japanese whatever the locale; so do Qt's own buttons and dialogs.
     LoadQtTranslations(QLocale(QLocale::Japanese));
     SetRegistryKey(QStringLiteral(BRASK_COMPANY));

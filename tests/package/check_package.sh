@@ -3,7 +3,7 @@
 # Checks the .deb that `cpack -G DEB` made in BUILD_DIR: exactly the expected files, the
 # control fields, lintian without errors or warnings, a valid desktop entry and AppStream
 # metadata under one id, a manual page that man formats without warnings, icons of their
-# stated sizes, a program that runs.
+# stated sizes, binaries that name no folder of the build machine, a program that runs.
 set -euo pipefail
 
 fail() {
@@ -86,6 +86,14 @@ for size in 16 32 48 256; do
 done
 file -b "$root/usr/share/icons/hicolor/scalable/apps/brask.svg" | grep -q "^SVG " ||
     fail "scalable/apps/brask.svg is not an SVG image"
+# What the package installs is the same whichever folder it was built in: no path of this
+# checkout or of its build tree is compiled into the program or the window's module.
+build_path=$(cd "$build" && pwd)
+for binary in usr/bin/brask "$module_dir/brask-window.so"; do
+    for tree in "$source_dir" "$build_path"; do
+        ! grep -qaF "$tree" "$root/$binary" || fail "$binary holds the build machine's path $tree"
+    done
+done
 # The stripped program from the package still starts; --version needs no display.
 packed=$("$root/usr/bin/brask" --version) || fail "the packed brask --version failed"
 [ "$packed" = "brask $version" ] || fail "the packed brask --version printed '$packed'"
