@@ -10,7 +10,6 @@
 #include <utility>
 
 #include <QElapsedTimer>
-#include <QSettings>
 
 #include "dialogs/scanrulesdialog.h"
 #include "document/diskfollower.h"
@@ -22,9 +21,9 @@
 #include "fw/resstring.h"
 #include "fw/startresources.h"
 #include "fw/view.h"
-#include "fw/winapp.h"
 #include "model/kepttree.h"
 #include "res/menus.h"
+#include "settings/brasksettings.h"
 #include "settings/scanrulessettings.h"
 
 namespace {
@@ -49,10 +48,11 @@ UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
 
 // The window keeps what it scanned and follows the disk's changes, so that going into a
 // folder, Up and reopening give the figures of a full walk without walking again.
-CBraskDoc::CBraskDoc() {
+CBraskDoc::CBraskDoc(CBraskSettings& settings) : m_settings(settings) {
     // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
     m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
-    m_usage.KeepScannedTree(WatchBudgetSetting());
+    // Unless the user set a budget, a share of the watches the user's other programs leave.
+    m_usage.KeepScannedTree(m_settings.GetWatchBudget());
     ApplyScanRules();
     OnCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
     OnCommand(ID_VIEW_SCAN_RULES, [this] { OnViewScanRules(); });
@@ -83,11 +83,7 @@ void CBraskDoc::OnFileExport() {
 }
 
 void CBraskDoc::OnViewScanRules() {
-    if (AfxGetApp() == nullptr) {
-        return;
-    }
-    QSettings& settings = AfxGetApp()->GetSettings();
-    const CScanRulesSettings before = CScanRulesSettings::Load(settings);
+    const CScanRulesSettings before = m_settings.GetScanRules();
     CScanRulesDialog dialog(before, GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr);
     if (CDialogService::Get().RunModal(dialog) != QDialog::Accepted) {
         return;
@@ -96,7 +92,7 @@ void CBraskDoc::OnViewScanRules() {
     if (chosen == before) {
         return;
     }
-    chosen.Save(settings);
+    m_settings.SetScanRules(chosen);
     ApplyScanRules();
     if (!m_strFolder.empty()) {
         UpdateAllViews(nullptr, kHintRescan);
@@ -104,10 +100,7 @@ void CBraskDoc::OnViewScanRules() {
 }
 
 void CBraskDoc::ApplyScanRules() {
-    if (AfxGetApp() == nullptr) {
-        return;
-    }
-    const CScanRulesSettings settings = CScanRulesSettings::Load(AfxGetApp()->GetSettings());
+    const CScanRulesSettings settings = m_settings.GetScanRules();
     std::string strError;
     const CScanRules rules = settings.MakeRules(strError);
     if (!strError.empty()) {
@@ -117,18 +110,6 @@ void CBraskDoc::ApplyScanRules() {
     }
     StopTreeReader();  // other rules drop what was kept
     m_usage.SetScanRules(rules);
-}
-
-// The watches a kept tree may take, when the user set them; by default a share of what the
-// user's other programs leave.
-std::optional<std::size_t> CBraskDoc::WatchBudgetSetting() {
-    if (AfxGetApp() == nullptr) {
-        return std::nullopt;
-    }
-    bool bNumber = false;
-    const qulonglong nBudget =
-        AfxGetApp()->GetSettings().value(QStringLiteral("View/WatchBudget")).toULongLong(&bNumber);
-    return bNumber ? std::optional<std::size_t>(nBudget) : std::nullopt;
 }
 
 // The scan fills a result of its own: while it runs, the window goes on drawing the rows of

@@ -18,6 +18,7 @@
 #include "model/resultcomparison.h"
 #include "model/scanresult.h"
 
+class CBraskSettings;
 class CKeptTreeReader;
 class CScanWaiter;
 struct CKeptFolder;
@@ -38,7 +39,8 @@ public:
         CKeptFolderRows m_rows;
     };
 
-    CBraskDoc();
+    // settings: the program's settings, which outlive the document.
+    explicit CBraskDoc(CBraskSettings& settings);
 
     // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
     // sets the title to "FOLDER - N Bytes" with the total by m_eMeasure.
@@ -167,12 +169,11 @@ private:
     // Takes the figures of fresh, a scan of m_strFolder just made.
     void TakeScan(CScanResult&& fresh, qint64 nTookMs);
 
-    static std::optional<std::size_t> WatchBudgetSetting();
-
     // The folder that the document's file holds, if any, by its length and hash: a folder
     // path can be megabytes long, and a copy would stay for the document's life.
     using CFolderKey = std::pair<std::size_t, std::size_t>;
     static CFolderKey KeyOf(const std::string& strFolder);
+    CBraskSettings& m_settings;
     std::optional<CFolderKey> m_fileFolder;
     bool m_bFileIsExport = false;  // never overwritten with a result file
     CFolderUsage m_usage;

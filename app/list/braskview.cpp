@@ -15,37 +15,30 @@
 #include "fw/framewnd.h"
 #include "fw/resstring.h"
 #include "fw/waitcursor.h"
-#include "fw/winapp.h"
 #include "itemcommands/itemcommands.h"
 #include "list/listprinter.h"
 #include "list/usagerowlook.h"
 #include "res/menus.h"
 #include "res/stringtable.h"
+#include "settings/brasksettings.h"
 #include "text/formatbytecount.h"
 #include "text/formatpercent.h"
 #include "texts/entrytext.h"
 
 namespace {
 
-const QString s_strMeasureKey = QStringLiteral("View/Measure");
-const QString s_strFollowDiskKey = QStringLiteral("View/FollowDisk");
-const QString s_strUnitsKey = QStringLiteral("View/Units");
 // Marks the item data of a gone child's row: its position is in the comparison's list, not
 // the document's. Bit 31 would make the row bold.
 constexpr LPARAM s_nGoneRow = LPARAM(1) << 63;
-// The View menu's choice of figures, and how the settings store names each.
+// The View menu's choice of figures.
 constexpr std::pair<UINT, EMeasure> s_measureCommands[] = {
     {ID_VIEW_APPARENT_SIZE, EMeasure::kApparent},
     {ID_VIEW_DISK_USAGE, EMeasure::kDiskUsage},
 };
 
-QString MeasureName(EMeasure eMeasure) {
-    return eMeasure == EMeasure::kDiskUsage ? QStringLiteral("disk") : QStringLiteral("apparent");
-}
-
 }  // namespace
 
-CBraskView::CBraskView() {
+CBraskView::CBraskView(CBraskSettings& settings) : m_settings(settings) {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
     OnUpdateCommand(ID_GO_UP, [this](CCmdUI* pCmdUI) { OnUpdateGoUp(pCmdUI); });
     OnCommand(ID_ITEM_OPEN, [this] { OnItemOpen(); });
@@ -141,14 +134,9 @@ void CBraskView::OnInitialUpdate() {
     // The window this view lives in waits for the document's scans.
     GetDocument()->SetScanWaiter(dynamic_cast<CScanWaiter*>(GetWnd()->window()));
     m_pItems = std::make_unique<CItemCommands>(*GetDocument(), *GetWnd());
-    if (CWinApp* pApp = AfxGetApp()) {
-        const QString strMeasure = pApp->GetSettings().value(s_strMeasureKey).toString();
-        GetDocument()->m_eMeasure = strMeasure == MeasureName(EMeasure::kDiskUsage)
-                                        ? EMeasure::kDiskUsage
-                                        : EMeasure::kApparent;
-        m_bUnits = pApp->GetSettings().value(s_strUnitsKey, false).toBool();
-        m_order.Load(pApp->GetSettings());
-    }
+    GetDocument()->m_eMeasure = m_settings.GetMeasure();
+    m_bUnits = m_settings.IsShowingUnits();
+    m_order.Load(m_settings);
     CListViewEx::OnInitialUpdate();
 }
 
@@ -159,7 +147,7 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     const CRowPlace place = bSameFolder ? SavePlace() : CRowPlace();
     m_bUpdating = true;
     if (!m_bColumnsInserted) {
-        m_pColumns->InsertColumns(AfxGetApp() ? &AfxGetApp()->GetSettings() : nullptr);
+        m_pColumns->InsertColumns(m_settings);
         m_bColumnsInserted = true;
     }
     if (lHint == CBraskDoc::kHintRescan) {
@@ -260,9 +248,7 @@ CRowOrder::CSource CBraskView::SortSource() const {
 
 void CBraskView::ApplyOrder() {
     m_order.Sort(GetListCtrl(), SortSource());
-    if (AfxGetApp() != nullptr) {
-        m_order.Save(AfxGetApp()->GetSettings());
-    }
+    m_order.Save(m_settings);
 }
 
 // Once the document has kept a tree, the list follows its changes, unless the user said no.
@@ -283,15 +269,12 @@ void CBraskView::StartFollowingDisk() {
     m_pFollower->SetEnabled(IsFollowDiskChosen());
 }
 
-bool CBraskView::IsFollowDiskChosen() {
-    return AfxGetApp() == nullptr ||
-           AfxGetApp()->GetSettings().value(s_strFollowDiskKey, true).toBool();
+bool CBraskView::IsFollowDiskChosen() const {
+    return m_settings.IsFollowingDisk();
 }
 
 void CBraskView::SetFollowDisk(bool bFollow) {
-    if (AfxGetApp() != nullptr) {
-        AfxGetApp()->GetSettings().setValue(s_strFollowDiskKey, bFollow);
-    }
+    m_settings.SetFollowingDisk(bFollow);
     if (m_pFollower) {
         m_pFollower->SetEnabled(bFollow);
     }
@@ -409,9 +392,7 @@ void CBraskView::RefreshFigures() {
 // the same direction, by the new figures.
 void CBraskView::SetMeasure(EMeasure eMeasure) {
     CBraskDoc* pDocument = GetDocument();
-    if (AfxGetApp() != nullptr) {
-        AfxGetApp()->GetSettings().setValue(s_strMeasureKey, MeasureName(eMeasure));
-    }
+    m_settings.SetMeasure(eMeasure);
     if (pDocument->m_eMeasure == eMeasure) {
         return;
     }
@@ -428,9 +409,7 @@ void CBraskView::SetMeasure(EMeasure eMeasure) {
 }
 
 void CBraskView::SetUnits(bool bUnits) {
-    if (AfxGetApp() != nullptr) {
-        AfxGetApp()->GetSettings().setValue(s_strUnitsKey, bUnits);
-    }
+    m_settings.SetShowingUnits(bUnits);
     if (m_bUnits != bUnits) {
         m_bUnits = bUnits;
         RefreshFigures();

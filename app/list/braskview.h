@@ -12,9 +12,9 @@
 #include "model/usageentry.h"
 
 class CBraskDoc;
+class CBraskSettings;
 class CDiskFollower;
 class CItemCommands;
-class QSettings;
 
 // The one view: a row per child of the document's folder with its name, bytes and share.
 // An update has the document bring its rows up to date (what the kept tree shows changed
@@ -22,7 +22,8 @@ class QSettings;
 // selection and the scroll position when the folder stays the same.
 class CBraskView : public CListViewEx {
 public:
-    CBraskView();
+    // settings: the program's settings, which outlive the view.
+    explicit CBraskView(CBraskSettings& settings);
 
     CBraskDoc* GetDocument() const;
     bool PreCreateWindow(CREATESTRUCT& cs) override;
@@ -55,7 +56,7 @@ public:
     QString GetItemAccessibleText(int nItem, int nSubItem) const override;
     int GetColumnFitWidth(int nColumn) const override;
     // The column widths go to the settings store (the list reads them when it starts).
-    void SaveColumnWidths(QSettings& settings) const { m_pColumns->Save(settings); }
+    void SaveColumnWidths() const { m_pColumns->Save(m_settings); }
 
     // What the item menu acts on, for the list and the views beside it; made with the
     // first update.
@@ -91,6 +92,7 @@ protected:
     // follow.
     void OnItemTrash();
 
+    CBraskSettings& m_settings;
     bool m_bColumnsInserted = false;
     bool m_bUpdating = false;                    // within OnUpdate: a scan may be running
     std::unique_ptr<CDiskFollower> m_pFollower;  // made with the first update
@@ -122,8 +124,8 @@ private:
     void SetFollowDisk(bool bFollow);
 
 public:
-    // Whether the user has the window follow the disk (View/FollowDisk, on by default).
-    static bool IsFollowDiskChosen();
+    // Whether the user has the window follow the disk (on by default).
+    bool IsFollowDiskChosen() const;
 
 private:
     void FillRows();

@@ -3,12 +3,12 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QSettings>
-#include <QStringList>
 #include <algorithm>
+#include <vector>
 
 #include "fw/listctrl.h"
 #include "fw/resstring.h"
+#include "settings/brasksettings.h"
 
 namespace {
 
@@ -21,9 +21,6 @@ const int s_nFirstWidths[CColumnLayout::kColumns] = {250, 120, 60, 400};
 // The widest share there is.
 const char* const s_pszFullShare = "100.0 %";
 
-const QString s_strGroup = QStringLiteral("Columns");
-const QString s_strWidths = QStringLiteral("Widths");
-
 }  // namespace
 
 CColumnLayout::CColumnLayout(CListCtrl& list)
@@ -32,16 +29,13 @@ CColumnLayout::CColumnLayout(CListCtrl& list)
                      [this](int nColumn, int, int cxNew) { OnSectionResized(nColumn, cxNew); });
 }
 
-void CColumnLayout::InsertColumns(QSettings* pSettings) {
-    QStringList remembered;
-    if (pSettings != nullptr) {
-        remembered = pSettings->value(s_strGroup + '/' + s_strWidths).toStringList();
-    }
+void CColumnLayout::InsertColumns(const CBraskSettings& settings) {
+    const std::vector<int> remembered = settings.GetColumnWidths();
     m_bAdjusting = true;
     for (int nColumn = 0; nColumn < kColumns; ++nColumn) {
-        bool bNumber = false;
-        const int cxRemembered = remembered.value(nColumn).trimmed().toInt(&bNumber);
-        const int cx = bNumber && cxRemembered > 0 ? cxRemembered : s_nFirstWidths[nColumn];
+        const auto nIndex = static_cast<std::size_t>(nColumn);
+        const int cxRemembered = nIndex < remembered.size() ? remembered[nIndex] : 0;
+        const int cx = cxRemembered > 0 ? cxRemembered : s_nFirstWidths[nColumn];
         m_list.InsertColumn(nColumn, QString::fromUtf8(s_pszTitles[nColumn]), s_nFormats[nColumn],
                             std::max(cx, MinWidth(nColumn)), nColumn);
     }
@@ -51,15 +45,15 @@ void CColumnLayout::InsertColumns(QSettings* pSettings) {
     FitNameAndGraph();
 }
 
-void CColumnLayout::Save(QSettings& settings) const {
-    QStringList widths;
+void CColumnLayout::Save(CBraskSettings& settings) const {
+    std::vector<int> widths;
     for (int nColumn = 0; nColumn < std::min(m_list.GetColumnCount(), kColumns); ++nColumn) {
         const int cxOwn = nColumn == 0              ? m_cxName
                           : nColumn == kGraphColumn ? m_cxGraph
                                                     : m_list.GetColumnWidth(nColumn);
-        widths << QString::number(cxOwn);
+        widths.push_back(cxOwn);
     }
-    settings.setValue(s_strGroup + '/' + s_strWidths, widths);
+    settings.SetColumnWidths(widths);
 }
 
 void CColumnLayout::ShowChangeColumn(bool bShown) {

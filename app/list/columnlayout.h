@@ -4,7 +4,7 @@
 #include <QString>
 
 class CListCtrl;
-class QSettings;
+class CBraskSettings;
 
 // The widths of the usage list's four columns (Name, Bytes, per cent, graph), in pixels of
 // the list's font: the Bytes column never narrower than the widest figure of the list, the
@@ -25,16 +25,16 @@ public:
     CColumnLayout(const CColumnLayout&) = delete;
     CColumnLayout& operator=(const CColumnLayout&) = delete;
 
-    // Adds the four columns: the widths remembered in pSettings (or the first widths), at
+    // Adds the four columns: the widths remembered in settings (or the first widths), at
     // least their minimums.
-    void InsertColumns(QSettings* pSettings);
+    void InsertColumns(const CBraskSettings& settings);
     // Adds or removes the change column, as wide as its title.
     void ShowChangeColumn(bool bShown);
     // The rows changed: widens the Bytes and change columns to the widest figure they show.
     void OnRowsChanged();
     // The list's viewport is cx pixels wide now.
     void OnResize(int cx);
-    void Save(QSettings& settings) const;
+    void Save(CBraskSettings& settings) const;
 
     // The width that shows every row's text of nColumn whole: what a double-click on its
     // divider sets. The graph has no text and keeps its width.

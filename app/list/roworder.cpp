@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "list/roworder.h"
 
-#include <QSettings>
 #include <cstring>
 
-namespace {
+#include "settings/brasksettings.h"
 
-const QString s_strKeptKey = QStringLiteral("View/KeepSort");
-const QString s_strColumnKey = QStringLiteral("View/SortColumn");
-const QString s_strAscendingKey = QStringLiteral("View/SortAscending");
+namespace {
 
 // What SortItems hands each comparison.
 struct CSortContext {
@@ -63,22 +60,22 @@ void CRowOrder::Clear() {
     m_bAscending = true;
 }
 
-void CRowOrder::Load(const QSettings& settings) {
-    m_bKept = settings.value(s_strKeptKey, false).toBool();
-    const int nColumn = settings.value(s_strColumnKey, -1).toInt();
+void CRowOrder::Load(const CBraskSettings& settings) {
+    m_bKept = settings.IsSortKept();
+    const int nColumn = settings.GetSortColumn();
     if (m_bKept && nColumn >= 0 && nColumn != m_nChangeColumn) {
         m_eKey = KeyOf(nColumn);
         m_nColumn = nColumn;
-        m_bAscending = settings.value(s_strAscendingKey, true).toBool();
+        m_bAscending = settings.IsSortAscending();
     }
 }
 
 // The change column comes and goes with a result file, so a sort by it is not carried over.
-void CRowOrder::Save(QSettings& settings) const {
-    settings.setValue(s_strKeptKey, m_bKept);
+void CRowOrder::Save(CBraskSettings& settings) const {
+    settings.SetSortKept(m_bKept);
     const bool bCarried = m_bKept && m_eKey != EKey::kNone && m_eKey != EKey::kChange;
-    settings.setValue(s_strColumnKey, bCarried ? m_nColumn : -1);
-    settings.setValue(s_strAscendingKey, m_bAscending);
+    settings.SetSortColumn(bCarried ? m_nColumn : -1);
+    settings.SetSortAscending(m_bAscending);
 }
 
 void CRowOrder::Sort(CListCtrl& list, const CSource& source) const {

@@ -7,7 +7,7 @@
 #include "fw/listctrl.h"
 #include "model/usageentry.h"
 
-class QSettings;
+class CBraskSettings;
 
 // The order of one list's rows: which column sorts them and which way. A header click on a
 // column sorts by it ascending, the same column again reverses; the Name column sorts by path
@@ -48,8 +48,8 @@ public:
     // the settings store).
     bool IsKept() const { return m_bKept; }
     void SetKept(bool bKept) { m_bKept = bKept; }
-    void Load(const QSettings& settings);
-    void Save(QSettings& settings) const;
+    void Load(const CBraskSettings& settings);
+    void Save(CBraskSettings& settings) const;
 
     // Puts the list's rows in this order and shows the arrow on its column.
     void Sort(CListCtrl& list, const CSource& source) const;

@@ -6,22 +6,24 @@
 
 #include "document/braskdoc.h"
 #include "fw/resstring.h"
-#include "fw/winapp.h"
 #include "panes/filekindstable.h"
 #include "panes/largestfilestable.h"
 #include "panes/treemapwidget.h"
 #include "res/stringtable.h"
+#include "settings/brasksettings.h"
 
 namespace {
 
 struct CPartLook {
     UINT m_nTab;
-    const char* m_pszKey;
+    bool (CBraskSettings::*m_isShown)() const;
+    void (CBraskSettings::*m_setShown)(bool);
 };
 constexpr CPartLook s_parts[COverviewPane::kPartCount] = {
-    {IDS_TAB_TREEMAP, "View/Treemap"},
-    {IDS_TAB_LARGEST_FILES, "View/LargestFiles"},
-    {IDS_TAB_FILE_KINDS, "View/FileKinds"},
+    {IDS_TAB_TREEMAP, &CBraskSettings::IsTreemapShown, &CBraskSettings::SetTreemapShown},
+    {IDS_TAB_LARGEST_FILES, &CBraskSettings::AreLargestFilesShown,
+     &CBraskSettings::SetLargestFilesShown},
+    {IDS_TAB_FILE_KINDS, &CBraskSettings::AreFileKindsShown, &CBraskSettings::SetFileKindsShown},
 };
 
 std::string JoinPath(const std::string& strFolder, const std::string& strRelative) {
@@ -30,7 +32,8 @@ std::string JoinPath(const std::string& strFolder, const std::string& strRelativ
 
 }  // namespace
 
-COverviewPane::COverviewPane(CClient client) : m_client(std::move(client)) {
+COverviewPane::COverviewPane(CClient client, CBraskSettings& settings)
+    : m_client(std::move(client)), m_settings(settings) {
     m_pool.setMaxThreadCount(1);
     m_buildTimer.setSingleShot(true);
     m_buildTimer.setInterval(0);
@@ -65,11 +68,8 @@ QWidget* COverviewPane::Create(QWidget* pParent) {
     };
     m_pTreemap->m_resized = [this] { RequestBuild(); };
     ConnectTables();
-    if (CWinApp* pApp = AfxGetApp()) {
-        for (int i = 0; i < kPartCount; ++i) {
-            m_shown[static_cast<std::size_t>(i)] =
-                pApp->GetSettings().value(QLatin1String(s_parts[i].m_pszKey), true).toBool();
-        }
+    for (int i = 0; i < kPartCount; ++i) {
+        m_shown[static_cast<std::size_t>(i)] = (m_settings.*s_parts[i].m_isShown)();
     }
     PlaceTabs();
     m_pWnd = m_pTabs;
@@ -122,9 +122,7 @@ void COverviewPane::PlaceTabs() {
 
 void COverviewPane::ShowPart(EPart ePart, bool bShown) {
     const auto nPart = static_cast<std::size_t>(ePart);
-    if (CWinApp* pApp = AfxGetApp()) {
-        pApp->GetSettings().setValue(QLatin1String(s_parts[nPart].m_pszKey), bShown);
-    }
+    (m_settings.*s_parts[nPart].m_setShown)(bShown);
     if (m_shown[nPart] != bShown) {
         m_shown[nPart] = bShown;
         PlaceTabs();

@@ -15,6 +15,7 @@
 #include "panes/overview.h"
 
 class CBraskDoc;
+class CBraskSettings;
 class CFileKindsTable;
 class CLargestFilesTable;
 class CTreemapWidget;
@@ -39,7 +40,8 @@ public:
         std::function<bool()> m_units;  // sizes in binary units
     };
 
-    explicit COverviewPane(CClient client);
+    // settings: the program's settings, which outlive the pane.
+    COverviewPane(CClient client, CBraskSettings& settings);
     ~COverviewPane() override;
 
     QWidget* Create(QWidget* pParent) override;
@@ -72,6 +74,7 @@ private:
     void ConnectTables();
 
     CClient m_client;
+    CBraskSettings& m_settings;
     QTabWidget* m_pTabs = nullptr;  // owned by its parent window, as are the parts
     CTreemapWidget* m_pTreemap = nullptr;
     CLargestFilesTable* m_pLargest = nullptr;

@@ -52,6 +52,7 @@ bool CBraskApp::InitInstance() {
     // The window speaks Japanese whatever the locale; so do Qt's own buttons and dialogs.
     LoadQtTranslations(QLocale(QLocale::Japanese));
     SetRegistryKey(QStringLiteral(BRASK_COMPANY));
+    m_pBraskSettings = std::make_unique<CBraskSettings>(GetSettings());
     LoadStdProfileSettings(4);
     CCommandLineInfo info;
     ParseCommandLine(info, m_args);
@@ -63,13 +64,13 @@ bool CBraskApp::InitInstance() {
     }
     AddDocTemplate(std::make_unique<CSingleDocTemplate>(
         IDR_MAINFRAME,
-        [strStartFolder] {
-            auto pDocument = std::make_unique<CBraskDoc>();
+        [this, strStartFolder] {
+            auto pDocument = std::make_unique<CBraskDoc>(*m_pBraskSettings);
             pDocument->SetStartFolder(strStartFolder);
             return pDocument;
         },
-        [] { return std::make_unique<CMainFrame>(); },
-        [] { return std::make_unique<CBraskView>(); }));
+        [this] { return std::make_unique<CMainFrame>(*m_pBraskSettings); },
+        [this] { return std::make_unique<CBraskView>(*m_pBraskSettings); }));
     GetDocTemplate()->AddOpenFilters({CResString::Load(IDS_EXPORT_OPEN_FILTER)});
 
     if (!ProcessShellCommand(info)) {

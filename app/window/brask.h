@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 #include "fw/winapp.h"
+#include "settings/brasksettings.h"
 
 // The application: settings, the document template of document, frame and view, the
 // command line, and the About box.
@@ -16,8 +18,13 @@ public:
 
     void OnAppAbout();
 
+    // The program's settings over the store; made by InitInstance, handed to the document
+    // and the windows it makes.
+    CBraskSettings& GetBraskSettings() { return *m_pBraskSettings; }
+
 private:
     std::vector<std::string> m_args;
+    std::unique_ptr<CBraskSettings> m_pBraskSettings;
 };
 
 // The About box: icon, version and copyright.

@@ -11,17 +11,15 @@
 #include "follow/watchbudget.h"
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
-#include "fw/winapp.h"
 #include "list/braskview.h"
 #include "panes/overviewpane.h"
 #include "res/menus.h"
 #include "res/stringtable.h"
+#include "settings/brasksettings.h"
 #include "text/formatbytecount.h"
 #include "window/scanwatch.h"
 
 namespace {
-
-const QString s_strSplitKey = QStringLiteral("Window/OverviewSplit");
 
 // When a file the status bar names was saved or made, to the minute.
 QString MinuteText(qint64 nSecondsSinceEpoch) {
@@ -51,7 +49,7 @@ QString LastNameText(const std::string& strFile) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+CMainFrame::CMainFrame(CBraskSettings& settings) : m_settings(settings) {
     OnCommand(ID_HELP_FINDER, [this] { OnHelpFinder(); });
     OnCommand(ID_HELP, [this] { OnHelp(); });
     OnCommand(ID_CONTEXT_HELP, [this] { OnContextHelp(); });
@@ -93,24 +91,26 @@ QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
     m_pSplitter = new QSplitter(Qt::Vertical, this);
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->addWidget(view.Create(m_pSplitter));
-    m_pOverview = std::make_unique<COverviewPane>(COverviewPane::CClient{
-        .m_selectChild = [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
-        .m_enterChild = [this](const std::string& strChild) { ListView()->EnterChild(strChild); },
-        .m_showFile = [this](const std::string& strPath) { ListView()->ShowItem(strPath); },
-        .m_showItemMenu =
-            [this](const CUsageEntry& entry, const QPoint& ptScreen) {
-                ListView()->TrackItemMenu(entry, ptScreen);
-            },
-        .m_units = [this] { return ListView()->GetUnits(); },
-    });
+    m_pOverview = std::make_unique<COverviewPane>(
+        COverviewPane::CClient{
+            .m_selectChild =
+                [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
+            .m_enterChild =
+                [this](const std::string& strChild) { ListView()->EnterChild(strChild); },
+            .m_showFile = [this](const std::string& strPath) { ListView()->ShowItem(strPath); },
+            .m_showItemMenu =
+                [this](const CUsageEntry& entry, const QPoint& ptScreen) {
+                    ListView()->TrackItemMenu(entry, ptScreen);
+                },
+            .m_units = [this] { return ListView()->GetUnits(); },
+        },
+        m_settings);
     m_pSplitter->addWidget(m_pOverview->Create(m_pSplitter));
     pDocument->AddView(m_pOverview.get());
     // The list stays the main view: it keeps the larger part of the height.
     m_pSplitter->setStretchFactor(0, 3);
     m_pSplitter->setStretchFactor(1, 2);
-    if (CWinApp* pApp = AfxGetApp()) {
-        m_pSplitter->restoreState(pApp->GetSettings().value(s_strSplitKey).toByteArray());
-    }
+    m_pSplitter->restoreState(m_settings.GetOverviewSplit());
     if (auto* pView = ListView()) {
         const QItemSelectionModel* pSelection = pView->GetListCtrl().selectionModel();
         connect(pSelection, &QItemSelectionModel::selectionChanged, this, [this] {
@@ -134,24 +134,21 @@ int CMainFrame::OnCreate() {
     }
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
-    if (CWinApp* pApp = AfxGetApp()) {
-        RestoreWindowPlacement(pApp->GetSettings());
-    }
+    RestoreWindowPlacement(m_settings.GetStore());
     return 0;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {
     CFrameWnd::closeEvent(pEvent);
-    CWinApp* pApp = AfxGetApp();
-    if (!pEvent->isAccepted() || pApp == nullptr) {
+    if (!pEvent->isAccepted()) {
         return;
     }
-    SaveWindowPlacement(pApp->GetSettings());
+    SaveWindowPlacement(m_settings.GetStore());
     if (m_pSplitter != nullptr) {
-        pApp->GetSettings().setValue(s_strSplitKey, m_pSplitter->saveState());
+        m_settings.SetOverviewSplit(m_pSplitter->saveState());
     }
     if (const auto* pView = dynamic_cast<const CBraskView*>(GetActiveView())) {
-        pView->SaveColumnWidths(pApp->GetSettings());
+        pView->SaveColumnWidths();
     }
 }
 
@@ -252,7 +249,7 @@ QString ExportText(const CBraskDoc::CShownExport& shown) {
 
 // After a stop the unreadable count is no guide: the scan counts the folders it broke off in.
 // Scan rules in force are always said, with what they left out.
-QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
+QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) const {
     if (const CBraskDoc::CShownExport* pExport = document.GetShownExport()) {
         return Joined(ExportText(*pExport), UnreadableText(document));
     }
@@ -264,7 +261,7 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) {
                                                                     : IDS_FOLDER_UNREADABLE);
     }
     QString strText = UnreadableText(document);
-    if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && CBraskView::IsFollowDiskChosen()) {
+    if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && m_settings.IsFollowingDisk()) {
         strText = UnfollowedText(document);  // read again only while the window follows the disk
     }
     if (document.HasScanRules()) {

@@ -7,6 +7,7 @@
 #include "fw/framewnd.h"
 
 class CBraskDoc;
+class CBraskSettings;
 class CBraskView;
 class COverviewPane;
 class QSplitter;
@@ -21,7 +22,8 @@ class QSplitter;
 // are partial: the scan was stopped, or folders could not be read.
 class CMainFrame : public CFrameWnd, public CScanWaiter {
 public:
-    CMainFrame();
+    // settings: the program's settings, which outlive the window.
+    explicit CMainFrame(CBraskSettings& settings);
     ~CMainFrame() override;
     void OnUpdateFrameTitle(bool bAddToTitle) override;
     void WaitForScan(CFolderScanner& scanner, const std::string& strFolder) override;
@@ -29,7 +31,7 @@ public:
 
     CStatusBar& GetStatusBar() { return m_statusBar; }
     // The idle text after a scan of pDocument: what its figures lack, or the plain idle text.
-    static QString ScanOutcomeText(const CBraskDoc& document);
+    QString ScanOutcomeText(const CBraskDoc& document) const;
     static QString UnfollowedText(const CBraskDoc& document);
     CToolBar& GetToolBar() { return m_toolBar; }
     // The overview below the list, made with the client.
@@ -49,6 +51,7 @@ protected:
     // The View menu's commands that show or hide each part of the overview.
     void AddOverviewCommands();
 
+    CBraskSettings& m_settings;
     CStatusBar m_statusBar;
     CToolBar m_toolBar;
     std::string m_strScanning;  // the folder of the scan under way, or empty

@@ -342,12 +342,12 @@ private slots:
 
     // The parts made by hand as the application makes them, so that the first scan is slow.
     void theFirstScanShowsItsFolderAndTheColumnHeaders() {
-        CBraskDoc document;
+        CBraskDoc document(theApp.GetBraskSettings());
         document.SetListing(m_listing);
         document.m_strFolder = "/slow";
-        CMainFrame frame;
+        CMainFrame frame(theApp.GetBraskSettings());
         QVERIFY(frame.LoadFrame(IDR_MAINFRAME));
-        frame.CreateView(std::make_unique<CBraskView>(), &document);
+        frame.CreateView(std::make_unique<CBraskView>(theApp.GetBraskSettings()), &document);
         frame.show();
         QString strTitle;
         int nColumns = -1;
