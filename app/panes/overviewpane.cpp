@@ -32,7 +32,7 @@ std::string JoinPath(const std::string& strFolder, const std::string& strRelativ
 
 }  // namespace
 
-COverviewPane::COverviewPane(CClient client, CBraskSettings& settings)
+COverviewPane::COverviewPane(CBraskSettings& settings, CClient client)
     : m_client(std::move(client)), m_settings(settings) {
     m_pool.setMaxThreadCount(1);
     m_buildTimer.setSingleShot(true);

@@ -41,7 +41,7 @@ public:
     };
 
     // settings: the program's settings, which outlive the pane.
-    COverviewPane(CClient client, CBraskSettings& settings);
+    COverviewPane(CBraskSettings& settings, CClient client);
     ~COverviewPane() override;
 
     QWidget* Create(QWidget* pParent) override;

@@ -92,6 +92,7 @@ QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
     m_pSplitter->setChildrenCollapsible(false);
     m_pSplitter->addWidget(view.Create(m_pSplitter));
     m_pOverview = std::make_unique<COverviewPane>(
+        m_settings,
         COverviewPane::CClient{
             .m_selectChild =
                 [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
@@ -103,8 +104,7 @@ QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
                     ListView()->TrackItemMenu(entry, ptScreen);
                 },
             .m_units = [this] { return ListView()->GetUnits(); },
-        },
-        m_settings);
+        });
     m_pSplitter->addWidget(m_pOverview->Create(m_pSplitter));
     pDocument->AddView(m_pOverview.get());
     // The list stays the main view: it keeps the larger part of the height.
