@@ -25,7 +25,7 @@ struct CFolderUsage::CKeeping {
         : m_maxWatches(maxWatches),
           m_watcher(maxWatches.value_or(static_cast<std::size_t>(-1))),
           m_updater(listing, scanner, m_tree, m_watcher) {
-        m_tree.SetWatcher(&m_watcher);
+        m_tree.SetObserver(&m_watcher);
     }
 
     const std::optional<std::size_t> m_maxWatches;  // or a budget at each walk of a tree
@@ -73,7 +73,7 @@ void CFolderUsage::KeepScannedTree(std::optional<std::size_t> maxWatches) {
     m_pKeeping->m_updater.SetScanRules(RulesInForce());
     FollowRules();
     Scanner().SetKeptTree(&m_pKeeping->m_tree);
-    Scanner().SetWatcher(&m_pKeeping->m_watcher);
+    Scanner().SetWatchSink(&m_pKeeping->m_watcher);
 }
 
 int CFolderUsage::GetChangeDescriptor() const {

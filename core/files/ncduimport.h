@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "model/entrystat.h"
 #include "model/kepttree.h"
 #include "model/scanresult.h"
-#include "scan/folderlisting.h"
 
 // Reads an export in the JSON format of the common terminal viewers (major version 1, any
 // minor one; what ncdu -o, gdu -o and brask --export write) into a kept tree, as a scan of

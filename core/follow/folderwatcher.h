@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "model/keptfolder.h"
+#include "model/keptobserver.h"
+#include "scan/watchsink.h"
 
 struct inotify_event;
 
@@ -23,7 +25,7 @@ struct inotify_event;
 // watch that ends marks its folder unwatched (m_nWatch -1), and a queue overflow means events
 // were lost everywhere. Watching is thread-safe, so the scan's workers can do it; events are
 // read by one thread.
-class CFolderWatcher {
+class CFolderWatcher : public CKeptTreeObserver, public CFolderWatchSink {
 public:
     // nMaxWatches bounds the watches this watcher holds (the system's per-user limit,
     // fs.inotify.max_user_watches, bounds them too): beyond it folders stay unwatched, and
@@ -43,13 +45,13 @@ public:
     int GetDescriptor() const { return m_nDescriptor; }
 
     // Watches the open folder nHandle as pFolder; false when it cannot be watched.
-    bool WatchFolder(int nHandle, CKeptFolder* pFolder);
+    bool WatchFolder(int nHandle, CKeptFolder* pFolder) override;
     // Watches the file pszName in the open folder nHandle, a name that pFolder holds of an
     // inode with several names, then takes its stat again into stat: a write through another
     // of its names before the watch was in place would go unseen. False when it cannot be
     // watched (stat is then left as it was).
     bool WatchLinkedFile(CFolderListing& listing, int nHandle, const char* pszName,
-                         CKeptFolder* pFolder, CEntryStat& stat);
+                         CKeptFolder* pFolder, CEntryStat& stat) override;
     // Stops following pFolder (which leaves the tree): its watch, and its part in the
     // watches of its linked files.
     void Forget(CKeptFolder* pFolder);
@@ -57,6 +59,9 @@ public:
     void ForgetLinkedFiles(CKeptFolder* pFolder);
     // Stops following every folder (the tree is dropped), and drops the events queued.
     void ForgetAll();
+    // As a kept tree's observer: its leaving folders lose their watches.
+    void FolderLeaving(CKeptFolder* pFolder) override { Forget(pFolder); }
+    void TreeCleared() override { ForgetAll(); }
 
     // Whether an event about the entry name of folder (a folder itself when bFolder) changes
     // nothing kept, for the scan rules leave it out: bContentsOnly when the event tells of

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/filedescriptor.h"
-#include "scan/folderlisting.h"
+#include "model/entrystat.h"
 
 // What a row says an item is, to be held against what the disk has.
 enum class EItemKind : std::uint8_t {

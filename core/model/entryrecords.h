@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/folderlisting.h"
+#include "model/entrystat.h"
 
 // One entry of a kept folder as it was read, given out by CEntryRecords::ForEach.
 struct CKeptEntry {

@@ -9,7 +9,7 @@
 #include "base/bytecount.h"
 #include "base/bytesum.h"
 #include "model/entryarena.h"
-#include "scan/folderlisting.h"
+#include "model/entrystat.h"
 
 // One folder of a kept tree (see CKeptTree): what a later update needs to give the figures
 // of a full walk without walking, and every entry in it as it was last read. Nodes live in

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "follow/folderwatcher.h"
+#include "model/keptobserver.h"
 
 namespace {
 
@@ -22,10 +22,10 @@ std::vector<CKeptFolder*> Subtree(CKeptFolder* pFolder) {
     return folders;
 }
 
-void Forget(const std::vector<CKeptFolder*>& folders, CFolderWatcher* pWatcher) {
-    if (pWatcher != nullptr) {
+void Forget(const std::vector<CKeptFolder*>& folders, CKeptTreeObserver* pObserver) {
+    if (pObserver != nullptr) {
         for (CKeptFolder* pFolder : folders) {
-            pWatcher->Forget(pFolder);
+            pObserver->FolderLeaving(pFolder);
         }
     }
 }
@@ -53,8 +53,8 @@ CKeptFolder* CKeptTree::Reset(const std::string& strPath) {
 
 void CKeptTree::Clear() {
     ++m_nGeneration;
-    if (m_pWatcher != nullptr) {
-        m_pWatcher->ForgetAll();
+    if (m_pObserver != nullptr) {
+        m_pObserver->TreeCleared();
     }
     m_nodeBlocks.clear();
     m_nUsedInLastBlock = kNodesPerBlock;
@@ -179,7 +179,7 @@ void CKeptTree::CompactEntries() {
 void CKeptTree::Empty(CKeptFolder* pFolder) {
     const CTotals before = TotalsOf(*pFolder);
     std::vector<CKeptFolder*> folders = Subtree(pFolder);
-    Forget(folders, m_pWatcher);
+    Forget(folders, m_pObserver);
     DropEntries(pFolder);
     folders.erase(folders.begin());  // pFolder itself stays
     FreeNodes(folders);
@@ -261,7 +261,7 @@ void CKeptTree::Attach(CKeptFolder* pParent, CKeptFolder* pChild, std::string_vi
 
 void CKeptTree::Drop(CKeptFolder* pDetached) {
     const std::vector<CKeptFolder*> folders = Subtree(pDetached);
-    Forget(folders, m_pWatcher);
+    Forget(folders, m_pObserver);
     FreeNodes(folders);
 }
 

@@ -15,7 +15,7 @@
 #include "model/entryrecords.h"
 #include "model/keptfolder.h"
 
-class CFolderWatcher;
+class CKeptTreeObserver;
 
 // Every folder of the last scanned subtree, kept in memory with its own sums and the
 // records of its entries, so that the figures of any folder in it, and any entry below it,
@@ -30,9 +30,9 @@ public:
     CKeptTree(const CKeptTree&) = delete;
     CKeptTree& operator=(const CKeptTree&) = delete;
 
-    // The watcher that follows the tree's folders (or none): whatever leaves the tree stops
-    // being followed, so that no watch outlives its node.
-    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+    // Who follows the tree's folders (the watcher, or none): told of whatever leaves the tree
+    // while its node is still valid, so that no watch outlives its node.
+    void SetObserver(CKeptTreeObserver* pObserver) { m_pObserver = pObserver; }
     // Drops what was kept and starts again at the folder strPath; returns its node.
     CKeptFolder* Reset(const std::string& strPath);
     // Drops what was kept: no folder is in the tree until the next Reset.
@@ -186,7 +186,7 @@ private:
     CKeptFolder* m_pFreeNodes = nullptr;  // chained through m_pNextSibling
     CKeptFolder* m_pRoot = nullptr;
     std::unique_ptr<CEntryArena> m_pArena;
-    CFolderWatcher* m_pWatcher = nullptr;
+    CKeptTreeObserver* m_pObserver = nullptr;
     // How many of its records are of entries left out, for each folder that holds some.
     std::unordered_map<const CKeptFolder*, std::uint32_t> m_excludedRecords;
     std::size_t m_nFolders = 0;

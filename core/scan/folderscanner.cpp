@@ -727,16 +727,16 @@ void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& e
 
 // Before the folder is read: a change from now on is an event, one before is in the listing.
 void CFolderScanner::Watch(CScanFolder* pFolder) {
-    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
-        m_pWatcher->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    if (m_pWatchSink != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
+        m_pWatchSink->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
     }
 }
 
 // A write through another of the file's names tells only that name's folder.
 void CFolderScanner::WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName,
                                      CEntryStat& stat) {
-    if (m_pWatcher != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
-        m_pWatcher->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_pKept, stat);
+    if (m_pWatchSink != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
+        m_pWatchSink->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_pKept, stat);
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include "base/bytecount.h"
 #include "base/scanprogress.h"
-#include "follow/folderwatcher.h"
 #include "model/kepttree.h"
 #include "model/usageentrylist.h"
 #include "scan/folderlisting.h"
@@ -25,6 +24,7 @@
 #include "scan/scanfolder.h"
 #include "scan/scanrules.h"
 #include "scan/taskpool.h"
+#include "scan/watchsink.h"
 
 // Sums folder trees on a pool of worker threads. Every folder is a task; a folder with
 // many entries is split further into its getdents batches when workers are idle. A file
@@ -80,9 +80,9 @@ public:
     // Scans keep every folder they walk in pTree (which must outlive the scanner), or,
     // with nullptr, nothing.
     void SetKeptTree(CKeptTree* pTree) { m_pKeptTree = pTree; }
-    // With a kept tree, every folder is watched through pWatcher (which must outlive the
+    // With a kept tree, every folder is watched through pSink (which must outlive the
     // scanner) before it is read, and so is every file with several names.
-    void SetWatcher(CFolderWatcher* pWatcher) { m_pWatcher = pWatcher; }
+    void SetWatchSink(CFolderWatchSink* pSink) { m_pWatchSink = pSink; }
     // Scans leave out what pRules say (which must outlive the scanner), or with nullptr
     // nothing. The folder scanned itself is never left out, nor is a walk's root that has no
     // parent in the kept tree.
@@ -200,7 +200,7 @@ private:
     bool m_bDiskUsage = true;
     CKeptTree* m_pKeptTree = nullptr;
     std::vector<CKeptFolder*> m_walkedKept;  // the kept nodes the walk under way fills
-    CFolderWatcher* m_pWatcher = nullptr;
+    CFolderWatchSink* m_pWatchSink = nullptr;
     const CScanRules* m_pRules = nullptr;
     std::string m_strWorkingFolder;  // of the thread that began the scan, for relative paths
     std::atomic<std::uint64_t> m_nExcluded{0};

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "scan/folderlisting.h"
+#include "model/entrystat.h"
 #include "trash/trashfolder.h"
 
 // How a move to the trash went.

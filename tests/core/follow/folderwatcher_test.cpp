@@ -64,7 +64,7 @@ protected:
 
     void Scan(CFolderWatcher& watcher) {
         m_scanner.SetKeptTree(&m_tree);
-        m_scanner.SetWatcher(&watcher);
+        m_scanner.SetWatchSink(&watcher);
         CUsageEntryList entries;
         ASSERT_TRUE(m_scanner.ScanChildren(m_root.string(), entries));
     }
