@@ -59,7 +59,8 @@ struct CKeptFolder {
     CKeptFolder* m_pNextSibling = nullptr;
     const char* m_pName = nullptr;
     std::uint32_t m_nNameLength = 0;
-    // Its watch (see CFolderWatcher), or -1: without one its figures may be stale.
+    // Its watch, given by whoever follows the tree, or -1: without one its figures may be
+    // stale.
     std::atomic<int> m_nWatch{-1};
     CFolderIdentity m_identity;  // set when the folder was opened
     // Its entries, in listing order (see CEntryRecords), then the identities and space of
