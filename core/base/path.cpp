@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: MIT
+#include "base/path.h"
+
+std::string FolderPrefix(std::string_view folder) {
+    std::string strPrefix;
+    strPrefix.reserve(folder.size() + 1);
+    strPrefix += folder;
+    if (!folder.ends_with('/')) {
+        strPrefix += '/';
+    }
+    return strPrefix;
+}
+
+std::string JoinPath(std::string_view folder, std::string_view name) {
+    std::string strPath;
+    strPath.reserve(folder.size() + 1 + name.size());
+    strPath += folder;
+    if (!folder.ends_with('/')) {
+        strPath += '/';
+    }
+    strPath += name;
+    return strPath;
+}
+
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.remove_suffix(1);
+    }
+    return path;
+}
+
+std::string_view LastComponent(std::string_view path) {
+    path = WithoutTrailingSlashes(path);
+    const std::size_t nSlash = path.rfind('/');
+    return nSlash == std::string_view::npos ? path : path.substr(nSlash + 1);
+}
+
+std::string_view ParentPath(std::string_view path) {
+    path = WithoutTrailingSlashes(path);
+    const std::size_t nSlash = path.rfind('/');
+    if (nSlash == std::string_view::npos) {
+        return {};
+    }
+    // "/a//b": the slashes between the parent and the name are not the parent's.
+    return WithoutTrailingSlashes(path.substr(0, nSlash == 0 ? 1 : nSlash));
+}
+
+bool IsBelowOrSame(std::string_view path, std::string_view folder) {
+    if (!path.starts_with(folder)) {
+        return false;
+    }
+    return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
+std::string PathFromNames(std::span<const std::string_view> leafToRoot) {
+    if (leafToRoot.empty()) {
+        return {};
+    }
+    std::size_t nLength = 0;
+    for (const std::string_view name : leafToRoot) {
+        nLength += name.size() + 1;
+    }
+    std::string strPath;
+    strPath.reserve(nLength);
+    strPath += leafToRoot.back();
+    for (auto it = leafToRoot.rbegin() + 1; it != leafToRoot.rend(); ++it) {
+        if (!strPath.ends_with('/')) {
+            strPath += '/';
+        }
+        strPath += *it;
+    }
+    return strPath;
+}
