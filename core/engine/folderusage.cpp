@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/path.h"
 #include "base/scanwaiter.h"
 #include "follow/folderwatcher.h"
 #include "follow/kepttreeupdater.h"
@@ -344,13 +345,10 @@ CKeptFolder* CFolderUsage::KeptAtOrAbove(const std::string& strRealRoot,
     if (!CKeptTree::IsBelow(strPath, strRealRoot)) {
         return nullptr;
     }
-    std::string strKept = CKeptTree::PathOf(*tree.GetRoot());
-    if (!strKept.ends_with('/')) {
-        strKept += '/';
-    }
     const std::string_view rest = std::string_view(strPath).substr(strRealRoot.size());
-    strKept += rest.substr(std::min(rest.find_first_not_of('/'), rest.size()));
-    return tree.FindNearest(strKept);
+    return tree.FindNearest(
+        JoinPath(CKeptTree::PathOf(*tree.GetRoot()),
+                 rest.substr(std::min(rest.find_first_not_of('/'), rest.size()))));
 }
 
 void CFolderUsage::Rescan(CScanResult& result, CScanWaiter* pWaiter) {

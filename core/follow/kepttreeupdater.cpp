@@ -11,14 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/path.h"
 #include "base/scanwaiter.h"
 #include "scan/folderreader.h"
 
 namespace {
-
-std::string ChildPath(const std::string& strFolder, std::string_view name) {
-    return (strFolder.ends_with('/') ? strFolder : strFolder + '/') + std::string(name);
-}
 
 bool IsUnwatchedBelow(const CMountTree::CNode* pMounts, bool bParentUnwatched) {
     return bParentUnwatched || (pMounts != nullptr && pMounts->m_bUnwatched);
@@ -136,7 +133,7 @@ void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPa
             if (pChild->m_bStaleBelow) {
                 const CMountTree::CNode* pChildMounts =
                     CMountTree::FindChild(next.m_pMounts, pChild->GetName());
-                pending.push_back({pChild, ChildPath(next.m_strPath, pChild->GetName()),
+                pending.push_back({pChild, JoinPath(next.m_strPath, pChild->GetName()),
                                    pChildMounts,
                                    IsUnwatchedBelow(pChildMounts, next.m_bUnwatched)});
             }
@@ -421,7 +418,7 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
     for (const auto& [strName, nInode] : folders) {
         const CMountTree::CNode* pChildMounts = CMountTree::FindChild(relist.m_pMounts, strName);
         if (pChildMounts == nullptr || !pChildMounts->m_bExcluded) {
-            m_newFolders.push_back({pFolder, strName, ChildPath(relist.m_strPath, strName),
+            m_newFolders.push_back({pFolder, strName, JoinPath(relist.m_strPath, strName),
                                     pChildMounts,
                                     IsUnwatchedBelow(pChildMounts, relist.m_bUnwatched), nInode});
         }

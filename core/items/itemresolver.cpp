@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/path.h"
+
 namespace {
 
 constexpr int kOpenStep = O_PATH | O_NOFOLLOW | O_CLOEXEC;
@@ -32,13 +34,6 @@ CResolvedItem Refused(EItemRefusal eRefusal, std::string strAt, int nError = 0) 
     item.m_strAt = std::move(strAt);
     item.m_nError = nError;
     return item;
-}
-
-std::string ChildPath(const std::string& strFolder, std::string_view name) {
-    std::string strPath = strFolder == "/" ? std::string() : strFolder;
-    strPath += '/';
-    strPath += name;
-    return strPath;
 }
 
 }  // namespace
@@ -154,7 +149,7 @@ CResolvedItem CItemResolver::Resolve(const std::string& strPath,
         if (!IsPlainName(step.m_strName)) {
             return Refused(EItemRefusal::kOutsideRoot, strPath);
         }
-        strAt = ChildPath(strAt, step.m_strName);
+        strAt = JoinPath(strAt, step.m_strName);
         CFileDescriptor next(::openat(folder.Get(), step.m_strName.c_str(), kOpenStep));
         if (!next.IsOpen() || ::fstat(next.Get(), &status) != 0) {
             nError = errno;  // before anything else may change it

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/path.h"
 #include "model/kepttree.h"
 
 namespace {
@@ -42,8 +43,7 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     for (const CKeptFolder* pChild : folder.Children()) {
         kept.emplace(pChild->GetName(), pChild);
     }
-    const std::string strPrefix =
-        result.m_strFolder.ends_with('/') ? result.m_strFolder : result.m_strFolder + '/';
+    const std::string strPrefix = FolderPrefix(result.m_strFolder);
     const std::uint64_t nGeneration = tree.GetGeneration();
     const bool bKnown = m_pListed == &folder && m_nListedGeneration == nGeneration;
     CSeenInodes seen;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/path.h"
 #include "model/keptobserver.h"
 
 namespace {
@@ -200,7 +201,7 @@ bool CKeptTree::GraftUnder(const std::string& strPath) {
     if (m_pRoot == nullptr) {
         return false;
     }
-    const std::string strPrefix = strPath == "/" ? strPath : strPath + '/';
+    const std::string strPrefix = FolderPrefix(strPath);
     const std::string strRoot(m_pRoot->GetName());
     if (!strRoot.starts_with(strPrefix) || strRoot.size() == strPrefix.size()) {
         return false;
@@ -367,7 +368,7 @@ CKeptFolder* CKeptTree::Descend(const std::string& strPath, bool bNearest) const
     if (strPath == root) {
         return m_pRoot;
     }
-    const std::string strPrefix = root == "/" ? std::string(root) : std::string(root) + '/';
+    const std::string strPrefix = FolderPrefix(root);
     if (!strPath.starts_with(strPrefix)) {
         return nullptr;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/addressspace.h"
+#include "base/path.h"
 #include "base/usablecores.h"
 #include "scan/direntbatch.h"
 #include "scan/folderreader.h"
@@ -132,7 +133,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
         pKept->m_identity = stat.m_identity;
         pKept->m_nOwnDiskBytes += stat.m_nAllocated;
     }
-    m_strPrefix = strFolder.ends_with('/') ? strFolder : strFolder + '/';
+    m_strPrefix = FolderPrefix(strFolder);
     m_pEntries = &entries;
     m_bCollected = false;
     m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });

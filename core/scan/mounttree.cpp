@@ -5,6 +5,8 @@
 #include <set>
 #include <utility>
 
+#include "base/path.h"
+
 namespace {
 
 // "/a/b" below "/a" -> "b"; "" when path is not strictly below root.
@@ -17,13 +19,6 @@ std::string_view RelativePath(std::string_view path, std::string_view root) {
         return {};
     }
     return path.substr(root.size() + 1);
-}
-
-std::string JoinPath(const std::string& strFolder, std::string_view name) {
-    std::string strPath = strFolder == "/" ? std::string() : strFolder;
-    strPath += '/';
-    strPath += name;
-    return strPath;
 }
 
 std::set<std::string> LinesConcerning(std::string_view table,

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "base/filedescriptor.h"
+#include "base/path.h"
 
 namespace {
 
@@ -24,17 +25,6 @@ const char* PathEnd(const std::string& strPath, std::size_t nComponents) {
         }
     }
     return strPath.c_str() + nSlash + 1;
-}
-
-std::string ChildPath(std::string_view folder, const char* pszName) {
-    std::string strPath;
-    strPath.reserve(folder.size() + 1 + std::strlen(pszName));
-    strPath += folder;
-    if (!folder.ends_with('/')) {
-        strPath += '/';
-    }
-    strPath += pszName;
-    return strPath;
 }
 
 // An absolute path as a walk makes it: nothing for lexically_normal to do.
@@ -122,7 +112,7 @@ std::string CScanRules::AddPatternFile(const std::string& strFile) {
 }
 
 bool CScanRules::MatchesPattern(std::string_view folder, const char* pszName, bool bFolder) const {
-    const std::string strPath = m_bPaths ? ChildPath(folder, pszName) : std::string();
+    const std::string strPath = m_bPaths ? JoinPath(folder, pszName) : std::string();
     for (const CPattern& pattern : m_patterns) {
         if (pattern.m_bFoldersOnly && !bFolder) {
             continue;

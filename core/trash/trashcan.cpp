@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "base/filedescriptor.h"
+#include "base/path.h"
 #include "scan/mountinfo.h"
 #include "text/percentencoding.h"
 #include "trash/trashdirectorysizes.h"
@@ -151,12 +152,11 @@ CFoundTrash FindTopTrash(const CItem& item, std::string_view mountTable) {
     std::size_t nLevels = 0;
     const CFileDescriptor top = TopFolderOf(item.m_nParent, item.m_nDevice, nLevels);
     const std::string strTop = CutComponents(strParent, nLevels);
-    const std::string strBase = strTop == "/" ? "" : strTop;
     CFoundTrash found;
     // Below the top, as a trash there names it: "/mnt/usb" and "/mnt/usb/a/b" give "a/b".
     const std::size_t nBelow = strTop == "/" ? 1 : strTop.size() + 1;
     found.m_strInfoPath =
-        strParent == strTop ? item.m_strName : strParent.substr(nBelow) + "/" + item.m_strName;
+        strParent == strTop ? item.m_strName : JoinPath(strParent.substr(nBelow), item.m_strName);
     const std::optional<CMountPoint> mount = CMountInfo::Holding(mountTable, strTop);
     if (mount && CMountInfo::IsUnwatchedFileSystem(mount->m_strType)) {
         // Ownership there is the server's or the FUSE program's to tell, and may not hold.
@@ -169,14 +169,14 @@ CFoundTrash FindTopTrash(const CItem& item, std::string_view mountTable) {
     }
     const std::string strUid = std::to_string(::geteuid());
     if (const CFileDescriptor shared = OpenSharedTrash(top.Get()); shared.IsOpen()) {
-        CTrashFolder trash(shared.Get(), strUid.c_str(), strBase + "/.Trash/" + strUid);
+        CTrashFolder trash(shared.Get(), strUid.c_str(), JoinPath(strTop, ".Trash/" + strUid));
         if (trash.IsUsable()) {
             found.m_trash.emplace(std::move(trash));
             return found;
         }
     }
     const std::string strOwn = ".Trash-" + strUid;
-    found.m_trash.emplace(top.Get(), strOwn.c_str(), strBase + "/" + strOwn);
+    found.m_trash.emplace(top.Get(), strOwn.c_str(), JoinPath(strTop, strOwn));
     return found;
 }
 
