@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "model/resultcomparison.h"
 
+#include "base/path.h"
+
 void CResultComparison::Start(const std::string& strFolder, const CUsageEntryList& stored) {
     End();
     m_bActive = true;
@@ -63,6 +65,5 @@ const CResultComparison::CChange* CResultComparison::Find(std::string_view strPa
 }
 
 std::string_view CResultComparison::NameOf(std::string_view strPath) {
-    const std::size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string_view::npos ? strPath : strPath.substr(nSlash + 1);
+    return LastComponent(strPath);
 }

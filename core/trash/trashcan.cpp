@@ -67,9 +67,10 @@ CTrashResult Refused(ETrashRefusal eRefusal, int nError, std::string strFolder) 
     return result;
 }
 
+// A lone relative name is taken as one at the root, so that a walk up always ends there.
 std::string ParentOf(const std::string& strPath) {
-    const std::size_t nSlash = strPath.rfind('/');
-    return nSlash == 0 || nSlash == std::string::npos ? "/" : strPath.substr(0, nSlash);
+    const std::string_view parent = ParentPath(strPath);
+    return parent.empty() ? "/" : std::string(parent);
 }
 
 // The device of strPath or of its nearest ancestor that exists.
@@ -333,9 +334,8 @@ CTrashResult CTrashCan::MoveToTrash(const std::string& strPath,
     if (!parent.IsOpen()) {
         return Failed(errno, false);
     }
-    return MoveToTrash(
-        {parent.Get(), strPath.substr(strPath.rfind('/') + 1), strPath, std::nullopt}, nFolderBytes,
-        mountTable);
+    return MoveToTrash({parent.Get(), std::string(LastComponent(strPath)), strPath, std::nullopt},
+                       nFolderBytes, mountTable);
 }
 
 CTrashResult CTrashCan::MoveToTrash(const CTrashItem& item,

@@ -11,6 +11,7 @@ TEST(DisplayNameTest, TakesTheLastComponent) {
         {"/data/report.txt", "report.txt"},
         {"report.txt", "report.txt"},
         {"/data/sub/", "sub"},
+        {"/data/sub//", "sub"},
         {"/top", "top"},
         {"sub/", "sub"},
         {"/", ""},
