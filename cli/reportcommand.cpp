@@ -18,6 +18,7 @@
 
 #include "base/braskinfo.h"
 #include "base/filetarget.h"
+#include "base/path.h"
 #include "cli/overviewreport.h"
 #include "cli/usagereport.h"
 #include "engine/folderusage.h"
@@ -94,14 +95,6 @@ std::optional<std::size_t> ParseCount(const std::string& strValue) {
     return nCount >= 1 && nCount <= kMaxTop ? std::optional(nCount) : std::nullopt;
 }
 
-// "/data//" is held as "/data"; "/" stays "/".
-std::string WithoutTrailingSlashes(std::string strFolder) {
-    while (strFolder.size() > 1 && strFolder.back() == '/') {
-        strFolder.pop_back();
-    }
-    return strFolder;
-}
-
 // --exclude=PATTERN, --exclude-from=FILE, --exclude-caches, -x or --one-file-system (or an
 // option that only starts like one): an error message, or "".
 std::string ParseRule(const std::string& strArg, CScanRules& rules) {
@@ -174,7 +167,8 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
         } else if (bFolderGiven) {
             return "only one folder can be reported";
         } else {
-            options.m_strFolder = WithoutTrailingSlashes(strArg);
+            // "/data//" is held as "/data"; "/" stays "/".
+            options.m_strFolder = std::string(WithoutTrailingSlashes(strArg));
             bFolderGiven = true;
         }
     }
@@ -386,7 +380,7 @@ int CReportCommand::Export(const CReportOptions& options, std::ostream& out, std
     }
     CScanResult result;
     result.m_strFolder = std::filesystem::absolute(options.m_strFolder).lexically_normal().string();
-    result.m_strFolder = WithoutTrailingSlashes(result.m_strFolder);
+    result.m_strFolder = std::string(WithoutTrailingSlashes(result.m_strFolder));
     CFolderUsage usage;
     usage.SetScanRules(options.m_rules);
     const CKeptFolder* pRoot = ScanKeepingEverything(usage, result, err);

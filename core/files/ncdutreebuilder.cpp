@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/path.h"
 #include "model/kepttree.h"
 
 namespace {
@@ -64,10 +65,7 @@ void CNcduTreeBuilder::OpenFolder(CKeptFolder* pNode, std::uint64_t nDev) {
 }
 
 void CNcduTreeBuilder::OpenRoot(const CInfo& info) {
-    std::string strFolder = *info.m_strName;
-    while (strFolder.size() > 1 && strFolder.back() == '/') {
-        strFolder.pop_back();
-    }
+    const std::string strFolder(WithoutTrailingSlashes(*info.m_strName));
     m_out.m_pTree = std::make_unique<CKeptTree>();
     CKeptFolder* pRoot = m_out.m_pTree->Reset(strFolder);
     pRoot->m_bIncomplete = info.m_bReadError;

@@ -330,11 +330,7 @@ CKeptFolder* CKeptTree::FindChild(const CKeptFolder& folder, std::string_view na
 }
 
 bool CKeptTree::IsBelow(std::string_view strPath, std::string_view strFolder) {
-    if (strFolder == "/") {
-        return strPath.size() > 1 && strPath.front() == '/';
-    }
-    return strPath.size() > strFolder.size() && strPath.starts_with(strFolder) &&
-           strPath[strFolder.size()] == '/';
+    return strPath != strFolder && IsBelowOrSame(strPath, strFolder);
 }
 
 std::string CKeptTree::PathOf(const CKeptFolder& folder) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <utility>
 
+#include "base/path.h"
+
 namespace {
 
 // The kernel writes space, tab, newline and backslash in paths as \ooo.
@@ -59,11 +61,7 @@ void ForEachMount(std::string_view text, OnMount onMount) {
 
 // Whether one of the two absolute paths holds the other.
 bool AreNested(std::string_view outer, std::string_view inner) {
-    if (outer.size() > inner.size()) {
-        std::swap(outer, inner);
-    }
-    return inner.starts_with(outer) &&
-           (outer.size() == inner.size() || outer.ends_with('/') || inner[outer.size()] == '/');
+    return IsBelowOrSame(inner, outer) || IsBelowOrSame(outer, inner);
 }
 
 }  // namespace

@@ -147,9 +147,5 @@ std::string CScanRules::AbsolutePath(std::string_view path, std::string_view wor
     if (!path.starts_with('/')) {
         absolute = std::filesystem::path(workingFolder) / absolute;
     }
-    std::string strPath = absolute.lexically_normal().string();
-    while (strPath.size() > 1 && strPath.ends_with('/')) {
-        strPath.pop_back();
-    }
-    return strPath;
+    return std::string(WithoutTrailingSlashes(absolute.lexically_normal().string()));
 }
