@@ -338,14 +338,7 @@ std::string CKeptTree::PathOf(const CKeptFolder& folder) {
     for (const CKeptFolder* pFolder = &folder; pFolder != nullptr; pFolder = pFolder->m_pParent) {
         names.push_back(pFolder->GetName());
     }
-    std::string strPath(names.back());
-    for (auto it = names.rbegin() + 1; it != names.rend(); ++it) {
-        if (!strPath.ends_with('/')) {
-            strPath += '/';
-        }
-        strPath += *it;
-    }
-    return strPath;
+    return PathFromNames(names);
 }
 
 CKeptFolder* CKeptTree::Find(const std::string& strPath) const {

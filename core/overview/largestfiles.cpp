@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/path.h"
 #include "model/kepttree.h"
 
 namespace {
@@ -26,14 +27,7 @@ std::string PathBelow(const CKeptFolder& top, const CCandidate& candidate) {
          pFolder = pFolder->m_pParent) {
         names.push_back(pFolder->GetName());
     }
-    std::string strPath;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!strPath.empty()) {
-            strPath += '/';
-        }
-        strPath += *it;
-    }
-    return strPath;
+    return PathFromNames(names);
 }
 
 // The most a file of folder, or of any folder below it, can weigh: a folder's sums hold each of

@@ -595,19 +595,13 @@ std::optional<CFolderRules> CFolderScanner::RulesAt(const CScanFolder* pFolder, 
 
 // The absolute path of pFolder, from the names up to the folder that the scan began with.
 std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
-    std::vector<const std::string*> names;
+    std::vector<std::string_view> names;
     for (; pFolder != nullptr; pFolder = pFolder->m_pParent) {
-        names.push_back(&pFolder->m_strName);
+        names.push_back(pFolder->m_strName);
     }
-    std::string strPath = CScanRules::AbsolutePath(*names.back(), m_strWorkingFolder);
-    names.pop_back();
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!strPath.ends_with('/')) {
-            strPath += '/';
-        }
-        strPath += **it;
-    }
-    return strPath;
+    const std::string strRoot = CScanRules::AbsolutePath(names.back(), m_strWorkingFolder);
+    names.back() = strRoot;
+    return PathFromNames(names);
 }
 
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
