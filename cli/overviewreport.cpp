@@ -7,6 +7,7 @@
 
 #include "cli/usagereport.h"
 #include "text/formatbytecount.h"
+#include "text/terminaltext.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ void WriteLargestText(const COverviewReport::COverview& overview, std::ostream& 
     out << "\nLargest files:\n";
     for (const CLargeFile& file : *overview.m_pLargest) {
         out << RightAligned(FormatByteCount(file.m_nBytes), nWidth) << "  "
-            << Share(file.m_nBytes, overview.m_nTotal) << "  "
-            << CUsageReport::TerminalText(file.m_strPath) << '\n';
+            << Share(file.m_nBytes, overview.m_nTotal) << "  " << TerminalText(file.m_strPath)
+            << '\n';
     }
 }
 
@@ -54,7 +55,7 @@ void WriteKindsText(const CFileKindTotals& kinds, std::ostream& out) {
         if (extension.m_strExtension.empty()) {
             out << "(none)";
         } else {
-            out << '.' << CUsageReport::TerminalText(extension.m_strExtension);
+            out << '.' << TerminalText(extension.m_strExtension);
         }
         out << ": " << FormatByteCount(extension.m_total.m_nBytes) << " Bytes in "
             << extension.m_total.m_nFiles << FilesWord(extension.m_total.m_nFiles);
@@ -91,8 +92,8 @@ const char* COverviewReport::KindName(EFileKind eKind) {
 }
 
 void COverviewReport::WriteText(const COverview& overview, std::ostream& out) {
-    out << CUsageReport::TerminalText(overview.m_strFolder) << " - "
-        << FormatByteCount(overview.m_nTotal) << " Bytes\n";
+    out << TerminalText(overview.m_strFolder) << " - " << FormatByteCount(overview.m_nTotal)
+        << " Bytes\n";
     if (overview.m_pLargest != nullptr) {
         WriteLargestText(overview, out);
     }

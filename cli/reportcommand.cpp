@@ -28,6 +28,7 @@
 #include "model/scanresult.h"
 #include "overview/filekindtotals.h"
 #include "overview/largestfiles.h"
+#include "text/terminaltext.h"
 
 const char* const CReportCommand::s_pszUsage =
     "Usage: brask [FOLDER | RESULT-FILE | EXPORT]\n"
@@ -111,14 +112,14 @@ std::string ParseRule(const std::string& strArg, CScanRules& rules) {
             strFile.empty() ? std::string("no file given") : rules.AddPatternFile(strFile);
         return strError.empty() ? std::string()
                                 : std::string("cannot read the patterns of --exclude-from '") +
-                                      CUsageReport::TerminalText(strFile) + "': " + strError;
+                                      TerminalText(strFile) + "': " + strError;
     }
     if (strArg == "--exclude-caches") {
         rules.SetExcludeCaches(true);
     } else if (strArg == "-x" || strArg == "--one-file-system") {
         rules.SetOneFileSystem(true);
     } else {
-        return std::string("unknown option '") + CUsageReport::TerminalText(strArg) + "'";
+        return std::string("unknown option '") + TerminalText(strArg) + "'";
     }
     return {};
 }
@@ -142,14 +143,14 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
         } else if (!bOptionsEnded && strArg.starts_with("--sort=")) {
             const auto order = ParseSortOrder(strArg.substr(7));
             if (!order) {
-                return "invalid sort order '" + CUsageReport::TerminalText(strArg.substr(7)) +
+                return "invalid sort order '" + TerminalText(strArg.substr(7)) +
                        "' (use bytes, name or scan)";
             }
             options.m_order = *order;
         } else if (!bOptionsEnded && strArg.starts_with("--top=")) {
             const auto nTop = ParseCount(strArg.substr(6));
             if (!nTop) {
-                return "invalid count '" + CUsageReport::TerminalText(strArg.substr(6)) +
+                return "invalid count '" + TerminalText(strArg.substr(6)) +
                        "' for --top (use 1 to " + std::to_string(kMaxTop) + ")";
             }
             options.m_nTop = *nTop;
@@ -163,7 +164,7 @@ std::string ParseOptions(const std::vector<std::string>& args, CReportOptions& o
                 return strError;
             }
         } else if (!bOptionsEnded && strArg.size() > 1 && strArg.front() == '-') {
-            return "unknown option '" + CUsageReport::TerminalText(strArg) + "'";
+            return "unknown option '" + TerminalText(strArg) + "'";
         } else if (bFolderGiven) {
             return "only one folder can be reported";
         } else {
@@ -183,8 +184,7 @@ std::string CheckFolder(CReportOptions& options) {
     const std::string& strFolder = options.m_strFolder;
     struct stat st;
     if (::stat(strFolder.c_str(), &st) != 0) {
-        return "cannot report '" + CUsageReport::TerminalText(strFolder) +
-               "': " + std::strerror(errno);
+        return "cannot report '" + TerminalText(strFolder) + "': " + std::strerror(errno);
     }
     const bool bPlainReport = !options.m_strExport && options.m_nTop == 0 && !options.m_bTypes;
     if (S_ISREG(st.st_mode) && bPlainReport) {
@@ -196,7 +196,7 @@ std::string CheckFolder(CReportOptions& options) {
                          "export");
     }
     if (!S_ISDIR(st.st_mode)) {
-        return "cannot report '" + CUsageReport::TerminalText(strFolder) + "': Not a directory";
+        return "cannot report '" + TerminalText(strFolder) + "': Not a directory";
     }
     return {};
 }
@@ -221,7 +221,7 @@ const CKeptFolder* ScanKeepingEverything(CFolderUsage& usage, CScanResult& resul
     usage.Scan(result);
     const CKeptTree* pTree = usage.GetKeptTree();
     if (result.m_nScanError != 0 || pTree == nullptr || pTree->GetRoot() == nullptr) {
-        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+        err << "brask: cannot read '" << TerminalText(result.m_strFolder)
             << "': " << std::strerror(result.m_nScanError != 0 ? result.m_nScanError : EIO) << '\n';
         return nullptr;
     }
@@ -231,8 +231,7 @@ const CKeptFolder* ScanKeepingEverything(CFolderUsage& usage, CScanResult& resul
 // Whether writing the export into strExport went well (strError empty); else says why not.
 bool WentWell(const std::string& strExport, const std::string& strError, std::ostream& err) {
     if (!strError.empty()) {
-        err << "brask: cannot write '" << CUsageReport::TerminalText(strExport) << "': " << strError
-            << '\n';
+        err << "brask: cannot write '" << TerminalText(strExport) << "': " << strError << '\n';
     }
     return strError.empty();
 }
@@ -303,7 +302,7 @@ int CReportCommand::Report(const CReportOptions& options, std::ostream& out, std
     usage.SetScanRules(options.m_rules);
     usage.Scan(result);
     if (result.m_nScanError != 0) {
-        err << "brask: cannot read '" << CUsageReport::TerminalText(result.m_strFolder)
+        err << "brask: cannot read '" << TerminalText(result.m_strFolder)
             << "': " << std::strerror(result.m_nScanError) << '\n';
         return 1;
     }
@@ -417,7 +416,7 @@ int CReportCommand::ReportExport(const CReportOptions& options, std::ostream& ou
     // A file that is not an export, or not a whole one, is a bad argument, as a file that is
     // not a folder was before exports could be read; one that cannot be read at all is not.
     if (!exported) {
-        err << "brask: cannot read the export '" << CUsageReport::TerminalText(options.m_strFolder)
+        err << "brask: cannot read the export '" << TerminalText(options.m_strFolder)
             << "': " << strError << '\n';
         return file.is_open() && !file.bad() ? 2 : 1;
     }

@@ -29,10 +29,6 @@ public:
     // lone surrogates \udc80 to \udcff (byte 0x80 + k -> \udc80 + k), as Python's
     // "surrogateescape" does, so the exact bytes can be recovered.
     static std::string JsonString(std::string_view bytes);
-    // Bytes made safe to print on a terminal, as `ls -b` does: control characters (C0, DEL
-    // and C1) and bytes that are not valid UTF-8 become backslash escapes ("\n", "\033"),
-    // and a backslash is doubled, so no name can move the cursor or change the terminal.
-    static std::string TerminalText(std::string_view bytes);
 
     static constexpr int kBarWidth = 30;  // characters of the largest child's bar
     static constexpr const char* kExcludedMark = "(excluded)";

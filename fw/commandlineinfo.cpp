@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "cli/usagereport.h"
+#include "text/terminaltext.h"
 
 void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
     for (const std::string& strArg : args) {
@@ -16,7 +16,7 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CCommandLineInfo::UnknownOptionMessage() const {
-    return "brask: unrecognized option '" + CUsageReport::TerminalText(m_strUnknownOption) +
+    return "brask: unrecognized option '" + TerminalText(m_strUnknownOption) +
            "'\nTry 'brask --help' for more information.\n";
 }
 

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "cli/usagereport.h"
+#include "text/terminaltext.h"
 
 namespace {
 
@@ -54,8 +54,7 @@ std::string ElideMiddle(std::string_view text, std::size_t nMaxBytes) {
 
 // Escapes take up to four bytes for one: the escaped text is elided again.
 QString ShownPath(std::string_view path) {
-    const std::string strEscaped =
-        CUsageReport::TerminalText(ElideMiddle(path, kMaxShownPathBytes));
+    const std::string strEscaped = TerminalText(ElideMiddle(path, kMaxShownPathBytes));
     return QString::fromUtf8(ElideMiddle(strEscaped, kMaxShownPathBytes));
 }
 

@@ -5,17 +5,17 @@
 
 #include <QDateTime>
 
-#include "cli/usagereport.h"
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
 #include "text/displayname.h"
 #include "text/formatbytecount.h"
 #include "text/formatpercent.h"
+#include "text/terminaltext.h"
 
 namespace {
 
 QString ShownName(const CUsageEntry& entry) {
-    return QString::fromUtf8(CUsageReport::TerminalText(DisplayName(entry.m_strName)));
+    return QString::fromUtf8(TerminalText(DisplayName(entry.m_strName)));
 }
 
 }  // namespace
