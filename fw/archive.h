@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 // What a document's Serialize reads from or writes to: the whole file's bytes. A load that
 // finds the data wrong says so with ReportFailure, and the framework tells the user.

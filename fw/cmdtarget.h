@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 // The state of a command as its update handler sets it, for a menu item, a tool bar button
 // or an accelerator.

@@ -7,7 +7,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 class QPainter;
 

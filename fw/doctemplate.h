@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 class CDocument;
 class CFrameWnd;

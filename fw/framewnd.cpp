@@ -12,12 +12,11 @@
 #include "fw/document.h"
 #include "fw/elidemiddle.h"
 #include "fw/recentfilelist.h"
+#include "fw/resourcetables.h"
 #include "fw/resstring.h"
 #include "fw/statusbar.h"
 #include "fw/view.h"
 #include "fw/winapp.h"
-#include "res/menus.h"
-#include "res/stringtable.h"
 
 namespace {
 
@@ -111,7 +110,7 @@ QAction* CFrameWnd::GetAction(UINT nID) {
         pAction->setData(nID);
         pAction->setStatusTip(CResString::Prompt(nID));
         pAction->setToolTip(CResString::Tooltip(nID));
-        if (const char* pszWhatsThis = LoadWhatsThisString(nID)) {
+        if (const char* pszWhatsThis = CResourceTables::InForce().WhatsThis(nID)) {
             pAction->setWhatsThis(QString::fromUtf8(pszWhatsThis));
         }
         connect(pAction, &QAction::triggered, this, [this, nID] { RouteCommand(nID); });
@@ -154,7 +153,7 @@ void CFrameWnd::UpdateCommandUI() {
 }
 
 void CFrameWnd::BuildMenus(UINT nIDResource) {
-    const std::vector<CMenuItemDef>& popups = LoadMenuResource(nIDResource);
+    const std::vector<CMenuItemDef>& popups = CResourceTables::InForce().Menu(nIDResource);
     for (std::size_t i = 0; i < popups.size(); ++i) {
         QMenu* pMenu = menuBar()->addMenu(QString::fromUtf8(popups[i].m_pszText));
         FillMenu(pMenu, popups[i].m_items);
@@ -225,7 +224,7 @@ void CFrameWnd::RefreshRecentFiles() {
 
 void CFrameWnd::LoadAccelerators() {
     std::map<UINT, QList<QKeySequence>> keys;
-    for (const CAcceleratorDef& accelerator : ::LoadAccelerators()) {
+    for (const CAcceleratorDef& accelerator : CResourceTables::InForce().Accelerators()) {
         keys[accelerator.m_nID].append(QKeySequence(QString::fromLatin1(accelerator.m_pszKey)));
     }
     for (const auto& [nID, sequences] : keys) {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fw/cmdtarget.h"
-#include "res/menus.h"
+#include "fw/menudefs.h"
 
 class CDocument;
 class CView;

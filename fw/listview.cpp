@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fw/listview.h"
 
-#include "res/stringtable.h"
+#include "fw/resourcetables.h"
 
 QWidget* CListView::Create(QWidget* pParent) {
     CREATESTRUCT cs;
@@ -9,7 +9,7 @@ QWidget* CListView::Create(QWidget* pParent) {
     m_pListCtrl = CreateListCtrl(pParent);
     m_pListCtrl->ModifyStyle(0, cs.m_nStyle);
     m_pListCtrl->SetOwner(this);
-    if (const char* pszWhatsThis = LoadWhatsThisString(AFX_IDW_PANE_FIRST)) {
+    if (const char* pszWhatsThis = CResourceTables::InForce().WhatsThis(AFX_IDW_PANE_FIRST)) {
         m_pListCtrl->setWhatsThis(QString::fromUtf8(pszWhatsThis));
     }
     m_pWnd = m_pListCtrl;

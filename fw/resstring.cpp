@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "res/stringtable.h"
+#include "fw/resourcetables.h"
 
 QString CResString::Load(UINT nID) {
-    const char* pszText = LoadResString(nID);
+    const char* pszText = CResourceTables::InForce().String(nID);
     return pszText ? QString::fromUtf8(pszText) : QString();
 }
 

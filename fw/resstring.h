@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 // Texts of the string table as the widgets take them.
 class CResString {

@@ -18,8 +18,9 @@
 #include "fw/dialogservice.h"
 #include "fw/filemanager.h"
 #include "fw/processlauncher.h"
-#include "fw/propertiesdialog.h"
+#include "fw/propertiesprovider.h"
 #include "fw/resstring.h"
+#include "fw/winapp.h"
 
 namespace {
 
@@ -69,6 +70,18 @@ std::optional<struct stat> Status(const std::string& strPath, int& nError) {
         return std::nullopt;
     }
     return status;
+}
+
+// The item's properties from the application's provider, the program's to show.
+CShellResult ShowProperties(const std::string& strPath, const struct stat& status, QWidget* pOwner,
+                            int nItem) {
+    CWinApp* pApp = AfxGetApp();
+    CPropertiesProvider* pProvider = pApp != nullptr ? pApp->GetPropertiesProvider() : nullptr;
+    if (pProvider == nullptr) {
+        return Failed(ENOTSUP);
+    }
+    pProvider->ShowProperties(strPath, status, pOwner, nItem);
+    return Started();
 }
 
 bool IsFolder(const std::string& strPath) {
@@ -295,27 +308,21 @@ CShellResult CShellExecute::Print(const std::string& strPath) {
     return Launch({"lp", "--", strPath});
 }
 
-CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwner,
-                                       const std::optional<CFolderContents>& known) {
+CShellResult CShellExecute::Properties(const std::string& strPath, QWidget* pOwner) {
     int nError = 0;
     const std::optional<struct stat> status = Status(strPath, nError);
     if (!status) {
         return Failed(nError);
     }
-    CPropertiesDialog dialog(strPath, *status, pOwner, known);
-    CDialogService::Get().RunModal(dialog);
-    return Started();
+    return ShowProperties(strPath, *status, pOwner, -1);
 }
 
-CShellResult CShellExecute::Properties(int nItem, const std::string& strPath, QWidget* pOwner,
-                                       const std::optional<CFolderContents>& known) {
+CShellResult CShellExecute::Properties(int nItem, const std::string& strPath, QWidget* pOwner) {
     struct stat status;
     if (fstat(nItem, &status) != 0) {
         return Failed(errno);
     }
-    CPropertiesDialog dialog(strPath, status, pOwner, known, nItem);
-    CDialogService::Get().RunModal(dialog);
-    return Started();
+    return ShowProperties(strPath, status, pOwner, nItem);
 }
 
 std::string CShellExecute::PackageOf(const std::string& strProgram) {

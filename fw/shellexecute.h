@@ -2,11 +2,8 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 #include <string>
 #include <string_view>
-
-#include "engine/foldercontents.h"
 
 class QWidget;
 struct CProgramFailure;
@@ -55,15 +52,13 @@ public:
     static CShellResult Explore(const std::string& strPath);
     // The file to the print spooler: lp -- PATH. A folder fails with EISDIR.
     static CShellResult Print(const std::string& strPath);
-    // The properties dialog of the item, owned by pOwner, run through CDialogService; known
-    // is what lies below a folder when the caller knows it (see CPropertiesDialog).
-    static CShellResult Properties(const std::string& strPath, QWidget* pOwner,
-                                   const std::optional<CFolderContents>& known = std::nullopt);
+    // The item's properties, owned by pOwner, as the application's CPropertiesProvider shows
+    // them; without one the verb fails with ENOTSUP.
+    static CShellResult Properties(const std::string& strPath, QWidget* pOwner);
     // The same for the item open at nItem (an O_PATH descriptor will do), read through it
-    // (fstat, and a folder's contents walked from it), so that strPath only names it: an item
-    // deeper than PATH_MAX has properties too.
-    static CShellResult Properties(int nItem, const std::string& strPath, QWidget* pOwner,
-                                   const std::optional<CFolderContents>& known = std::nullopt);
+    // (fstat, and the provider reads it through nItem too), so that strPath only names it: an
+    // item deeper than PATH_MAX has properties too.
+    static CShellResult Properties(int nItem, const std::string& strPath, QWidget* pOwner);
 
     // The system's text for an errno value: 2 -> "No such file or directory".
     // Safe to call from any thread.

@@ -14,24 +14,6 @@ namespace {
 // How often the lock keys are read: often enough to follow a key press.
 constexpr int kLockPollMs = 250;
 
-// The string that names an indicator's pane for assistive technologies.
-UINT PaneNameID(UINT nIndicator) {
-    switch (nIndicator) {
-        case ID_INDICATOR_CAPS:
-            return IDS_ACC_CAPS_PANE;
-        case ID_INDICATOR_NUM:
-            return IDS_ACC_NUM_PANE;
-        case ID_INDICATOR_SCRL:
-            return IDS_ACC_SCRL_PANE;
-        case ID_INDICATOR_MEASURE:
-            return IDS_ACC_MEASURE_PANE;
-        case ID_INDICATOR_COMPARISON:
-            return IDS_ACC_COMPARISON_PANE;
-        default:
-            return nIndicator;
-    }
-}
-
 bool IsLockIndicator(UINT nIndicator) {
     return nIndicator == ID_INDICATOR_CAPS || nIndicator == ID_INDICATOR_NUM ||
            nIndicator == ID_INDICATOR_SCRL;
@@ -50,9 +32,9 @@ bool CStatusBar::Create(CFrameWnd* pParent, UINT nID) {
     return true;
 }
 
-bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
-    m_indicators = indicators;
-    for (UINT nID : indicators) {
+bool CStatusBar::SetIndicators(const std::vector<CIndicatorDef>& indicators) {
+    for (const auto [nID, nNameID] : indicators) {
+        m_indicators.push_back(nID);
         auto* pPane = new QLabel(this);
         if (nID == ID_SEPARATOR) {
             m_strIdleText = CResString::Load(AFX_IDS_IDLEMESSAGE);
@@ -61,7 +43,7 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
             pPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             addWidget(pPane, 1);  // hidden while a prompt is shown, like Qt's status tips
             // Its name is the text it shows; the description says what the pane is.
-            pPane->setAccessibleDescription(CResString::Load(IDS_ACC_MESSAGE_PANE));
+            pPane->setAccessibleDescription(CResString::Load(nNameID));
         } else {
             // As wide as its string: the widest text it shows.
             pPane->setMinimumWidth(pPane->fontMetrics().horizontalAdvance(CResString::Load(nID)) +
@@ -69,7 +51,7 @@ bool CStatusBar::SetIndicators(const std::vector<UINT>& indicators) {
             pPane->setFrameShape(QFrame::Panel);
             pPane->setFrameShadow(QFrame::Sunken);
             // A lock's pane is blank while the lock is off: named by what it shows.
-            pPane->setAccessibleName(CResString::Load(PaneNameID(nID)));
+            pPane->setAccessibleName(CResString::Load(nNameID));
             addPermanentWidget(pPane);
             pPane->setVisible(IsLockIndicator(nID));
         }

@@ -4,7 +4,7 @@
 #include <QStatusBar>
 #include <vector>
 
-#include "res/resource.h"
+#include "fw/menudefs.h"
 
 class QLabel;
 class CFrameWnd;
@@ -17,7 +17,8 @@ class QTimer;
 class CStatusBar : public QStatusBar {
 public:
     bool Create(CFrameWnd* pParent, UINT nID);
-    bool SetIndicators(const std::vector<UINT>& indicators);
+    // The panes in order, each with the string that names it (see CIndicatorDef).
+    bool SetIndicators(const std::vector<CIndicatorDef>& indicators);
     // The text of the message pane while no prompt is shown.
     void SetIdleText(const QString& strText);
     // A text that takes the idle text's place while a mode lasts (empty: the mode ended and

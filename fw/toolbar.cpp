@@ -9,8 +9,8 @@
 #include "fw/contrast.h"
 
 #include "fw/framewnd.h"
+#include "fw/resourcetables.h"
 #include "fw/resstring.h"
-#include "res/menus.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool CToolBar::LoadToolBar(UINT) {
     const QPixmap bitmap(QStringLiteral(":/images/toolbar.png"));
     m_bitmap = bitmap.toImage();
     int nImage = 0;
-    for (UINT nID : LoadToolBarButtons()) {
+    for (UINT nID : CResourceTables::InForce().ToolBarButtons()) {
         if (nID == ID_SEPARATOR) {
             addSeparator();
             continue;

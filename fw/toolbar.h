@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "res/resource.h"
+#include "fw/fwids.h"
 
 class CFrameWnd;
 

@@ -38,8 +38,9 @@ CWinApp* AfxGetApp() {
     return s_pApp;
 }
 
-CWinApp::CWinApp()
-    : m_recentFiles(4, QStringLiteral("Recent File List"), QStringLiteral("File%1")) {
+CWinApp::CWinApp(const CResourceTables* pTables)
+    : m_pTables(pTables),
+      m_recentFiles(4, QStringLiteral("Recent File List"), QStringLiteral("File%1")) {
     s_pApp = this;
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4,
                    [this](UINT nID) { OnOpenRecentFile(nID); });

@@ -19,6 +19,8 @@
 
 class CDocument;
 class CFrameWnd;
+class CPropertiesProvider;
+class CResourceTables;
 class CSingleDocTemplate;
 class QLocale;
 class QTranslator;
@@ -27,8 +29,11 @@ class QTranslator;
 // the command line, and the commands New, Open, the recent files and Exit.
 class CWinApp : public CCmdTarget {
 public:
-    CWinApp();
+    // pTables: the program's strings, menus and bars, read by the framework for as long as
+    // the application lives (see CResourceTables::InForce); nullptr for none.
+    explicit CWinApp(const CResourceTables* pTables = nullptr);
     ~CWinApp() override;
+    const CResourceTables* GetResourceTables() const { return m_pTables; }
 
     // Sets up the program; false ends it.
     virtual bool InitInstance() { return true; }
@@ -91,6 +96,11 @@ public:
     // that did not start, or that started and failed at once with what it wrote.
     void ShowHelp();
 
+    // Who shows an item's properties for the "properties" verb (see CShellExecute); not
+    // owned, nullptr for none. A provider that goes away takes itself off first.
+    void SetPropertiesProvider(CPropertiesProvider* pProvider) { m_pProperties = pProvider; }
+    CPropertiesProvider* GetPropertiesProvider() const { return m_pProperties; }
+
     CFrameWnd* m_pMainWnd = nullptr;
 
 protected:
@@ -105,6 +115,8 @@ private:
     void OnOpenRecentFile(UINT nID);
     void OnAppExit();
 
+    const CResourceTables* m_pTables;
+    CPropertiesProvider* m_pProperties = nullptr;
     std::vector<std::string> m_helpFiles;
     std::atomic<bool> m_bResourceFailure = false;  // since Run began
     CMemoryReserve m_messageMemory;                // room for the message about it

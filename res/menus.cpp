@@ -123,9 +123,14 @@ const std::vector<UINT>& LoadToolBarButtons() {
     return s_buttons;
 }
 
-const std::vector<UINT>& StatusBarIndicators() {
-    static const std::vector<UINT> s_indicators = {ID_SEPARATOR,         ID_INDICATOR_COMPARISON,
-                                                   ID_INDICATOR_MEASURE, ID_INDICATOR_CAPS,
-                                                   ID_INDICATOR_NUM,     ID_INDICATOR_SCRL};
+const std::vector<CIndicatorDef>& StatusBarIndicators() {
+    static const std::vector<CIndicatorDef> s_indicators = {
+        {ID_SEPARATOR, IDS_ACC_MESSAGE_PANE},
+        {ID_INDICATOR_COMPARISON, IDS_ACC_COMPARISON_PANE},
+        {ID_INDICATOR_MEASURE, IDS_ACC_MEASURE_PANE},
+        {ID_INDICATOR_CAPS, IDS_ACC_CAPS_PANE},
+        {ID_INDICATOR_NUM, IDS_ACC_NUM_PANE},
+        {ID_INDICATOR_SCRL, IDS_ACC_SCRL_PANE},
+    };
     return s_indicators;
 }

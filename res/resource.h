@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Command, string and resource ids: the numbers under which menus, accelerators, tool bar
-// buttons, texts and handlers meet. Values must stay stable.
+#include "fw/fwids.h"
 
-using UINT = unsigned int;
+// The program's command, string and resource ids, beside the framework's: the numbers under
+// which menus, accelerators, tool bar buttons, texts and handlers meet. Values must stay
+// stable.
 
 // Resources
-constexpr UINT IDR_MAINFRAME = 128;  // main menu, accelerators, icon, tool bar, template string
-constexpr UINT IDR_POPUP_ITEM = 4;   // the item menu of the list
+constexpr UINT IDR_POPUP_ITEM = 4;  // the item menu of the list
 constexpr UINT IDD_ABOUTBOX = 100;
 
 // Commands of the program
@@ -41,40 +41,6 @@ constexpr UINT ID_VIEW_FILE_KINDS = 32811;
 constexpr UINT ID_FILE_EXPORT = 32812;
 constexpr UINT ID_VIEW_SCAN_RULES = 32813;  // what scans leave out
 
-// Commands of the framework
-constexpr UINT ID_FILE_NEW = 57600;
-constexpr UINT ID_FILE_OPEN = 57601;
-constexpr UINT ID_FILE_CLOSE = 57602;
-constexpr UINT ID_FILE_SAVE = 57603;
-constexpr UINT ID_FILE_SAVE_AS = 57604;
-constexpr UINT ID_FILE_PRINT = 57607;
-constexpr UINT ID_FILE_PRINT_DIRECT = 57608;
-constexpr UINT ID_FILE_MRU_FILE1 = 57616;
-constexpr UINT ID_FILE_MRU_FILE4 = 57619;
-constexpr UINT ID_EDIT_COPY = 57634;
-constexpr UINT ID_EDIT_CUT = 57635;
-constexpr UINT ID_EDIT_PASTE = 57637;
-constexpr UINT ID_EDIT_UNDO = 57643;
-constexpr UINT ID_APP_ABOUT = 57664;
-constexpr UINT ID_APP_EXIT = 57665;
-constexpr UINT ID_HELP_FINDER = 57667;
-constexpr UINT ID_CONTEXT_HELP = 57669;
-constexpr UINT ID_HELP = 57670;
-constexpr UINT ID_DEFAULT_HELP = 57671;
-constexpr UINT ID_NEXT_PANE = 57680;
-constexpr UINT ID_PREV_PANE = 57681;
-constexpr UINT ID_VIEW_TOOLBAR = 59392;
-constexpr UINT ID_VIEW_STATUS_BAR = 59393;
-
-// Child windows
-constexpr UINT AFX_IDW_PANE_FIRST = 59648;  // the view
-
-// Status bar panes
-constexpr UINT ID_SEPARATOR = 0;
-constexpr UINT ID_INDICATOR_CAPS = 59137;
-constexpr UINT ID_INDICATOR_NUM = 59138;
-constexpr UINT ID_INDICATOR_SCRL = 59139;
-
 // Strings of the program
 constexpr UINT IDP_OLE_INIT_FAILED = 100;
 constexpr UINT IDS_SHELL_ERROR = 129;
@@ -88,21 +54,12 @@ constexpr UINT IDS_UNREADABLE_FOLDERS = 138;  // %1: folders of the list that co
 constexpr UINT IDS_ACC_FOLDER_ROW = 139;      // %1 name, %2 bytes, %3 share
 constexpr UINT IDS_ACC_FILE_ROW = 140;
 constexpr UINT IDS_TITLE_SCANNING = 141;      // %1: the folder being scanned
-constexpr UINT IDS_PROGRAM_MISSING = 142;     // %1: a helper program that is not installed
-constexpr UINT IDS_PROGRAM_FAILED = 143;      // %1: a helper program, %2: why it did not start
-constexpr UINT IDS_PROGRAM_PACKAGE = 144;     // %1: a helper program, %2: its Debian package
 constexpr UINT IDS_PROP_CONTENTS = 145;       // the properties' labels
 constexpr UINT IDS_PROP_CONTENTS_TEXT = 146;  // %1 files, %2 folders
 constexpr UINT IDS_PROP_OWNER = 147;
 constexpr UINT IDS_PROP_GROUP = 148;
 constexpr UINT IDS_PROP_PERMISSIONS = 149;
-constexpr UINT IDS_ACC_LIST = 150;          // what assistive technologies call the list
-constexpr UINT IDS_ACC_MESSAGE_PANE = 151;  // and the status bar's panes
-constexpr UINT IDS_ACC_CAPS_PANE = 152;
-constexpr UINT IDS_ACC_NUM_PANE = 153;
-constexpr UINT IDS_ACC_SCRL_PANE = 154;
-constexpr UINT IDS_ACC_MORE_BUTTONS = 155;  // the tool bar's button for those that do not fit
-constexpr UINT IDS_ACC_SIZE_GRIP = 156;
+constexpr UINT IDS_ACC_LIST = 150;        // what assistive technologies call the list
 constexpr UINT IDS_TRASH_ASK_FILE = 170;  // %1 path, %2 bytes: whether to move it to the trash
 constexpr UINT IDS_TRASH_ASK_FOLDER = 171;
 constexpr UINT IDS_TRASH_FAILED = 172;        // %1 path, %2 the system's text for why not
@@ -192,10 +149,9 @@ constexpr UINT IDS_RULES_ONE_FILE_SYSTEM = 289;
 constexpr UINT IDS_RULES_IN_FORCE = 290;
 constexpr UINT IDS_RULES_FILE_UNREADABLE = 291;
 constexpr UINT IDS_TIP_EXCLUDED = 292;
-// Strings of a file read on a thread of its own, of a failed save and of escaped names
+// Strings of a file read on a thread of its own and of escaped names
 constexpr UINT IDS_READ_PROGRESS = 330;     // %1 the file, %2 its bytes read so far
 constexpr UINT IDS_READ_PROGRESS_OF = 331;  // the same, %3 the file's size
-constexpr UINT IDS_SAVE_FAILED = 332;       // %1 the file, %2 why
 constexpr UINT IDS_TIP_DECODED_NAME = 333;  // %1 a name shown escaped, as text
 // Why a trash was refused, after IDS_TRASH_NO_TRASH; %1 the trash folder at fault
 constexpr UINT IDS_TRASH_IS_LINK = 190;
@@ -203,12 +159,6 @@ constexpr UINT IDS_TRASH_NOT_FOLDER = 191;
 constexpr UINT IDS_TRASH_OTHER_OWNER = 192;
 constexpr UINT IDS_TRASH_OPEN_TO_OTHERS = 193;
 constexpr UINT IDS_TRASH_REMOTE_MOUNT = 194;  // %1 the top of the network or FUSE file system
-
-// Strings of the helper programs that fail after they started or need a terminal
-constexpr UINT IDS_PROGRAM_EXITED = 200;    // %1 a helper that failed at once, %2 its exit status
-constexpr UINT IDS_PROGRAM_SIGNALED = 201;  // %1 a helper that failed at once, %2 the signal
-constexpr UINT IDS_PROGRAM_STDERR = 202;    // %1 a helper: what it wrote to standard error follows
-constexpr UINT IDS_TERMINAL_MISSING = 203;  // %1 a program that runs in a terminal, %2 the terminal
 
 // An item command refused because the item is not what its row shows: %1 the item, %2 why
 // (one of the reasons below); the kinds that the reasons name.
@@ -225,22 +175,3 @@ constexpr UINT IDS_ITEM_KIND_NOT_FOLDER = 349;
 constexpr UINT IDS_ITEM_KIND_FILE = 350;
 constexpr UINT IDS_ITEM_KIND_LINK = 351;
 constexpr UINT IDS_ITEM_KIND_OTHER = 352;
-
-// Strings of the framework
-constexpr UINT AFX_IDS_APP_TITLE = 57344;
-constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
-constexpr UINT AFX_IDS_HELPMODEMESSAGE = 57346;
-constexpr UINT AFX_IDS_OPENFILE = 61440;
-constexpr UINT AFX_IDS_SAVEFILE = 61441;
-constexpr UINT AFX_IDS_ALLFILTER = 61442;
-constexpr UINT AFX_IDS_UNTITLED = 61443;
-constexpr UINT AFX_IDP_FAILED_TO_OPEN_DOC = 61697;
-constexpr UINT AFX_IDP_FAILED_TO_SAVE_DOC = 61698;
-constexpr UINT AFX_IDP_ASK_TO_SAVE = 61699;
-constexpr UINT AFX_IDP_FAILED_TO_CREATE_DOC = 61700;
-constexpr UINT AFX_IDP_FAILED_TO_START_PRINT = 61702;
-constexpr UINT AFX_IDP_FAILED_TO_LAUNCH_HELP = 61703;
-constexpr UINT AFX_IDP_FAILED_INVALID_FORMAT = 61704;
-constexpr UINT AFX_IDP_COMMAND_FAILURE = 61705;
-constexpr UINT AFX_IDS_UNREGISTERED = 61707;
-constexpr UINT AFX_IDP_OUT_OF_RESOURCES = 61720;  // %1: what ran out, as the system says

@@ -11,6 +11,8 @@
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
 #include "fw/shellexecute.h"
+#include "fw/winapp.h"
+#include "itemcommands/propertiesdialog.h"
 #include "model/kepttree.h"
 #include "res/menus.h"
 #include "res/stringtable.h"
@@ -77,7 +79,18 @@ CItemStep ItemStep(const std::string& strName, const CKeptFolder* pFolder, EItem
 }  // namespace
 
 CItemCommands::CItemCommands(const CBraskDoc& document, QWidget& owner)
-    : m_document(document), m_owner(owner) {}
+    : m_document(document), m_owner(owner) {
+    if (CWinApp* pApp = AfxGetApp()) {
+        pApp->SetPropertiesProvider(this);
+    }
+}
+
+CItemCommands::~CItemCommands() {
+    CWinApp* pApp = AfxGetApp();
+    if (pApp != nullptr && pApp->GetPropertiesProvider() == this) {
+        pApp->SetPropertiesProvider(nullptr);
+    }
+}
 
 // Nothing can be done with a gone child: its whole menu is greyed.
 unsigned CItemCommands::TrackMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
@@ -117,7 +130,6 @@ void CItemCommands::ShellPrint(const std::string& strPath) {
     RunShellVerb("print", strPath, nullptr);
 }
 
-// A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
 // The dialog reads the item through the resolved descriptor, so a path of any length will do.
 void CItemCommands::ShellProperties(const std::string& strPath) {
     if (!m_document.AreItemsOnDisk()) {
@@ -129,6 +141,15 @@ void CItemCommands::ShellProperties(const std::string& strPath) {
         ShowRefusal(item, strPath, eRow);
         return;
     }
+    const CShellResult result = CShellExecute::Properties(item.m_item.Get(), strPath, &m_owner);
+    if (!result.m_bStarted) {
+        AfxMessageBox(ShellErrorText(result.m_nError));
+    }
+}
+
+// A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
+void CItemCommands::ShowProperties(const std::string& strPath, const struct stat& status,
+                                   QWidget* pOwner, int nItem) {
     std::optional<CFolderContents> contents;
     if (const auto kept = m_document.KeptContents(strPath)) {
         contents = CFolderContents{.m_nBytes = kept->m_nBytes,
@@ -136,11 +157,8 @@ void CItemCommands::ShellProperties(const std::string& strPath) {
                                    .m_nFolders = kept->m_nFolders,
                                    .m_nUnreadable = kept->m_nUnreadable};
     }
-    const CShellResult result =
-        CShellExecute::Properties(item.m_item.Get(), strPath, &m_owner, contents);
-    if (!result.m_bStarted) {
-        AfxMessageBox(ShellErrorText(result.m_nError));
-    }
+    CPropertiesDialog dialog(strPath, status, pOwner, contents, nItem);
+    CDialogService::Get().RunModal(dialog);
 }
 
 // A failure to start the verb is shown in the message box; nothing else is waited for.

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fw/propertiesprovider.h"
 #include "items/itemresolver.h"
 #include "model/usageentry.h"
 
@@ -21,10 +22,14 @@ class QWidget;
 // A helper program is handed the item's own path, and only when that path names the
 // resolved object: another program cannot use this one's descriptors, and a
 // /proc/self/fd path would name the helper's own descriptors, not these.
-class CItemCommands {
+// While it lives it shows the application's properties (the "properties" verb) too.
+class CItemCommands : public CPropertiesProvider {
 public:
     // The commands act on document's entries; their messages and dialogs belong to pOwner.
     CItemCommands(const CBraskDoc& document, QWidget& owner);
+    ~CItemCommands() override;
+    CItemCommands(const CItemCommands&) = delete;
+    CItemCommands& operator=(const CItemCommands&) = delete;
 
     // The item menu for entry at ptScreen: the command chosen, or 0. The commands then act
     // on entry.
@@ -42,6 +47,10 @@ public:
     // "エラーです", the error number as eight hexadecimal digits and the system's text for it,
     // on three lines.
     static QString ShellErrorText(int nError);
+    // The properties dialog (CPropertiesDialog), run through CDialogService; a kept folder's
+    // figures are taken from the kept tree rather than walked.
+    void ShowProperties(const std::string& strPath, const struct stat& status, QWidget* pOwner,
+                        int nItem) override;
 
     // Whether strPath may go to the trash: an item on this disk below the folder shown, not
     // the folder itself nor one above it. None of the commands act on an export's entries

@@ -8,6 +8,7 @@
 
 #include "fw/listctrl.h"
 #include "fw/resstring.h"
+#include "res/resource.h"
 #include "settings/brasksettings.h"
 
 namespace {

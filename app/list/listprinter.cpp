@@ -12,6 +12,7 @@
 #include "fw/dc.h"
 #include "fw/resstring.h"
 #include "list/usagerowlook.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "fw/contrast.h"
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
+#include "res/resource.h"
 #include "text/formatbytecount.h"
 #include "text/usagebar.h"
 #include "texts/entrytext.h"

@@ -9,6 +9,7 @@
 
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
+#include "res/resource.h"
 #include "text/formatbytecount.h"
 #include "text/formatpercent.h"
 #include "texts/entrytext.h"

@@ -7,6 +7,7 @@
 
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
+#include "res/resource.h"
 #include "text/displayname.h"
 #include "text/formatbytecount.h"
 #include "text/formatpercent.h"

@@ -4,6 +4,7 @@
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
 #include "fw/shellexecute.h"
+#include "res/resource.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "fw/doctemplate.h"
 #include "fw/resstring.h"
 #include "list/braskview.h"
+#include "res/brasktables.h"
 #include "res/stringtable.h"
 #include "window/mainfrm.h"
 
@@ -34,9 +35,15 @@ bool IsFolder(const std::string& strPath) {
     return ::stat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The framework reads the program's tables through this for the application's whole life.
+const CResourceTables* BraskTables() {
+    static const CBraskTables s_tables;
+    return &s_tables;
+}
+
 }  // namespace
 
-CBraskApp::CBraskApp() {
+CBraskApp::CBraskApp() : CWinApp(BraskTables()) {
     OnCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });

@@ -15,7 +15,9 @@
 #include "fw/dialogservice.h"
 #include "fw/framewnd.h"
 #include "fw/guardedapplication.h"
+#include "fw/resourcetables.h"
 #include "fw/winapp.h"
+#include "res/brasktables.h"
 
 namespace {
 
@@ -106,6 +108,9 @@ class GuardedApplicationTest : public QObject {
 
 private:
     CRecordingDialogs m_dialogs;
+    // The program's texts, which the messages are compared with.
+    CBraskTables m_tables;
+    CScopedResourceTables m_tablesInForce{m_tables};
     std::unique_ptr<CTestApp> m_pApp;
     std::unique_ptr<QObject> m_pContext;  // posted calls die with it
     bool m_bLoopRan = false;

@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -22,10 +18,11 @@
 #include "fw/desktopentry.h"
 #include "fw/dialogservice.h"
 #include "fw/processlauncher.h"
-#include "fw/propertiesdialog.h"
+#include "fw/propertiesprovider.h"
 #include "fw/shellexecute.h"
+#include "fw/winapp.h"
+#include "res/brasktables.h"
 #include "testscripts.h"
-#include "text/formatbytecount.h"
 
 namespace {
 
@@ -52,18 +49,11 @@ public:
     std::optional<std::string> m_strCaptureOutput;  // what the queried program "prints"
 };
 
-// Keeps the dialog's value labels instead of showing it.
+// Counts the dialogs instead of showing them.
 class CRecordingDialogs : public CDialogService {
 public:
-    int RunModal(QDialog& dialog) override {
+    int RunModal(QDialog&) override {
         ++m_nRuns;
-        m_pOwner = dialog.parentWidget();
-        for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
-            if (!pLabel->objectName().isEmpty()) {
-                m_labels[pLabel->objectName()] = pLabel->text();
-                m_formats[pLabel->objectName()] = pLabel->textFormat();
-            }
-        }
         return QDialog::Rejected;
     }
     // A helper started by a test that fails later must not block the test on a message box.
@@ -75,9 +65,24 @@ public:
 
     int m_nRuns = 0;
     QStringList m_messages;
+};
+
+// Records what the properties verb hands over instead of showing anything.
+class CCountingProperties : public CPropertiesProvider {
+public:
+    void ShowProperties(const std::string& strPath, const struct stat& status, QWidget* pOwner,
+                        int nItem) override {
+        ++m_nShown;
+        m_strPath = strPath;
+        m_nMode = status.st_mode;
+        m_pOwner = pOwner;
+        m_nItem = nItem;
+    }
+    int m_nShown = 0;
+    std::string m_strPath;
+    mode_t m_nMode = 0;
     QWidget* m_pOwner = nullptr;
-    std::map<QString, QString> m_labels;
-    std::map<QString, Qt::TextFormat> m_formats;
+    int m_nItem = 0;
 };
 
 std::string Bytes(const QString& str) {
@@ -235,6 +240,10 @@ private:
     QTemporaryDir m_dir;
     CRecordingLauncher m_launcher;
     CRecordingDialogs m_dialogs;
+    // The program's texts, and a provider for the properties verb.
+    CBraskTables m_tables;
+    CWinApp m_app{&m_tables};
+    CCountingProperties m_properties;
     std::map<std::string, std::optional<QByteArray>> m_savedEnv;
 
     std::string Path(const char* pszName) const { return Bytes(m_dir.path()) + "/" + pszName; }
@@ -278,10 +287,8 @@ private:
 
 private slots:
     void initTestCase() {
-        // The system's texts are compared in English, the dialog's times in UTC.
+        // The system's texts are compared in English.
         std::setlocale(LC_MESSAGES, "C");
-        qputenv("TZ", "UTC");
-        tzset();
         QVERIFY(m_dir.isValid());
         for (const char* pszName : kEnvNames) {
             m_savedEnv[pszName] =
@@ -294,6 +301,8 @@ private slots:
         m_dialogs = CRecordingDialogs();
         CProcessLauncher::Set(&m_launcher);
         CDialogService::Set(&m_dialogs);
+        m_properties = CCountingProperties();
+        m_app.SetPropertiesProvider(&m_properties);
         // Never the machine's own applications: empty data folders unless a test fills them.
         QDir(m_dir.path()).mkpath(QStringLiteral("xdg-home"));
         QDir(m_dir.path()).mkpath(QStringLiteral("xdg-dirs"));
@@ -304,6 +313,7 @@ private slots:
     }
 
     void cleanup() {
+        m_app.SetPropertiesProvider(nullptr);
         CProcessLauncher::Set(nullptr);
         CDialogService::Set(nullptr);
         for (const auto& [strName, value] : m_savedEnv) {
@@ -390,6 +400,39 @@ private slots:
                  QStringLiteral("No such file or directory"));
         QVERIFY(m_launcher.m_started.empty());
         QVERIFY(m_launcher.m_captured.empty());
+        QCOMPARE(m_dialogs.m_nRuns, 0);
+        QCOMPARE(m_properties.m_nShown, 0);
+    }
+
+    // The framework only checks that the item is there; the program's provider shows it, and
+    // without one nothing is shown.
+    void propertiesGoToTheApplicationsProvider() {
+        QWidget owner;
+        const CShellResult result = CShellExecute::Execute(Path("folder"), "properties", &owner);
+        QVERIFY(result.m_bStarted);
+        QCOMPARE(m_properties.m_nShown, 1);
+        QCOMPARE(m_properties.m_strPath, Path("folder"));
+        QVERIFY(S_ISDIR(m_properties.m_nMode));
+        QCOMPARE(m_properties.m_pOwner, &owner);
+        QCOMPARE(m_properties.m_nItem, -1);
+
+        const int nItem = ::open(Path("file.txt").c_str(), O_PATH | O_CLOEXEC);
+        QVERIFY(nItem >= 0);
+        const CShellResult byItem = CShellExecute::Properties(nItem, "shown name", &owner);
+        ::close(nItem);
+        QVERIFY(byItem.m_bStarted);
+        QCOMPARE(m_properties.m_nShown, 2);
+        QCOMPARE(m_properties.m_strPath, std::string("shown name"));
+        QVERIFY(S_ISREG(m_properties.m_nMode));
+        QCOMPARE(m_properties.m_nItem, nItem);
+        QCOMPARE(CShellExecute::Properties(-1, Path("file.txt"), &owner).m_nError, EBADF);
+        QCOMPARE(m_properties.m_nShown, 2);
+
+        m_app.SetPropertiesProvider(nullptr);
+        const CShellResult none = CShellExecute::Execute(Path("file.txt"), "properties", &owner);
+        QVERIFY(!none.m_bStarted);
+        QCOMPARE(none.m_nError, ENOTSUP);
+        QCOMPARE(m_properties.m_nShown, 2);
         QCOMPARE(m_dialogs.m_nRuns, 0);
     }
 
@@ -761,140 +804,6 @@ private slots:
         const std::string strPath = Path("file.txt");
         QVERIFY(CShellExecute::Edit(strPath).m_bStarted);
         QCOMPARE(m_launcher.m_started, (std::vector<Argv>{{"home-ed", strPath}}));
-    }
-
-    // A folder shows what lies below it, as the list sums it: its own size on disk is no
-    // guide. Every kind shows its owner, group and permissions.
-    void propertiesShowsPathSizeTypeOwnerPermissionsAndTimes_data() {
-        QTest::addColumn<QByteArray>("name");
-        QTest::addColumn<QString>("size");
-        QTest::addColumn<QString>("type");
-        QTest::addColumn<QString>("permissions");
-        QTest::addColumn<QString>("contents");  // a folder's
-        QTest::newRow("file") << QByteArray("big <b>file.bin") << QStringLiteral("1,234,567 バイト")
-                              << QStringLiteral("ファイル") << QStringLiteral("-rw-r----- (0640)")
-                              << QString();
-        QTest::newRow("folder") << QByteArray("full folder") << QStringLiteral("1,245 バイト")
-                                << QStringLiteral("フォルダ") << QStringLiteral("drwxr-x--- (0750)")
-                                << QStringLiteral("3 個のファイル、1 個のフォルダ");
-        QTest::newRow("symbolic link") << QByteArray("link") << QStringLiteral("8 バイト")
-                                       << QStringLiteral("シンボリック リンク")
-                                       << QStringLiteral("lrwxrwxrwx (0777)") << QString();
-        QTest::newRow("pipe") << QByteArray("pipe") << QStringLiteral("0 バイト")
-                              << QStringLiteral("その他") << QStringLiteral("prw------- (0600)")
-                              << QString();
-    }
-    void propertiesShowsPathSizeTypeOwnerPermissionsAndTimes() {
-        QFETCH(QByteArray, name);
-        QFETCH(QString, size);
-        QFETCH(QString, type);
-        QFETCH(QString, permissions);
-        QFETCH(QString, contents);
-        const std::string strPath = Path(name.constData());
-        if (type == QStringLiteral("ファイル")) {
-            MakeFile(strPath);
-            QVERIFY(QFile::resize(QFile::decodeName(strPath.c_str()), 1234567));
-            QCOMPARE(::chmod(strPath.c_str(), 0640), 0);
-        } else if (type == QStringLiteral("フォルダ")) {
-            // 1000 + 234 bytes of files and a link of 11 below it.
-            QVERIFY(QDir().mkpath(QFile::decodeName((strPath + "/deeper").c_str())));
-            MakeFile(strPath + "/one", std::string(1000, 'x'));
-            MakeFile(strPath + "/deeper/two", std::string(234, 'y'));
-            QCOMPARE(::symlink("../file.txt", (strPath + "/deeper/link").c_str()), 0);
-            QCOMPARE(::chmod(strPath.c_str(), 0750), 0);
-        } else if (type == QStringLiteral("シンボリック リンク")) {
-            QCOMPARE(::symlink("file.txt", strPath.c_str()), 0);  // 8 bytes of target
-        } else if (type == QStringLiteral("その他")) {
-            QCOMPARE(::mkfifo(strPath.c_str(), 0600), 0);
-        }
-        // 1000000000 s after the epoch: 2001-09-09 01:46:40 UTC; 2000000000 s: 2033-05-18.
-        const timespec times[2] = {{2000000000, 0}, {1000000000, 0}};
-        QCOMPARE(::utimensat(AT_FDCWD, strPath.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
-
-        QWidget owner;
-        const CShellResult result = CShellExecute::Execute(strPath, "properties", &owner);
-        QDir(QFile::decodeName(strPath.c_str())).removeRecursively();
-        ::unlink(strPath.c_str());
-        QVERIFY(result.m_bStarted);
-        QCOMPARE(m_dialogs.m_nRuns, 1);
-        QCOMPARE(m_dialogs.m_pOwner, &owner);
-        QVERIFY(m_launcher.m_started.empty());
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("path")], QFile::decodeName(strPath.c_str()));
-        QCOMPARE(m_dialogs.m_formats[QStringLiteral("path")], Qt::PlainText);
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], size);
-        QCOMPARE(m_dialogs.m_labels.count(QStringLiteral("contents")),
-                 contents.isEmpty() ? 0u : 1u);
-        if (!contents.isEmpty()) {
-            QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")], contents);
-        }
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], type);
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("permissions")], permissions);
-        const passwd* pUser = ::getpwuid(::geteuid());
-        QVERIFY(pUser != nullptr);
-        QCOMPARE(
-            m_dialogs.m_labels[QStringLiteral("owner")],
-            QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(pUser->pw_name)).arg(::geteuid()));
-        const group* pGroup = ::getgrgid(::getegid());
-        QVERIFY(pGroup != nullptr);
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("group")],
-                 QStringLiteral("%1 (%2)")
-                     .arg(QString::fromLocal8Bit(pGroup->gr_name))
-                     .arg(::getegid()));
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("modified")],
-                 QStringLiteral("2001-09-09 01:46:40"));
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("accessed")],
-                 QStringLiteral("2033-05-18 03:33:20"));
-        QVERIFY(!m_dialogs.m_labels[QStringLiteral("changed")].isEmpty());
-    }
-
-    // Through a descriptor the dialog shows the object opened, whatever took its path since,
-    // and a folder's contents are walked from it: a path only names it.
-    void propertiesReadTheItemThroughItsDescriptor() {
-        const std::string strPath = Path("opened");
-        QVERIFY(QDir().mkpath(QFile::decodeName((strPath + "/inner").c_str())));
-        MakeFile(strPath + "/inner/one", std::string(300, 'x'));
-        const int nItem = ::open(strPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        QVERIFY(nItem >= 0);
-        QCOMPARE(::rename(strPath.c_str(), Path("opened-was").c_str()), 0);
-        MakeFile(strPath, "a file now");
-        QWidget owner;
-        const CShellResult result = CShellExecute::Properties(nItem, strPath, &owner);
-        ::close(nItem);
-        ::unlink(strPath.c_str());
-        QDir(QFile::decodeName(Path("opened-was").c_str())).removeRecursively();
-        QVERIFY(result.m_bStarted);
-        QCOMPARE(m_dialogs.m_nRuns, 1);
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("path")], QFile::decodeName(strPath.c_str()));
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("type")], QStringLiteral("フォルダ"));
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], QStringLiteral("300 バイト"));
-        QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")],
-                 QStringLiteral("1 個のファイル、1 個のフォルダ"));
-        QCOMPARE(CShellExecute::Properties(-1, strPath, &owner).m_nError, EBADF);
-    }
-
-    void permissionsReadAsLsWritesThem_data() {
-        QTest::addColumn<uint>("mode");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("set-user-id") << uint(S_IFREG | 04755) << "-rwsr-xr-x (4755)";
-        QTest::newRow("set-user-id, no execute") << uint(S_IFREG | 04644) << "-rwSr--r-- (4644)";
-        QTest::newRow("set-group-id") << uint(S_IFREG | 02750) << "-rwxr-s--- (2750)";
-        QTest::newRow("sticky") << uint(S_IFDIR | 01777) << "drwxrwxrwt (1777)";
-        QTest::newRow("sticky, no execute") << uint(S_IFDIR | 01776) << "drwxrwxrwT (1776)";
-        QTest::newRow("nothing") << uint(S_IFREG) << "---------- (0000)";
-        QTest::newRow("character device") << uint(S_IFCHR | 0666) << "crw-rw-rw- (0666)";
-        QTest::newRow("block device") << uint(S_IFBLK | 0660) << "brw-rw---- (0660)";
-        QTest::newRow("socket") << uint(S_IFSOCK | 0755) << "srwxr-xr-x (0755)";
-    }
-    void permissionsReadAsLsWritesThem() {
-        QFETCH(uint, mode);
-        QFETCH(QString, text);
-        QCOMPARE(CPropertiesDialog::PermissionsText(mode), text);
-    }
-
-    void anOwnerWithoutANameShowsItsNumber() {
-        QCOMPARE(CPropertiesDialog::OwnerText(0), QStringLiteral("root (0)"));
-        QCOMPARE(CPropertiesDialog::OwnerText(4000000000u), QStringLiteral("4000000000"));
-        QCOMPARE(CPropertiesDialog::GroupText(4000000000u), QStringLiteral("4000000000"));
     }
 
     // The real launcher, with stand-ins for the desktop's programs first in PATH.

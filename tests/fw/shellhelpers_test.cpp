@@ -28,8 +28,10 @@
 #include "fw/filemanager.h"
 #include "fw/processlauncher.h"
 #include "fw/programwatch.h"
+#include "fw/resourcetables.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
+#include "res/brasktables.h"
 #include "testscripts.h"
 
 namespace {
@@ -195,6 +197,9 @@ class ShellHelpersTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
+    // The program's texts, which the messages are compared with.
+    CBraskTables m_tables;
+    CScopedResourceTables m_tablesInForce{m_tables};
     std::unique_ptr<CPrivateBus> m_pBus;
     CFakeDialogs m_dialogs;
     CRecordingLauncher m_launcher;

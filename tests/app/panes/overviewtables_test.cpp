@@ -8,8 +8,10 @@
 #include <utility>
 
 #include "core/support/keptbuilder.h"
+#include "fw/resourcetables.h"
 #include "panes/filekindstable.h"
 #include "panes/largestfilestable.h"
+#include "res/brasktables.h"
 
 Q_DECLARE_METATYPE(std::vector<CLargeFile>)
 
@@ -79,6 +81,9 @@ class OverviewTablesTest : public QObject {
     Q_OBJECT
 
 private:
+    // The program's texts, which the tables' names and titles are compared with.
+    CBraskTables m_tables;
+    CScopedResourceTables m_tablesInForce{m_tables};
     // A shown table, so that its header and rows have their places.
     template <typename Table>
     static void Show(Table& table) {

@@ -8,6 +8,7 @@
 #include "document/braskdoc.h"
 #include "fw/dialogservice.h"
 #include "list/braskview.h"
+#include "res/resource.h"
 #include "window/brask.h"
 #include "window/mainfrm.h"
 

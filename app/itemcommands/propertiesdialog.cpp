@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "fw/propertiesdialog.h"
+#include "itemcommands/propertiesdialog.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -16,6 +16,7 @@
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
 #include "fw/waitcursor.h"
+#include "res/resource.h"
 #include "text/formatbytecount.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
