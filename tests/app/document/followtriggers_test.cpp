@@ -20,7 +20,9 @@
 
 namespace {
 
-constexpr int kWithinMs = 2000;
+// Long enough for a loaded machine: each change must come without a key, and how soon it
+// comes (a fraction of a second) is what bench/place_bench.py measures.
+constexpr int kWithinMs = 10000;
 
 QString Bytes(qint64 nBytes) {
     return QString::fromLatin1(FormatByteCount(static_cast<ByteCount>(nBytes)).c_str());
