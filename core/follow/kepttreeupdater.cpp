@@ -14,6 +14,7 @@
 #include "base/path.h"
 #include "base/scanwaiter.h"
 #include "scan/folderreader.h"
+#include "scan/listingreader.h"
 
 namespace {
 
@@ -267,19 +268,6 @@ void CKeptTreeUpdater::TakeWalksStillDue() {
     m_walks = std::move(due);
 }
 
-void CKeptTreeUpdater::AddFile(CRelist& relist, int nHandle, CListedEntry& entry) {
-    CEntryStat& stat = entry.m_stat;
-    if (stat.m_nLinks > 1) {
-        m_watcher.WatchLinkedFile(m_listing, nHandle, entry.m_pszName, relist.m_pFolder, stat);
-        ++relist.m_nOwnLinkedFiles;
-    } else {
-        relist.m_nOwnDiskBytes += stat.m_nAllocated;
-    }
-    relist.m_nOwnBytes += stat.m_nBytes;
-    ++relist.m_nOwnFiles;
-    relist.m_records.AddStated(entry.m_pszName, stat);
-}
-
 void CKeptTreeUpdater::Read(CRelist& relist) {
     CKeptFolder* pFolder = relist.m_pFolder;
     relist.m_bRead = true;
@@ -308,52 +296,45 @@ void CKeptTreeUpdater::Read(CRelist& relist) {
     const std::optional<CFolderRules> rules = RulesAt(relist, nHandle);
     // The folder scanned itself is read whatever it holds.
     bool* pbCache = pFolder->m_pParent != nullptr ? &relist.m_bCache : nullptr;
+    CListingSums sums;
+    // The update's own part: sub-folders are matched to kept nodes by name and inode later.
+    struct CReader {
+        CKeptTreeUpdater& m_updater;
+        CRelist& m_relist;
+        int m_nHandle;
+        void Folder(const CListedEntry& entry) {
+            m_relist.m_folders.emplace(entry.m_pszName, entry.m_nInode);
+        }
+        void LinkedFile(CListedEntry& entry) {
+            m_updater.m_watcher.WatchLinkedFile(m_updater.m_listing, m_nHandle, entry.m_pszName,
+                                                m_relist.m_pFolder, entry.m_stat);
+        }
+    } reader{*this, relist, nHandle};
     const long nEnd =
         CFolderReader::ReadAll(m_listing, nHandle, pBuffer.get(), rules ? &*rules : nullptr,
                                pbCache, [&](CListedEntry& entry) {
-                                   TakeEntry(relist, nHandle, entry);
+                                   CListingReader::Take(entry, sums, &relist.m_records, reader);
                                    return true;
                                });
     m_listing.CloseFolder(nHandle);
+    AddSums(relist, sums);
     relist.m_bIncomplete = relist.m_bIncomplete || nEnd < 0;
     if (relist.m_bCache) {
         relist.m_nOwnDiskBytes = 0;  // nothing of a cache counts, its own blocks included
     }
 }
 
-void CKeptTreeUpdater::TakeEntry(CRelist& relist, int nHandle, CListedEntry& entry) {
-    switch (entry.m_eOutcome) {
-        case CListedEntry::EOutcome::kGone:
-            break;
-        case CListedEntry::EOutcome::kExcluded:
-            if (entry.m_bOtherDevice) {
-                relist.m_records.AddOtherDevice(entry.m_pszName);
-            } else {
-                relist.m_records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
-            }
-            break;
-        case CListedEntry::EOutcome::kFolder:
-            relist.m_folders.emplace(entry.m_pszName, entry.m_nInode);
-            relist.m_records.AddFolder(entry.m_pszName);
-            break;
-        case CListedEntry::EOutcome::kUnstatable:
-            relist.m_bIncomplete = true;
-            ++relist.m_nOwnFiles;
-            relist.m_records.AddUnstatable(entry.m_pszName);
-            break;
-        case CListedEntry::EOutcome::kStated:
-            AddFile(relist, nHandle, entry);
-            break;
-    }
+void CKeptTreeUpdater::AddSums(CRelist& relist, const CListingSums& sums) {
+    relist.m_nOwnBytes += sums.m_nBytes;
+    relist.m_nOwnDiskBytes += static_cast<std::uint64_t>(sums.m_nDiskBytes);
+    relist.m_nOwnFiles += static_cast<std::uint32_t>(sums.m_nFiles);
+    relist.m_nOwnLinkedFiles += static_cast<std::uint32_t>(sums.m_nLinkedFiles);
+    relist.m_bIncomplete = relist.m_bIncomplete || sums.m_bIncomplete;
 }
 
 std::optional<CFolderRules> CKeptTreeUpdater::RulesAt(const CRelist& relist, int nHandle) const {
-    if (m_pRules == nullptr) {
-        return std::nullopt;
-    }
-    return CFolderReader::RulesFor(m_listing, nHandle, *m_pRules, [&] {
-        return CScanRules::AbsolutePath(relist.m_strPath, m_strWorkingFolder);
-    });
+    return CListingReader::RulesAt(m_listing, nHandle, m_pRules, m_strWorkingFolder,
+                                   [&] { return relist.m_strPath; });
 }
 
 // Its sub-folders keep their nodes when the same folder (by inode) is still there under the

@@ -17,6 +17,7 @@
 #include "scan/scanrules.h"
 
 class CScanWaiter;
+struct CListingSums;
 
 // Brings a subtree of a kept tree up to date with the disk before its figures are used. A
 // folder marked dirty is listed again (its own entries; its sub-folders keep their nodes);
@@ -91,8 +92,7 @@ private:
                     const CMountTree::CNode* pMounts, bool bUnwatched);
     // On a worker: one listing of the folder's own entries with a statx of each.
     void Read(CRelist& relist);
-    void TakeEntry(CRelist& relist, int nHandle, CListedEntry& entry);
-    void AddFile(CRelist& relist, int nHandle, CListedEntry& entry);
+    static void AddSums(CRelist& relist, const CListingSums& sums);
     std::optional<CFolderRules> RulesAt(const CRelist& relist, int nHandle) const;
     // Back on the updating thread: the listing becomes the folder's.
     void Apply(CRelist& relist);

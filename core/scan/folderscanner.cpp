@@ -20,6 +20,7 @@
 #include "base/usablecores.h"
 #include "scan/direntbatch.h"
 #include "scan/folderreader.h"
+#include "scan/listingreader.h"
 #include "scan/mountinfo.h"
 
 namespace {
@@ -584,12 +585,8 @@ void CFolderScanner::EndReading(CScanFolder* pFolder, long nEnd) {
     Unref(pFolder);
 }
 
-// The rules as they bear on the open folder pFolder, or nothing without rules.
 std::optional<CFolderRules> CFolderScanner::RulesAt(const CScanFolder* pFolder, int nHandle) const {
-    if (m_pRules == nullptr) {
-        return std::nullopt;
-    }
-    return CFolderReader::RulesFor(m_listing, nHandle, *m_pRules,
+    return CListingReader::RulesAt(m_listing, nHandle, m_pRules, m_strWorkingFolder,
                                    [&] { return FolderPath(pFolder); });
 }
 
@@ -606,9 +603,6 @@ std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
 
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                               std::uint32_t nSequence, std::optional<CSubFolder>* pNext) {
-    ByteCount nBytes = 0;
-    ByteCount nAllocated = 0;
-    std::uint64_t nFiles = 0;
     CSubFolders folders;
     CKeptFolder* pKept = pFolder->m_pKept;
     CEntryRecords records;  // of the entries, when the folder is kept
@@ -616,59 +610,46 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         records.Reserve(static_cast<std::size_t>(nSize));  // records are smaller than dirents
     }
     const std::optional<CFolderRules> rules = RulesAt(pFolder, nHandle);
-    std::uint64_t nExcluded = 0;
-    CFolderReader::ForEachEntry(
-        m_listing, nHandle, pBuffer, nSize, rules ? &*rules : nullptr, [&](CListedEntry& entry) {
-            switch (entry.m_eOutcome) {
-                case CListedEntry::EOutcome::kGone:
-                    break;
-                case CListedEntry::EOutcome::kExcluded:
-                    ++nExcluded;
-                    if (pKept != nullptr && entry.m_bOtherDevice) {
-                        records.AddOtherDevice(entry.m_pszName);
-                    } else if (pKept != nullptr) {
-                        records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
-                    }
-                    break;
-                case CListedEntry::EOutcome::kUnstatable:
-                    MarkIncomplete(pFolder);
-                    ++nFiles;
-                    if (pKept != nullptr) {
-                        records.AddUnstatable(entry.m_pszName);
-                    }
-                    break;
-                case CListedEntry::EOutcome::kFolder:
-                    AddSubFolder(pFolder, entry.m_pszName, folders);
-                    if (pKept != nullptr) {
-                        records.AddFolder(entry.m_pszName);
-                    }
-                    break;
-                case CListedEntry::EOutcome::kStated:
-                    if (entry.m_stat.m_nLinks > 1) {
-                        WatchLinkedFile(pFolder, nHandle, entry.m_pszName, entry.m_stat);
-                    }
-                    nBytes += entry.m_stat.m_nBytes;
-                    AddFile(pFolder, entry.m_stat, nAllocated);
-                    ++nFiles;
-                    if (pKept != nullptr) {
-                        records.AddStated(entry.m_pszName, entry.m_stat);
-                    }
-                    break;
+    CListingSums sums;
+    // The scan's own part: sub-folders are spawned, files of several names count once.
+    struct CReader {
+        CFolderScanner& m_scanner;
+        CScanFolder* m_pFolder;
+        int m_nHandle;
+        CSubFolders& m_folders;
+        void Folder(const CListedEntry& entry) {
+            m_scanner.AddSubFolder(m_pFolder, entry.m_pszName, m_folders);
+        }
+        void LinkedFile(CListedEntry& entry) {
+            m_scanner.WatchLinkedFile(m_pFolder, m_nHandle, entry.m_pszName, entry.m_stat);
+            if (m_scanner.m_bDiskUsage) {
+                m_scanner.m_hardLinks.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
+                                          m_pFolder->m_pTally->m_nChild);
             }
-            return !m_progress.IsAbortRequested();
-        });
+        }
+    } reader{*this, pFolder, nHandle, folders};
+    CEntryRecords* pRecords = pKept != nullptr ? &records : nullptr;
+    CFolderReader::ForEachEntry(m_listing, nHandle, pBuffer, nSize, rules ? &*rules : nullptr,
+                                [&](CListedEntry& entry) {
+                                    CListingReader::Take(entry, sums, pRecords, reader);
+                                    return !m_progress.IsAbortRequested();
+                                });
+    if (sums.m_bIncomplete) {
+        MarkIncomplete(pFolder);
+    }
     SpawnFolders(pFolder, folders, pNext);
-    pFolder->m_pTally->m_bytes.Add(nBytes);
-    pFolder->m_pTally->m_allocated.Add(nAllocated);
+    pFolder->m_pTally->m_bytes.Add(sums.m_nBytes);
+    pFolder->m_pTally->m_allocated.Add(sums.m_nDiskBytes);
     if (pKept != nullptr) {
-        pKept->m_ownBytes.Add(nBytes);
-        pKept->m_nOwnDiskBytes += SaturatedUInt64(nAllocated);
-        pKept->m_nOwnFiles += static_cast<std::uint32_t>(nFiles);
+        pKept->m_ownBytes.Add(sums.m_nBytes);
+        pKept->m_nOwnDiskBytes += SaturatedUInt64(sums.m_nDiskBytes);
+        pKept->m_nOwnFiles += static_cast<std::uint32_t>(sums.m_nFiles);
+        pKept->m_nOwnLinkedFiles += static_cast<std::uint32_t>(sums.m_nLinkedFiles);
         m_pKeptTree->AddEntries(pKept, nSequence, records);
     }
-    m_progress.Add(nFiles, nBytes, nAllocated);
-    if (nExcluded != 0) {
-        m_nExcluded.fetch_add(nExcluded, std::memory_order_relaxed);
+    m_progress.Add(sums.m_nFiles, sums.m_nBytes, sums.m_nDiskBytes);
+    if (sums.m_nExcluded != 0) {
+        m_nExcluded.fetch_add(sums.m_nExcluded, std::memory_order_relaxed);
     }
 }
 
