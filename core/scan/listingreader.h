@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,10 +29,18 @@ class CListingReader {
 public:
     // The rules as they bear on the open folder nHandle, or nothing without rules; makePath
     // gives its path, relative to strWorkingFolder or absolute, when a pattern needs it.
+    template <typename MakePath>
     static std::optional<CFolderRules> RulesAt(CFolderListing& listing, int nHandle,
                                                const CScanRules* pRules,
                                                std::string_view strWorkingFolder,
-                                               const std::function<std::string()>& makePath);
+                                               MakePath makePath) {
+        if (pRules == nullptr) {
+            return std::nullopt;
+        }
+        return CFolderReader::RulesFor(listing, nHandle, *pRules, [&] {
+            return CScanRules::AbsolutePath(makePath(), strWorkingFolder);
+        });
+    }
 
     // Adds entry to sums and, when there are records, to pRecords. reader.Folder(entry) takes
     // a sub-folder to enter, reader.LinkedFile(entry) a file of several names.
