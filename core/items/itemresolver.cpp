@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/longpath.h"
 #include "base/path.h"
 
 namespace {
@@ -64,41 +65,10 @@ std::optional<std::vector<std::string>> CItemResolver::ComponentsOf(
     }
 }
 
-// A path of any length is opened a part at a time, each part shorter than PATH_MAX and cut
-// at a "/", relative to the folder of the part before.
 CFileDescriptor CItemResolver::OpenPath(const std::string& strPath, int& nError) {
-    constexpr std::size_t kMaxPart = PATH_MAX - NAME_MAX - 2;
-    CFileDescriptor folder;
-    std::size_t nStart = 0;
-    while (nStart < strPath.size()) {
-        // A later part is relative: slashes at its start would make it absolute.
-        while (folder.IsOpen() && nStart < strPath.size() && strPath[nStart] == '/') {
-            ++nStart;
-        }
-        if (nStart == strPath.size()) {
-            break;
-        }
-        std::size_t nEnd = strPath.size();
-        if (nEnd - nStart > kMaxPart) {
-            nEnd = strPath.rfind('/', nStart + kMaxPart);
-            if (nEnd == std::string::npos || nEnd <= nStart) {
-                nError = ENAMETOOLONG;
-                return {};
-            }
-        }
-        const std::string strPart = strPath.substr(nStart, nEnd - nStart);
-        const int nAt = folder.IsOpen() ? folder.Get() : AT_FDCWD;
-        CFileDescriptor next(::openat(nAt, strPart.empty() ? "/" : strPart.c_str(),
-                                      O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!next.IsOpen()) {
-            nError = errno;
-            return {};
-        }
-        folder = std::move(next);
-        nStart = nEnd + 1;  // past the "/" that ends the part
-    }
+    CFileDescriptor folder(OpenLongPath(strPath, O_PATH));
     if (!folder.IsOpen()) {
-        nError = ENOENT;
+        nError = errno;
     }
     return folder;
 }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/longpath.h"
+
 namespace {
 
 EEntryKind KindOf(unsigned nMode) {
@@ -43,32 +45,6 @@ int OpenAt(int nParent, const char* pszName, int nFlags) {
     do {
         nFolder = openat(nParent, pszName, nFlags);
     } while (nFolder < 0 && errno == EINTR);
-    return nFolder;
-}
-
-// A path longer than PATH_MAX cannot be opened in one call: walk it a component at a time.
-// The last component is opened with nLastFlags, the others to search only.
-int OpenLongPath(const char* pszPath, int nLastFlags = O_RDONLY) {
-    std::string_view path(pszPath);
-    constexpr int kSearch = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int nFolder = OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", kSearch);
-    while (nFolder >= 0 && !path.empty()) {
-        const std::size_t nStart = path.find_first_not_of('/');
-        if (nStart == std::string_view::npos) {
-            break;
-        }
-        path.remove_prefix(nStart);
-        const std::size_t nEnd = std::min(path.find('/'), path.size());
-        const std::string strComponent(path.substr(0, nEnd));
-        path.remove_prefix(nEnd);
-        const bool bLast = path.find_first_not_of('/') == std::string_view::npos;
-        const int nChild = OpenAt(nFolder, strComponent.c_str(),
-                                  bLast ? nLastFlags | O_DIRECTORY | O_CLOEXEC : kSearch);
-        const int nError = errno;
-        close(nFolder);
-        errno = nError;
-        nFolder = nChild;
-    }
     return nFolder;
 }
 
@@ -111,7 +87,7 @@ int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
     } else {
         nFolder = OpenAt(AT_FDCWD, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (nFolder < 0 && errno == ENAMETOOLONG && *pszName != '\0') {
-            nFolder = OpenLongPath(pszName);
+            nFolder = OpenLongPath(pszName, O_RDONLY);
         }
     }
     if (nFolder >= m_nCeiling) {
