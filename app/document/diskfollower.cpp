@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-CDiskFollower::CDiskFollower(int nDescriptor, CClient client, QObject* pParent)
+CDiskFollower::CDiskFollower(int nDescriptor, CEvents events, QObject* pParent)
     : QObject(pParent),
-      m_client(std::move(client)),
+      m_events(std::move(events)),
       m_notifier(nDescriptor, QSocketNotifier::Read),
       m_mountNotifier(m_mounts.GetDescriptor(), QSocketNotifier::Exception) {
     m_refreshTimer.setSingleShot(true);
@@ -35,7 +35,7 @@ void CDiskFollower::OnChanges() {
         m_resumeTimer.start(kBusyRetryMs);
         return;
     }
-    if (m_client.m_readChanges()) {
+    if (m_events.m_readChanges()) {
         ScheduleRefresh();
     }
 }
@@ -66,8 +66,8 @@ void CDiskFollower::ScheduleRefresh() {
         return;
     }
     const bool bFollowUp =
-        m_bFollowingUp || (!m_refreshTimer.isActive() && m_client.m_walkedNewFolders &&
-                           m_client.m_walkedNewFolders());
+        m_bFollowingUp || (!m_refreshTimer.isActive() && m_events.m_walkedNewFolders &&
+                           m_events.m_walkedNewFolders());
     const qint64 nSince =
         m_sinceRefresh.isValid() && !bFollowUp ? m_sinceRefresh.elapsed() : kIntervalMs;
     const int nDue = static_cast<int>(std::max<qint64>(kSettleMs, kIntervalMs - nSince));
@@ -91,10 +91,10 @@ void CDiskFollower::OnRefreshDue() {
     if (!m_bFollowedUp) {
         m_sinceRefresh.start();
     }
-    m_client.m_refresh();
+    m_events.m_refresh();
 }
 
 bool CDiskFollower::IsBusy() const {
-    return m_client.m_isBusy() || QApplication::activeModalWidget() != nullptr ||
+    return m_events.m_isBusy() || QApplication::activeModalWidget() != nullptr ||
            QApplication::activePopupWidget() != nullptr;
 }

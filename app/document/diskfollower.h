@@ -17,7 +17,8 @@
 // that no change reaches are shown, a slow timer.
 class CDiskFollower : public QObject {
 public:
-    struct CClient {
+    // What the follower asks of the window, and the refresh it tells it to make.
+    struct CEvents {
         // Reads the changes waiting; true when the folder shown is concerned.
         std::function<bool()> m_readChanges;
         // Whether the window is in the middle of something that a refresh must not cut into.
@@ -30,7 +31,7 @@ public:
     };
 
     // nDescriptor becomes readable when changes wait (see CFolderWatcher).
-    CDiskFollower(int nDescriptor, CClient client, QObject* pParent = nullptr);
+    CDiskFollower(int nDescriptor, CEvents events, QObject* pParent = nullptr);
 
     // Off, changes are still read, so that none is lost, but the window waits for the
     // user's next update.
@@ -55,7 +56,7 @@ private:
     void OnRefreshDue();
     bool IsBusy() const;
 
-    CClient m_client;
+    const CEvents m_events;
     QSocketNotifier m_notifier;
     QTimer m_refreshTimer;
     QTimer m_resumeTimer;  // turns the notifier on again after a busy spell

@@ -174,7 +174,7 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
         if (m_order.GetKey() == CRowOrder::EKey::kChange && !comparison.IsActive()) {
             m_order.Clear();
         }
-        m_order.Sort(GetListCtrl(), SortSource());
+        m_order.Sort(GetListCtrl());
     }
     GetListCtrl().viewport()->update();
 }
@@ -215,7 +215,7 @@ void CBraskView::RestorePlace(const CRowPlace& place) {
             return rowOf.at(lParam1) > rowOf.at(lParam2) ? 1 : 0;
         },
         reinterpret_cast<LPARAM>(&oldRowOf));
-    m_order.Sort(list, SortSource());
+    m_order.Sort(list);
     list.CommitRows();
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         const CUsageEntry* pEntry = RowEntry(nItem);
@@ -232,22 +232,21 @@ void CBraskView::RestorePlace(const CRowPlace& place) {
     list.verticalScrollBar()->setValue(place.m_nScroll);
 }
 
-CRowOrder::CSource CBraskView::SortSource() const {
-    const CBraskDoc* pDocument = GetDocument();
+CRowOrder::CEvents CBraskView::RowOrderEvents() const {
     return {
-        .m_entryOf = [pDocument](LPARAM lParam) { return FindEntry(*pDocument, lParam); },
-        .m_eMeasure = pDocument->m_eMeasure,
+        .m_entryOf = [this](LPARAM lParam) { return FindEntry(*GetDocument(), lParam); },
+        .m_measure = [this] { return GetDocument()->m_eMeasure; },
         .m_changeOf =
-            [pDocument](const CUsageEntry& entry) {
+            [this](const CUsageEntry& entry) {
                 const CResultComparison::CChange* pChange =
-                    pDocument->m_comparison.Find(entry.m_strName);
+                    GetDocument()->m_comparison.Find(entry.m_strName);
                 return pChange != nullptr ? pChange->m_change : CByteChange();
             },
     };
 }
 
 void CBraskView::ApplyOrder() {
-    m_order.Sort(GetListCtrl(), SortSource());
+    m_order.Sort(GetListCtrl());
     m_order.Save(m_settings);
 }
 
@@ -259,7 +258,7 @@ void CBraskView::StartFollowingDisk() {
     }
     m_pFollower = std::make_unique<CDiskFollower>(
         nDescriptor,
-        CDiskFollower::CClient{
+        CDiskFollower::CEvents{
             .m_readChanges = [this] { return GetDocument()->ReadChanges(); },
             .m_isBusy = [this] { return m_bUpdating; },
             .m_refresh =
@@ -399,7 +398,7 @@ void CBraskView::SetMeasure(EMeasure eMeasure) {
     pDocument->m_eMeasure = eMeasure;
     RefreshFigures();
     if (m_order.GetKey() == CRowOrder::EKey::kBytes) {
-        m_order.Sort(GetListCtrl(), SortSource());
+        m_order.Sort(GetListCtrl());
     }
     if (!pDocument->m_strFolder.empty()) {
         pDocument->SetTitle(pDocument->MakeTitle(eMeasure));

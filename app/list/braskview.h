@@ -99,7 +99,7 @@ protected:
     std::unique_ptr<CItemCommands> m_pItems;     // made with the first update
     std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list
     bool m_bUnits = false;                       // sizes in KiB, MiB... rather than bytes
-    CRowOrder m_order{CColumnLayout::kChangeColumn};
+    CRowOrder m_order{CColumnLayout::kChangeColumn, RowOrderEvents()};
 
 private:
     // Where the user is in the list, by path, so that it survives new rows.
@@ -111,8 +111,9 @@ private:
     };
     CRowPlace SavePlace() const;
     void RestorePlace(const CRowPlace& place);
-    // What the row order reads of this view's rows.
-    CRowOrder::CSource SortSource() const;
+    // What the row order reads of this view's rows, from the document at the time of each
+    // sort.
+    CRowOrder::CEvents RowOrderEvents() const;
     // Puts the rows in m_order, which the user has just changed, and keeps it for the next
     // runs when it is kept.
     void ApplyOrder();

@@ -7,17 +7,18 @@
 
 namespace {
 
-// What SortItems hands each comparison.
+// What SortItems hands each comparison; the measure is asked once for the whole sort.
 struct CSortContext {
     const CRowOrder& m_order;
-    const CRowOrder::CSource& m_source;
+    const std::function<const CUsageEntry*(LPARAM)>& m_entryOf;
+    EMeasure m_eMeasure;
 };
 
 int CompareRows(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort) {
     const auto& context = *reinterpret_cast<const CSortContext*>(lParamSort);
-    const CUsageEntry* pA = context.m_source.m_entryOf(lParam1);
-    const CUsageEntry* pB = context.m_source.m_entryOf(lParam2);
-    return pA != nullptr && pB != nullptr && context.m_order.IsAfter(*pA, *pB, context.m_source)
+    const CUsageEntry* pA = context.m_entryOf(lParam1);
+    const CUsageEntry* pB = context.m_entryOf(lParam2);
+    return pA != nullptr && pB != nullptr && context.m_order.IsAfter(*pA, *pB, context.m_eMeasure)
                ? 1
                : 0;
 }
@@ -78,25 +79,25 @@ void CRowOrder::Save(CBraskSettings& settings) const {
     settings.SetSortAscending(m_bAscending);
 }
 
-void CRowOrder::Sort(CListCtrl& list, const CSource& source) const {
+void CRowOrder::Sort(CListCtrl& list) const {
     if (m_eKey != EKey::kNone) {
-        const CSortContext context{*this, source};
+        const CSortContext context{*this, m_events.m_entryOf, m_events.m_measure()};
         list.SortItems(CompareRows, reinterpret_cast<LPARAM>(&context));
     }
     list.SetSortIndicator(GetColumn(), m_bAscending);
 }
 
 // Only "after" moves a row, so equal rows keep their order in either direction.
-bool CRowOrder::IsAfter(const CUsageEntry& a, const CUsageEntry& b, const CSource& source) const {
+bool CRowOrder::IsAfter(const CUsageEntry& a, const CUsageEntry& b, EMeasure eMeasure) const {
     const CUsageEntry& first = m_bAscending ? a : b;
     const CUsageEntry& second = m_bAscending ? b : a;
     switch (m_eKey) {
         case EKey::kName:
             return std::strcmp(first.m_strName.c_str(), second.m_strName.c_str()) > 0;
         case EKey::kBytes:
-            return second.GetBytes(source.m_eMeasure) < first.GetBytes(source.m_eMeasure);
+            return second.GetBytes(eMeasure) < first.GetBytes(eMeasure);
         case EKey::kChange:
-            return source.m_changeOf(second) < source.m_changeOf(first);
+            return m_events.m_changeOf(second) < m_events.m_changeOf(first);
         case EKey::kNone:
             break;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "base/bytechange.h"
 #include "fw/listctrl.h"
@@ -18,16 +19,17 @@ class CRowOrder {
 public:
     enum class EKey { kNone = -1, kName = 0, kBytes = 1, kChange = 2 };
 
-    // What the order reads of a row: its entry (nullptr for none) by its item data, the
-    // measure its bytes are compared by, and its change since a result file.
-    struct CSource {
+    // What the order asks its owner of the rows: a row's entry (nullptr for none) by its item
+    // data, the measure bytes are compared by, and an entry's change since a result file.
+    struct CEvents {
         std::function<const CUsageEntry*(LPARAM)> m_entryOf;
-        EMeasure m_eMeasure = EMeasure::kApparent;
+        std::function<EMeasure()> m_measure;
         std::function<CByteChange(const CUsageEntry&)> m_changeOf;
     };
 
     // nChangeColumn: the column that shows the change since a result file.
-    explicit CRowOrder(int nChangeColumn) : m_nChangeColumn(nChangeColumn) {}
+    CRowOrder(int nChangeColumn, CEvents events)
+        : m_events(std::move(events)), m_nChangeColumn(nChangeColumn) {}
 
     // A header click on nColumn: sorts by it, ascending unless it is the column sorted by.
     void Click(int nColumn);
@@ -52,13 +54,14 @@ public:
     void Save(CBraskSettings& settings) const;
 
     // Puts the list's rows in this order and shows the arrow on its column.
-    void Sort(CListCtrl& list, const CSource& source) const;
-    // Whether the row a belongs after the row b.
-    bool IsAfter(const CUsageEntry& a, const CUsageEntry& b, const CSource& source) const;
+    void Sort(CListCtrl& list) const;
+    // Whether the row a belongs after the row b when bytes are compared by eMeasure.
+    bool IsAfter(const CUsageEntry& a, const CUsageEntry& b, EMeasure eMeasure) const;
 
 private:
     EKey KeyOf(int nColumn) const;
 
+    const CEvents m_events;
     int m_nChangeColumn;
     EKey m_eKey = EKey::kNone;
     int m_nColumn = -1;  // the column of the last choice, kept while unsorted

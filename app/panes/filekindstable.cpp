@@ -103,7 +103,10 @@ private:
 
 }  // namespace
 
-CFileKindsTable::CFileKindsTable(QWidget* pParent) : QTreeWidget(pParent) {
+CFileKindsTable::CFileKindsTable(QWidget* pParent) : CFileKindsTable(CEvents(), pParent) {}
+
+CFileKindsTable::CFileKindsTable(CEvents events, QWidget* pParent)
+    : QTreeWidget(pParent), m_events(std::move(events)) {
     setAccessibleName(CResString::Load(IDS_ACC_FILE_KINDS));
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
@@ -272,12 +275,12 @@ std::set<EFileKind> CFileKindsTable::ExpandedKinds() const {
 }
 
 void CFileKindsTable::ReportSelection() {
-    if (m_bRefilling || !m_select) {
+    if (m_bRefilling || !m_events.m_select) {
         return;
     }
     if (const std::optional<CRowKey> key = SelectedKey()) {
-        m_select(key->m_eKind, key->m_strExtension);
+        m_events.m_select(key->m_eKind, key->m_strExtension);
     } else {
-        m_select(std::nullopt, std::string());
+        m_events.m_select(std::nullopt, std::string());
     }
 }

@@ -13,13 +13,23 @@
 
 // What kinds of files fill the folder shown: a row for each kind that has files, with its
 // extensions as child rows, each with its bytes, its files and a bar. Its owner feeds it; it
-// reads neither the document nor the disk, and tells which row the user chose through the
-// callback.
+// reads neither the document nor the disk, and tells which row the user chose through its
+// events.
 class CFileKindsTable : public QTreeWidget {
 public:
     enum EColumn { kNameColumn, kSizeColumn, kFilesColumn, kGraphColumn, kColumns };
 
+    // What the user chooses; an event left empty is not asked for.
+    struct CEvents {
+        // The selection changed: a kind's row gives its kind and an empty extension, an
+        // extension's row its kind and the extension (lower case, no dot), no selection
+        // nullopt and "".
+        std::function<void(std::optional<EFileKind> eKind, const std::string& strExtension)>
+            m_select{};
+    };
+
     explicit CFileKindsTable(QWidget* pParent = nullptr);
+    explicit CFileKindsTable(CEvents events, QWidget* pParent = nullptr);
 
     // Shows totals, sizes in binary units with bUnits. The sort, the expanded kinds, the
     // selected and the current row (while still there) and the scroll position stay.
@@ -28,11 +38,6 @@ public:
     // Pixel width of the bar that the graph column's cell index draws in a cell cxCell wide:
     // its row's bytes over those of the largest kind.
     static int BarWidth(const QModelIndex& index, int cxCell);
-
-    // The selection changed: a kind's row gives its kind and an empty extension, an
-    // extension's row its kind and the extension (lower case, no dot), no selection nullopt
-    // and "".
-    std::function<void(std::optional<EFileKind> eKind, const std::string& strExtension)> m_select;
 
 private:
     struct CGroup {
@@ -61,6 +66,7 @@ private:
     std::set<EFileKind> ExpandedKinds() const;
     void ReportSelection();
 
+    const CEvents m_events;
     std::vector<CGroup> m_groups;  // in the rows' order
     ByteCount m_nMaxBytes = 0;     // of the largest kind
     bool m_bUnits = false;

@@ -38,7 +38,10 @@ void SortFiles(std::vector<CLargeFile>& files, int nColumn, Qt::SortOrder eOrder
 
 }  // namespace
 
-CLargestFilesTable::CLargestFilesTable(QWidget* pParent) : QTreeWidget(pParent) {
+CLargestFilesTable::CLargestFilesTable(QWidget* pParent) : CLargestFilesTable(CEvents(), pParent) {}
+
+CLargestFilesTable::CLargestFilesTable(CEvents events, QWidget* pParent)
+    : QTreeWidget(pParent), m_events(std::move(events)) {
     setAccessibleName(CResString::Load(IDS_ACC_LARGEST_FILES));
     setRootIsDecorated(false);
     setUniformRowHeights(true);
@@ -141,19 +144,19 @@ QTreeWidgetItem* CLargestFilesTable::FindRow(const std::string& strPath) const {
 }
 
 void CLargestFilesTable::Activate(const QTreeWidgetItem* pItem) {
-    if (pItem != nullptr && m_activate) {
-        m_activate(PathOf(*pItem));
+    if (pItem != nullptr && m_events.m_activate) {
+        m_events.m_activate(PathOf(*pItem));
     }
 }
 
 void CLargestFilesTable::ShowMenuForCurrent() {
     QTreeWidgetItem* pCurrent = currentItem();
-    if (pCurrent == nullptr || !m_showMenu) {
+    if (pCurrent == nullptr || !m_events.m_showMenu) {
         return;
     }
     scrollToItem(pCurrent);
     const QRect rcName = visualRect(indexFromItem(pCurrent, kNameColumn));
-    m_showMenu(PathOf(*pCurrent), viewport()->mapToGlobal(rcName.bottomLeft()));
+    m_events.m_showMenu(PathOf(*pCurrent), viewport()->mapToGlobal(rcName.bottomLeft()));
 }
 
 void CLargestFilesTable::keyPressEvent(QKeyEvent* pEvent) {
@@ -195,7 +198,7 @@ void CLargestFilesTable::contextMenuEvent(QContextMenuEvent* pEvent) {
     }
     // Selected first, so that the user sees which row the menu is for.
     setCurrentItem(pItem);
-    if (m_showMenu) {
-        m_showMenu(PathOf(*pItem), pEvent->globalPos());
+    if (m_events.m_showMenu) {
+        m_events.m_showMenu(PathOf(*pItem), pEvent->globalPos());
     }
 }

@@ -32,8 +32,8 @@ std::string JoinPath(const std::string& strFolder, const std::string& strRelativ
 
 }  // namespace
 
-COverviewPane::COverviewPane(CBraskSettings& settings, CClient client)
-    : m_client(std::move(client)), m_settings(settings) {
+COverviewPane::COverviewPane(CBraskSettings& settings, CEvents events)
+    : m_events(std::move(events)), m_settings(settings) {
     m_pool.setMaxThreadCount(1);
     m_buildTimer.setSingleShot(true);
     m_buildTimer.setInterval(0);
@@ -57,17 +57,9 @@ QWidget* COverviewPane::Create(QWidget* pParent) {
     m_pTabs = new QTabWidget(pParent);
     m_pTabs->setAccessibleName(CResString::Load(IDS_ACC_OVERVIEW));
     m_pTabs->setDocumentMode(true);
-    m_pTreemap = new CTreemapWidget(m_pTabs);
-    m_pLargest = new CLargestFilesTable(m_pTabs);
-    m_pKinds = new CFileKindsTable(m_pTabs);
-    m_pTreemap->m_pickChild = [this](const std::string& strChild) {
-        m_client.m_selectChild(strChild);
-    };
-    m_pTreemap->m_enterChild = [this](const std::string& strChild) {
-        m_client.m_enterChild(strChild);
-    };
-    m_pTreemap->m_resized = [this] { RequestBuild(); };
-    ConnectTables();
+    m_pTreemap = new CTreemapWidget(TreemapEvents(), m_pTabs);
+    m_pLargest = new CLargestFilesTable(LargestFilesEvents(), m_pTabs);
+    m_pKinds = new CFileKindsTable(FileKindsEvents(), m_pTabs);
     for (int i = 0; i < kPartCount; ++i) {
         m_shown[static_cast<std::size_t>(i)] = (m_settings.*s_parts[i].m_isShown)();
     }
@@ -76,31 +68,49 @@ QWidget* COverviewPane::Create(QWidget* pParent) {
     return m_pTabs;
 }
 
-void COverviewPane::ConnectTables() {
-    m_pLargest->m_activate = [this](const std::string& strPath) {
-        if (m_pOverview) {
-            m_client.m_showFile(JoinPath(m_pOverview->GetFolder(), strPath));
-        }
+CTreemapWidget::CEvents COverviewPane::TreemapEvents() {
+    return {
+        .m_pickChild = [this](const std::string& strChild) { m_events.m_selectChild(strChild); },
+        .m_enterChild = [this](const std::string& strChild) { m_events.m_enterChild(strChild); },
+        .m_resized = [this] { RequestBuild(); },
     };
-    m_pLargest->m_showMenu = [this](const std::string& strPath, const QPoint& ptScreen) {
-        if (!m_pOverview) {
-            return;
-        }
-        CUsageEntry entry;
-        entry.m_strName = JoinPath(m_pOverview->GetFolder(), strPath);
-        for (const CLargeFile& file : m_pOverview->GetLargestFiles()) {
-            if (file.m_strPath == strPath) {
-                entry.m_nBytes = entry.m_nDiskBytes = file.m_nBytes;
-            }
-        }
-        m_client.m_showItemMenu(entry, ptScreen);
+}
+
+CLargestFilesTable::CEvents COverviewPane::LargestFilesEvents() {
+    return {
+        .m_activate =
+            [this](const std::string& strPath) {
+                if (m_pOverview) {
+                    m_events.m_showFile(JoinPath(m_pOverview->GetFolder(), strPath));
+                }
+            },
+        .m_showMenu =
+            [this](const std::string& strPath, const QPoint& ptScreen) {
+                if (!m_pOverview) {
+                    return;
+                }
+                CUsageEntry entry;
+                entry.m_strName = JoinPath(m_pOverview->GetFolder(), strPath);
+                for (const CLargeFile& file : m_pOverview->GetLargestFiles()) {
+                    if (file.m_strPath == strPath) {
+                        entry.m_nBytes = entry.m_nDiskBytes = file.m_nBytes;
+                    }
+                }
+                m_events.m_showItemMenu(entry, ptScreen);
+            },
     };
-    m_pKinds->m_select = [this](std::optional<EFileKind> eKind, const std::string& strExtension) {
-        const CLitFiles lit{eKind, strExtension};
-        if (lit != m_lit) {
-            m_lit = lit;
-            RequestBuild();
-        }
+}
+
+CFileKindsTable::CEvents COverviewPane::FileKindsEvents() {
+    return {
+        .m_select =
+            [this](std::optional<EFileKind> eKind, const std::string& strExtension) {
+                const CLitFiles lit{eKind, strExtension};
+                if (lit != m_lit) {
+                    m_lit = lit;
+                    RequestBuild();
+                }
+            },
     };
 }
 
@@ -206,7 +216,7 @@ void COverviewPane::OnBuilt(std::shared_ptr<const COverview> pOverview) {
 
 void COverviewPane::Show(std::shared_ptr<const COverview> pOverview) {
     m_pOverview = std::move(pOverview);
-    const bool bUnits = m_client.m_units && m_client.m_units();
+    const bool bUnits = m_events.m_units && m_events.m_units();
     m_pTreemap->SetOverview(m_pOverview);
     if (m_pOverview) {
         m_pLargest->SetFiles(m_pOverview->GetLargestFiles(), m_pOverview->GetFolderBytes(), bUnits);

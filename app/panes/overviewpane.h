@@ -12,13 +12,13 @@
 #include "document/kepttreereader.h"
 #include "fw/view.h"
 #include "model/usageentry.h"
+#include "panes/filekindstable.h"
+#include "panes/largestfilestable.h"
 #include "panes/overview.h"
+#include "panes/treemapwidget.h"
 
 class CBraskDoc;
 class CBraskSettings;
-class CFileKindsTable;
-class CLargestFilesTable;
-class CTreemapWidget;
 class QPoint;
 class QTabWidget;
 
@@ -30,8 +30,8 @@ class COverviewPane : public CView, public CKeptTreeReader {
 public:
     enum class EPart { kTreemap, kLargestFiles, kFileKinds };
     static constexpr int kPartCount = 3;
-    // What the pane asks of the list.
-    struct CClient {
+    // What the pane tells the list and asks of it.
+    struct CEvents {
         std::function<void(const std::string& strChild)> m_selectChild;
         std::function<void(const std::string& strChild)> m_enterChild;
         // A file anywhere below: its folder in the list, with its row selected.
@@ -41,7 +41,7 @@ public:
     };
 
     // settings: the program's settings, which outlive the pane.
-    COverviewPane(CBraskSettings& settings, CClient client);
+    COverviewPane(CBraskSettings& settings, CEvents events);
     ~COverviewPane() override;
 
     QWidget* Create(QWidget* pParent) override;
@@ -71,9 +71,11 @@ private:
     void Show(std::shared_ptr<const COverview> pOverview);
     void PlaceTabs();
     bool IsDarkWindow() const;
-    void ConnectTables();
+    CTreemapWidget::CEvents TreemapEvents();
+    CLargestFilesTable::CEvents LargestFilesEvents();
+    CFileKindsTable::CEvents FileKindsEvents();
 
-    CClient m_client;
+    const CEvents m_events;
     CBraskSettings& m_settings;
     QTabWidget* m_pTabs = nullptr;  // owned by its parent window, as are the parts
     CTreemapWidget* m_pTreemap = nullptr;

@@ -14,7 +14,8 @@
 #include "text/formatpercent.h"
 #include "texts/entrytext.h"
 
-CTreemapWidget::CTreemapWidget(QWidget* pParent) : QWidget(pParent) {
+CTreemapWidget::CTreemapWidget(CEvents events, QWidget* pParent)
+    : QWidget(pParent), m_events(std::move(events)) {
     setAccessibleName(CResString::Load(IDS_ACC_TREEMAP));
     setMinimumHeight(48);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -127,28 +128,28 @@ void CTreemapWidget::paintEvent(QPaintEvent*) {
 }
 
 void CTreemapWidget::resizeEvent(QResizeEvent*) {
-    if (m_resized) {
-        m_resized();
+    if (m_events.m_resized) {
+        m_events.m_resized();
     }
 }
 
 void CTreemapWidget::showEvent(QShowEvent*) {
-    if (m_resized) {
-        m_resized();
+    if (m_events.m_resized) {
+        m_events.m_resized();
     }
 }
 
 void CTreemapWidget::mousePressEvent(QMouseEvent* pEvent) {
     const std::string strChild = ChildAt(pEvent->position().toPoint());
-    if (pEvent->button() == Qt::LeftButton && !strChild.empty() && m_pickChild) {
-        m_pickChild(strChild);
+    if (pEvent->button() == Qt::LeftButton && !strChild.empty() && m_events.m_pickChild) {
+        m_events.m_pickChild(strChild);
     }
 }
 
 void CTreemapWidget::mouseDoubleClickEvent(QMouseEvent* pEvent) {
     const std::string strChild = ChildAt(pEvent->position().toPoint());
-    if (pEvent->button() == Qt::LeftButton && !strChild.empty() && m_enterChild) {
-        m_enterChild(strChild);
+    if (pEvent->button() == Qt::LeftButton && !strChild.empty() && m_events.m_enterChild) {
+        m_events.m_enterChild(strChild);
     }
 }
 

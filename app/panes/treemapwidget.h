@@ -13,7 +13,18 @@ class COverview;
 // the child picked in the list is outlined.
 class CTreemapWidget : public QWidget {
 public:
-    explicit CTreemapWidget(QWidget* pParent);
+    // What the user does with the treemap, and when it wants a new picture; an event left
+    // empty is not asked for.
+    struct CEvents {
+        // A click on a tile, and a double-click: the shown folder's child that holds it.
+        std::function<void(const std::string& strChild)> m_pickChild{};
+        std::function<void(const std::string& strChild)> m_enterChild{};
+        // The widget's size changed, or it is shown again: a picture of the new size is
+        // wanted.
+        std::function<void()> m_resized{};
+    };
+
+    CTreemapWidget(CEvents events, QWidget* pParent);
 
     // Shown until the next; a picture of another size is stretched until then.
     void SetOverview(std::shared_ptr<const COverview> pOverview);
@@ -21,12 +32,6 @@ public:
     void SetSelectedChild(const std::string& strPath);
     // The size in device pixels that a picture should have.
     QSize PictureSize() const;
-
-    // A click on a tile, and a double-click: the shown folder's child that holds it.
-    std::function<void(const std::string& strChild)> m_pickChild;
-    std::function<void(const std::string& strChild)> m_enterChild;
-    // The widget's size changed, or it is shown again: a picture of the new size is wanted.
-    std::function<void()> m_resized;
 
     // The tile at point in this widget's coordinates, or -1.
     int TileAt(const QPoint& point) const;
@@ -52,6 +57,7 @@ private:
     QPointF Scale() const;
     void DescribeSelection();
 
+    const CEvents m_events;
     std::shared_ptr<const COverview> m_pOverview;
     std::string m_strSelected;
 };

@@ -93,7 +93,7 @@ QWidget* CMainFrame::OnCreateClient(CView& view, CDocument* pDocument) {
     m_pSplitter->addWidget(view.Create(m_pSplitter));
     m_pOverview = std::make_unique<COverviewPane>(
         m_settings,
-        COverviewPane::CClient{
+        COverviewPane::CEvents{
             .m_selectChild =
                 [this](const std::string& strChild) { ListView()->FocusRowOf(strChild); },
             .m_enterChild =

@@ -76,6 +76,14 @@ private:
         }
         return nLargest < 0 ? QString() : QString::fromStdString(overview.PathOf(nLargest));
     }
+    // Selects the row of the kinds table that reads strName, a kind or an extension.
+    static void ChooseKindRow(const QString& strName) {
+        CFileKindsTable& table = Pane().GetFileKinds();
+        const QList<QTreeWidgetItem*> rows = table.findItems(
+            strName, Qt::MatchExactly | Qt::MatchRecursive, CFileKindsTable::kNameColumn);
+        QCOMPARE(rows.size(), 1);
+        table.setCurrentItem(rows[0]);
+    }
     static QPoint CentreOf(int nTile) { return Treemap().TileRect(nTile).center().toPoint(); }
 
     QTemporaryDir m_settings;
@@ -174,7 +182,12 @@ private slots:
         QCOMPARE(files.size(), std::size_t{4});
         QCOMPARE(QString::fromStdString(files[0].m_strPath), QStringLiteral("big/inner/movie.mkv"));
         CLargestFilesTable& table = Pane().GetLargestFiles();
-        table.m_activate(files[0].m_strPath);
+        const QList<QTreeWidgetItem*> rows =
+            table.findItems(QString::fromStdString(files[0].m_strPath), Qt::MatchExactly,
+                            CLargestFilesTable::kNameColumn);
+        QCOMPARE(rows.size(), 1);
+        table.setCurrentItem(rows[0]);
+        QTest::keyClick(&table, Qt::Key_Return);
         QCOMPARE(QString::fromStdString(Document()->m_strFolder), m_strRoot + "/big/inner");
         QCOMPARE(QString::fromStdString(View()->GetSelectedPath()),
                  m_strRoot + "/big/inner/movie.mkv");
@@ -188,11 +201,11 @@ private slots:
         const QPoint ptMid = CentreOf(nMid);
         const QPoint ptPicture = (QPointF(ptMid) * Treemap().devicePixelRatioF()).toPoint();
         QVERIFY(!IsGone(ptPicture));
-        Pane().GetFileKinds().m_select(EFileKind::kVideo, std::string());
+        ChooseKindRow(QStringLiteral("動画"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !Pane().IsBuilding() && IsGrey(Pane().GetOverview()->GetPicture().pixel(ptPicture)),
             kWithinMs);
-        Pane().GetFileKinds().m_select(EFileKind::kBinary, "bin");
+        ChooseKindRow(QStringLiteral(".bin"));
         QTRY_VERIFY_WITH_TIMEOUT(
             !Pane().IsBuilding() && !IsGrey(Pane().GetOverview()->GetPicture().pixel(ptPicture)),
             kWithinMs);

@@ -194,10 +194,10 @@ private slots:
     void largestFilesActivate() {
         QFETCH(QString, how);
         QFETCH(int, nRow);
-        CLargestFilesTable table;
-        table.SetFiles({{"top", 30}, {"sub/mid", 20}, {"low", 10}}, 60, false);
         std::vector<std::string> activated;
-        table.m_activate = [&](const std::string& strPath) { activated.push_back(strPath); };
+        CLargestFilesTable table(
+            {.m_activate = [&](const std::string& strPath) { activated.push_back(strPath); }});
+        table.SetFiles({{"top", 30}, {"sub/mid", 20}, {"low", 10}}, 60, false);
         Show(table);
         QTreeWidgetItem* pRow = table.topLevelItem(nRow);
         if (how == "double click") {
@@ -220,12 +220,12 @@ private slots:
     // The row asked about is the third; the current one, the first.
     void largestFilesMenu() {
         QFETCH(QString, how);
-        CLargestFilesTable table;
-        table.SetFiles({{"top", 30}, {"mid", 20}, {"low", 10}}, 60, false);
         std::vector<std::pair<std::string, QPoint>> menus;
-        table.m_showMenu = [&](const std::string& strPath, const QPoint& ptScreen) {
-            menus.emplace_back(strPath, ptScreen);
-        };
+        CLargestFilesTable table(
+            {.m_showMenu = [&](const std::string& strPath, const QPoint& ptScreen) {
+                menus.emplace_back(strPath, ptScreen);
+            }});
+        table.SetFiles({{"top", 30}, {"mid", 20}, {"low", 10}}, 60, false);
         Show(table);
         table.setCurrentItem(table.topLevelItem(0));
         QTreeWidgetItem* pLow = table.topLevelItem(2);
@@ -323,12 +323,12 @@ private slots:
         QFETCH(int, nChild);
         QFETCH(int, nKind);
         QFETCH(QString, extension);
-        CFileKindsTable table;
-        table.SetTotals(KindsOf(kMixedFiles), false);
         std::vector<std::pair<std::optional<EFileKind>, std::string>> calls;
-        table.m_select = [&](std::optional<EFileKind> eKind, const std::string& strExtension) {
-            calls.emplace_back(eKind, strExtension);
-        };
+        CFileKindsTable table(
+            {.m_select = [&](std::optional<EFileKind> eKind, const std::string& strExtension) {
+                calls.emplace_back(eKind, strExtension);
+            }});
+        table.SetTotals(KindsOf(kMixedFiles), false);
         table.setCurrentItem(Extension(table, 1, 0));
         calls.clear();
         if (nKindRow < 0) {
@@ -342,7 +342,9 @@ private slots:
     }
 
     void kindsUpdateKeepsExpansionSelectionAndSort() {
-        CFileKindsTable table;
+        int nCalls = 0;
+        CFileKindsTable table(
+            {.m_select = [&](std::optional<EFileKind>, const std::string&) { ++nCalls; }});
         table.SetTotals(KindsOf(kMixedFiles), false);
         Show(table);
         ClickHeader(table, CFileKindsTable::kFilesColumn);
@@ -350,8 +352,7 @@ private slots:
         table.topLevelItem(1)->setExpanded(true);
         table.setCurrentItem(Extension(table, 0, 1));
         QCOMPARE(table.currentItem()->text(0), ".png");
-        int nCalls = 0;
-        table.m_select = [&](std::optional<EFileKind>, const std::string&) { ++nCalls; };
+        nCalls = 0;
 
         CNamedSizes more = kMixedFiles;
         more.insert(more.end(), {{"x.png", 4500}, {"sub/y.png", 4500}, {"song.mp3", 7}});
