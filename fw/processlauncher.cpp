@@ -78,11 +78,10 @@ void CProcessLauncher::Set(CProcessLauncher* pLauncher) {
     s_pLauncher = pLauncher;
 }
 
-bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError,
-                             CProgramWatch::FailureHandler onFailure) {
+int CProcessLauncher::Start(const std::vector<std::string>& argv,
+                            CProgramWatch::FailureHandler onFailure) {
     if (argv.empty()) {
-        nError = EINVAL;
-        return false;
+        return EINVAL;
     }
     // A session of its own, so that a hang-up of the terminal we run in does not end the
     // editor or file manager the user opened.
@@ -92,15 +91,15 @@ bool CProcessLauncher::Start(const std::vector<std::string>& argv, int& nError,
         posix_spawn_file_actions_adddup2(setup.Actions(), fdError, STDERR_FILENO);
     }
     pid_t pid = 0;
-    nError = setup.Spawn(pid, argv);
+    const int nError = setup.Spawn(pid, argv);
     if (nError != 0) {
         if (fdError >= 0) {
             close(fdError);
         }
-        return false;
+        return nError;
     }
     CProgramWatch::Watch(pid, argv.front(), fdError, std::move(onFailure));
-    return true;
+    return 0;
 }
 
 std::optional<std::string> CProcessLauncher::Capture(const std::vector<std::string>& argv) {

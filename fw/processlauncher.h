@@ -15,12 +15,11 @@ public:
     virtual ~CProcessLauncher() = default;
 
     // Starts argv[0], looked up in PATH, with exactly these arguments, and does not wait for
-    // it. False with nError set to the errno value when it cannot be started (ENOENT: no
-    // such program); nError is 0 when it was. A program that was started is watched (see
-    // CProgramWatch): should it fail at once, onFailure gets what it left, later, on the
-    // application's thread.
-    virtual bool Start(const std::vector<std::string>& argv, int& nError,
-                       CProgramWatch::FailureHandler onFailure);
+    // it. 0 when it was started, else the errno value why not (ENOENT: no such program). A
+    // program that was started is watched (see CProgramWatch): should it fail at once,
+    // onFailure gets what it left, later, on the application's thread.
+    virtual int Start(const std::vector<std::string>& argv,
+                      CProgramWatch::FailureHandler onFailure);
     // Runs argv to its end and gives what it wrote to its standard output; nothing when it
     // cannot be started, exits other than with 0 or has not ended after a few seconds.
     virtual std::optional<std::string> Capture(const std::vector<std::string>& argv);

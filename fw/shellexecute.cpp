@@ -46,8 +46,8 @@ CProgramWatch::FailureHandler ReportFailure(const QString& strHeading) {
 
 // A failure here is the program's, not the item's: it is named.
 CShellResult Launch(const std::vector<std::string>& argv, const QString& strHeading = {}) {
-    int nError = 0;
-    if (CProcessLauncher::Get().Start(argv, nError, ReportFailure(strHeading))) {
+    const int nError = CProcessLauncher::Get().Start(argv, ReportFailure(strHeading));
+    if (nError == 0) {
         return Started();
     }
     return {false, nError, argv.at(0), {}};

@@ -31,11 +31,10 @@ using Argv = std::vector<std::string>;
 // Records what would be started and starts nothing.
 class CRecordingLauncher : public CProcessLauncher {
 public:
-    bool Start(const Argv& argv, int& nError, CProgramWatch::FailureHandler) override {
+    int Start(const Argv& argv, CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
         const auto it = m_programErrors.find(argv.at(0));
-        nError = it != m_programErrors.end() ? it->second : m_nStartError;
-        return nError == 0;
+        return it != m_programErrors.end() ? it->second : m_nStartError;
     }
     std::optional<std::string> Capture(const Argv& argv) override {
         m_captured.push_back(argv);

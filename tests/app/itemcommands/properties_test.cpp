@@ -37,10 +37,9 @@ using Argv = std::vector<std::string>;
 // Records what would be started and starts nothing.
 class CRecordingLauncher : public CProcessLauncher {
 public:
-    bool Start(const Argv& argv, int& nError, CProgramWatch::FailureHandler) override {
+    int Start(const Argv& argv, CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
-        nError = 0;
-        return true;
+        return 0;
     }
     std::optional<std::string> Capture(const Argv&) override { return std::nullopt; }
 

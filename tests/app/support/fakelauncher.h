@@ -17,12 +17,10 @@ public:
     CFakeLauncher(const CFakeLauncher&) = delete;
     CFakeLauncher& operator=(const CFakeLauncher&) = delete;
 
-    bool Start(const std::vector<std::string>& argv, int& nError,
-               CProgramWatch::FailureHandler) override {
+    int Start(const std::vector<std::string>& argv, CProgramWatch::FailureHandler) override {
         m_started.push_back(argv);
         const auto it = m_errors.find(argv.at(0));
-        nError = it != m_errors.end() ? it->second : 0;
-        return nError == 0;
+        return it != m_errors.end() ? it->second : 0;
     }
     // No desktop names a text editor.
     std::optional<std::string> Capture(const std::vector<std::string>&) override {

@@ -469,10 +469,10 @@ private slots:
 
     void helpOpensThePageAndShiftF1EntersWhatsThis() {
         struct CRecordingLauncher : CProcessLauncher {
-            bool Start(const std::vector<std::string>& argv, int&,
-                       CProgramWatch::FailureHandler) override {
+            int Start(const std::vector<std::string>& argv,
+                      CProgramWatch::FailureHandler) override {
                 m_started.push_back(argv);
-                return true;
+                return 0;
             }
             // No desktop names an application for the page.
             std::optional<std::string> Capture(const std::vector<std::string>&) override {
