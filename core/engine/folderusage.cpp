@@ -453,27 +453,8 @@ void CFolderUsage::SetScanRules(const CScanRules& rules) {
     }
 }
 
-// What is left out counts by its name alone: writes to a left-out log, or anything done
-// inside a cache but to its tag, would have their folder read again at every update for
-// nothing.
 void CFolderUsage::FollowRules() {
-    if (m_rules.IsEmpty()) {
-        m_pKeeping->m_watcher.SetLeftOut(nullptr);
-        return;
-    }
-    m_pKeeping->m_watcher.SetLeftOut(
-        [this](const CKeptFolder& folder, std::string_view name, bool bFolder, bool bContentsOnly) {
-            if (folder.m_bCache) {
-                return name != CScanRules::kCacheTagName;  // only its tag is read
-            }
-            if (!bContentsOnly || !m_rules.HasPatterns()) {
-                return false;  // a left-out entry still has its name listed
-            }
-            const std::string strPath =
-                m_rules.NeedsPaths() ? CKeptTree::PathOf(folder) : std::string();
-            return (!m_rules.NeedsPaths() || strPath.starts_with('/')) &&
-                   m_rules.MatchesPattern(strPath, std::string(name).c_str(), bFolder);
-        });
+    m_pKeeping->m_watcher.SetScanRules(m_rules);
 }
 
 void CFolderUsage::SetListing(CFolderListing& listing) {

@@ -462,9 +462,9 @@ bool CFolderWatcher::Mark(CInstance& instance, std::size_t nInstance, const inot
     }
     // Writes to a left-out log, say, would have its folder read again at every update.
     constexpr unsigned kContentsOnly = IN_MODIFY | IN_ATTRIB | IN_ISDIR;
-    if (m_leftOut && pFirst->m_bOwnWatch && event.len > 0 &&
-        m_leftOut(*pFirst->m_pFolder, event.name, (nMask & IN_ISDIR) != 0,
-                  (nMask & ~kContentsOnly) == 0)) {
+    if (pFirst->m_bOwnWatch && event.len > 0 &&
+        m_leftOut.ChangesNothing(*pFirst->m_pFolder, event.name, (nMask & IN_ISDIR) != 0,
+                                 (nMask & ~kContentsOnly) == 0)) {
         return false;
     }
     const bool bEnded = (nMask & IN_IGNORED) != 0;  // deleted, moved away or unmounted

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "follow/leftoutfilter.h"
 #include "model/keptfolder.h"
 #include "model/keptobserver.h"
 #include "scan/watchsink.h"
@@ -63,14 +63,9 @@ public:
     void FolderLeaving(CKeptFolder* pFolder) override { Forget(pFolder); }
     void TreeCleared() override { ForgetAll(); }
 
-    // Whether an event about the entry name of folder (a folder itself when bFolder) changes
-    // nothing kept, for the scan rules leave it out: bContentsOnly when the event tells of
-    // its contents or attributes only, not of its name coming or going.
-    using CLeftOut = std::function<bool(const CKeptFolder& folder, std::string_view name,
-                                        bool bFolder, bool bContentsOnly)>;
-    // From now on an event that leftOut says changes nothing marks nothing. Empty: every
-    // event counts. Not while events are read.
-    void SetLeftOut(CLeftOut leftOut) { m_leftOut = std::move(leftOut); }
+    // From now on an event that these rules say changes nothing (see CLeftOutFilter) marks
+    // nothing. Not while events are read.
+    void SetScanRules(const CScanRules& rules) { m_leftOut.SetRules(rules); }
 
     // Follows the place of the tree's root strRoot (an absolute path) in place of any other:
     // the folders above it, each for the entry that leads on to it (made, removed, moved,
@@ -167,7 +162,7 @@ private:
     // Distinct descriptors watched, and places taken by watches being added.
     std::atomic<std::size_t> m_nPlaces{0};
     std::atomic<bool> m_bOverflowed{false};
-    CLeftOut m_leftOut;
+    CLeftOutFilter m_leftOut;
     // The place followed: each watch above the root with the name that leads on from it.
     struct CPlaceWatch {
         int m_nKey;
