@@ -1,6 +1,36 @@
 // SPDX-License-Identifier: MIT
 #include "base/path.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// An absolute path as a walk makes it: nothing for lexically_normal to do.
+bool IsNormalAbsolute(std::string_view path) {
+    if (path == "/") {
+        return true;
+    }
+    if (!path.starts_with('/') || path.ends_with('/') ||
+        path.find("//") != std::string_view::npos) {
+        return false;
+    }
+    const auto isDots = [](std::string_view component) {
+        return component == "." || component == "..";
+    };
+    for (std::size_t nStart = 1; nStart <= path.size();) {
+        const std::size_t nEnd = std::min(path.find('/', nStart), path.size());
+        if (isDots(path.substr(nStart, nEnd - nStart))) {
+            return false;
+        }
+        nStart = nEnd + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string FolderPrefix(std::string_view folder) {
     std::string strPrefix;
     strPrefix.reserve(folder.size() + 1);
@@ -70,4 +100,27 @@ std::string PathFromNames(std::span<const std::string_view> leafToRoot) {
         strPath += *it;
     }
     return strPath;
+}
+
+std::string AbsolutePath(std::string_view path, std::string_view workingFolder) {
+    if (path.empty()) {
+        return {};
+    }
+    if (IsNormalAbsolute(path)) {
+        return std::string(path);
+    }
+    std::filesystem::path absolute(path);
+    if (!path.starts_with('/')) {
+        absolute = std::filesystem::path(workingFolder) / absolute;
+    }
+    return std::string(WithoutTrailingSlashes(absolute.lexically_normal().native()));
+}
+
+std::string AbsolutePath(std::string_view path) {
+    if (path.empty() || path.starts_with('/')) {
+        return AbsolutePath(path, "/");
+    }
+    std::error_code error;
+    const std::filesystem::path workingFolder = std::filesystem::current_path(error);
+    return error ? std::string(path) : AbsolutePath(path, workingFolder.native());
 }

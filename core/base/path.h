@@ -6,7 +6,7 @@
 #include <string_view>
 
 // Paths as the program holds them: byte strings split at '/', never decoded (a name may hold
-// any byte but '/' and NUL) and never checked against the disk.
+// any byte but '/' and NUL) and never checked against the disk: a link is never followed.
 
 // folder with exactly the one '/' that its entries' paths continue after: "/" stays "/",
 // "/a" gives "/a/". What a folder's children's paths begin with.
@@ -32,3 +32,12 @@ bool IsBelowOrSame(std::string_view path, std::string_view folder);
 // The path of a node from its name and its parents' up to the root, in that order (as a walk
 // up meets them): the root's name as it stands, each name below joined by JoinPath.
 std::string PathFromNames(std::span<const std::string_view> leafToRoot);
+
+// path made absolute, a relative one taken in workingFolder, and cleaned by its names: no
+// ".", "..", repeated or trailing slashes ("/a/./b/../c/" gives "/a/c"; ".." of the root is
+// the root). "" names nothing and stays "".
+std::string AbsolutePath(std::string_view path, std::string_view workingFolder);
+
+// The same in the process's working folder; a relative path stays as it is when that folder
+// cannot be had (it was removed).
+std::string AbsolutePath(std::string_view path);

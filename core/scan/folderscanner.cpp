@@ -596,7 +596,7 @@ std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
     for (; pFolder != nullptr; pFolder = pFolder->m_pParent) {
         names.push_back(pFolder->m_strName);
     }
-    const std::string strRoot = CScanRules::AbsolutePath(names.back(), m_strWorkingFolder);
+    const std::string strRoot = AbsolutePath(names.back(), m_strWorkingFolder);
     names.back() = strRoot;
     return PathFromNames(names);
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/bytecount.h"
+#include "base/path.h"
 #include "model/entryrecords.h"
 #include "scan/folderlisting.h"
 #include "scan/folderreader.h"
@@ -37,9 +38,8 @@ public:
         if (pRules == nullptr) {
             return std::nullopt;
         }
-        return CFolderReader::RulesFor(listing, nHandle, *pRules, [&] {
-            return CScanRules::AbsolutePath(makePath(), strWorkingFolder);
-        });
+        return CFolderReader::RulesFor(listing, nHandle, *pRules,
+                                       [&] { return AbsolutePath(makePath(), strWorkingFolder); });
     }
 
     // Adds entry to sums and, when there are records, to pRecords. reader.Folder(entry) takes

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "base/filedescriptor.h"
 #include "base/path.h"
@@ -25,28 +24,6 @@ const char* PathEnd(const std::string& strPath, std::size_t nComponents) {
         }
     }
     return strPath.c_str() + nSlash + 1;
-}
-
-// An absolute path as a walk makes it: nothing for lexically_normal to do.
-bool IsNormalAbsolute(std::string_view path) {
-    if (path == "/") {
-        return true;
-    }
-    if (!path.starts_with('/') || path.ends_with('/') ||
-        path.find("//") != std::string_view::npos) {
-        return false;
-    }
-    const auto isDots = [](std::string_view component) {
-        return component == "." || component == "..";
-    };
-    for (std::size_t nStart = 1; nStart <= path.size();) {
-        const std::size_t nEnd = std::min(path.find('/', nStart), path.size());
-        if (isDots(path.substr(nStart, nEnd - nStart))) {
-            return false;
-        }
-        nStart = nEnd + 1;
-    }
-    return true;
 }
 
 }  // namespace
@@ -137,15 +114,4 @@ bool CScanRules::MatchesPattern(std::string_view folder, const char* pszName, bo
         }
     }
     return false;
-}
-
-std::string CScanRules::AbsolutePath(std::string_view path, std::string_view workingFolder) {
-    if (IsNormalAbsolute(path)) {
-        return std::string(path);
-    }
-    std::filesystem::path absolute(path);
-    if (!path.starts_with('/')) {
-        absolute = std::filesystem::path(workingFolder) / absolute;
-    }
-    return std::string(WithoutTrailingSlashes(absolute.lexically_normal().string()));
 }

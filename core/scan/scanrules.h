@@ -46,9 +46,6 @@ public:
     // Whether a pattern leaves out the entry pszName of the folder at folder, an absolute path
     // that only patterns with a '/' look at; bFolder: whether the entry is a folder.
     bool MatchesPattern(std::string_view folder, const char* pszName, bool bFolder) const;
-    // path as the patterns see it: absolute (a relative one is taken in workingFolder), without
-    // ".", ".." or repeated or trailing slashes.
-    static std::string AbsolutePath(std::string_view path, std::string_view workingFolder);
     // Whether start, the first bytes of a regular file named kCacheTagName, make its folder a
     // cache's.
     static bool IsCacheTag(std::string_view start) { return start.starts_with(kCacheTagSignature); }

@@ -2,6 +2,9 @@
 #include "base/path.h"
 
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -152,6 +155,73 @@ TEST(PathTest, PathFromNamesJoinsUpFromTheRoot) {
     for (const auto& c : cases) {
         EXPECT_EQ(PathFromNames(c.leafToRoot), c.strWant) << c.strWant;
     }
+}
+
+TEST(PathTest, AbsolutePathCleansByNamesAlone) {
+    const std::vector<CPathCase> cases = {
+        {"/a/b", "/a/b"},
+        {"/", "/"},
+        {"a/b", "/w/a/b"},
+        {".", "/w"},
+        {"../x", "/x"},
+        {"/a/b/", "/a/b"},
+        {"/a/./b/../c//d", "/a/c/d"},
+        {"//", "/"},
+        {"//a", "/a"},
+        {"/..", "/"},
+        {"/a/../..", "/"},
+        {"a/", "/w/a"},
+        {"", ""},  // names nothing, not the working folder
+        {"./" + kLatin1 + "/", "/w/" + kLatin1},
+        {kLongPath + "/./", kLongPath},
+        {kLongFolder + "/x/../" + kLongName, kLongPath},
+    };
+    for (const CPathCase& c : cases) {
+        EXPECT_EQ(AbsolutePath(c.strIn, "/w"), c.strWant) << c.strIn;
+    }
+}
+
+// Goes into a new temporary folder and back to the one before at its end, whatever the
+// checks found; the folder goes too, if the test has not removed it already.
+class CTemporaryWorkingFolder {
+public:
+    CTemporaryWorkingFolder() {
+        m_bEntered = getcwd(m_szOld, sizeof m_szOld) != nullptr && mkdtemp(m_szFolder) != nullptr &&
+                     chdir(m_szFolder) == 0;
+    }
+    ~CTemporaryWorkingFolder() {
+        if (m_bEntered) {
+            EXPECT_EQ(chdir(m_szOld), 0);
+        }
+        rmdir(m_szFolder);
+    }
+    CTemporaryWorkingFolder(const CTemporaryWorkingFolder&) = delete;
+    CTemporaryWorkingFolder& operator=(const CTemporaryWorkingFolder&) = delete;
+
+    bool IsEntered() const { return m_bEntered; }
+    std::string GetPath() const { return m_szFolder; }
+
+private:
+    char m_szOld[PATH_MAX] = {};
+    char m_szFolder[32] = "/tmp/brask-path-XXXXXX";
+    bool m_bEntered = false;
+};
+
+// Without a folder given, a relative path is taken in the process's, and an absolute one
+// never looks at it.
+TEST(PathTest, AbsolutePathTakesTheProcessFolder) {
+    const CTemporaryWorkingFolder working;
+    ASSERT_TRUE(working.IsEntered());
+    const std::string strFolder = working.GetPath();
+
+    EXPECT_EQ(AbsolutePath("a/../b/"), strFolder + "/b");
+    EXPECT_EQ(AbsolutePath("."), strFolder);
+    EXPECT_EQ(AbsolutePath("/x/./y"), "/x/y");
+    EXPECT_EQ(AbsolutePath(""), "");
+    // The folder removed from under the process: nothing to take a relative path in.
+    ASSERT_EQ(rmdir(strFolder.c_str()), 0);
+    EXPECT_EQ(AbsolutePath("a/b"), "a/b");
+    EXPECT_EQ(AbsolutePath("/x/../y"), "/y");
 }
 
 }  // namespace

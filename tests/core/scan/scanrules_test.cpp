@@ -110,22 +110,4 @@ TEST(ScanRulesTest, ACacheTagBeginsWithTheSignatureExactly) {
     EXPECT_FALSE(CScanRules::IsCacheTag(""));
 }
 
-TEST(ScanRulesTest, PathsAreMadeAbsoluteAndPlain) {
-    const struct {
-        const char* pszPath;
-        const char* pszExpected;
-    } cases[] = {
-        {"/a/b", "/a/b"},
-        {"/", "/"},
-        {"a/b", "/w/a/b"},
-        {".", "/w"},
-        {"../x", "/x"},
-        {"/a/b/", "/a/b"},
-        {"/a/./b/../c//d", "/a/c/d"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(CScanRules::AbsolutePath(c.pszPath, "/w"), c.pszExpected) << c.pszPath;
-    }
-}
-
 }  // namespace
