@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/addressspace.h"
+#include "base/path.h"
 #include "cli/reportcommand.h"
 
 namespace {
@@ -20,7 +21,7 @@ std::string ExecutableFolder() {
         return "./";
     }
     strPath.resize(static_cast<std::size_t>(nLength));
-    return strPath.substr(0, strPath.rfind('/') + 1);
+    return FolderPrefix(ParentPath(strPath));
 }
 
 // The window and all it needs (Qt, X11) live in a module of their own, loaded only here:

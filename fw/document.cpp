@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "base/atomicfile.h"
+#include "base/path.h"
 #include "base/scanwaiter.h"
 #include "fw/dialogservice.h"
 #include "fw/doctemplate.h"
@@ -58,8 +59,7 @@ void CDocument::SetTitle(const std::string& strTitle) {
 
 void CDocument::SetPathName(const std::string& strPathName, bool bAddToRecent) {
     m_strPathName = strPathName;
-    const std::size_t nSlash = strPathName.rfind('/');
-    SetTitle(nSlash == std::string::npos ? strPathName : strPathName.substr(nSlash + 1));
+    SetTitle(std::string(LastComponent(strPathName)));
     if (bAddToRecent && AfxGetApp()) {
         AfxGetApp()->AddToRecentFileList(strPathName);
     }
@@ -208,7 +208,7 @@ bool CDocument::DoSave(const std::string& strPathName) {
         const auto chosen = CDialogService::Get().ChooseSaveFile(
             GetFirstView() ? GetFirstView()->GetWnd() : nullptr, CResString::Load(AFX_IDS_SAVEFILE),
             CSingleDocTemplate::GetFilters(),
-            SaveFolder() + '/' + GetDefaultSaveName() + strExtension.toStdString());
+            JoinPath(SaveFolder(), GetDefaultSaveName() + strExtension.toStdString()));
         if (!chosen) {
             return false;
         }
@@ -230,9 +230,8 @@ std::string CDocument::SaveFolder() const {
     if (strLast.empty() && AfxGetApp() && AfxGetApp()->GetRecentFileList().GetSize() > 0) {
         strLast = AfxGetApp()->GetRecentFileList()[0];
     }
-    const std::size_t nSlash = strLast.rfind('/');
-    if (nSlash != std::string::npos) {
-        return nSlash == 0 ? std::string() : strLast.substr(0, nSlash);  // "" + '/' is the root
+    if (const std::string_view folder = ParentPath(strLast); !folder.empty()) {
+        return std::string(folder);
     }
     return QFile::encodeName(QDir::homePath()).toStdString();
 }

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include <QMimeDatabase>
 #include <QStandardPaths>
 
+#include "base/path.h"
 #include "fw/desktopentry.h"
 #include "fw/dialogservice.h"
 #include "fw/filemanager.h"
@@ -182,11 +182,6 @@ bool HandlerMissing(const CShellResult& result, const CHandler& handler) {
            result.m_strProgram == handler.m_argv.front() && result.m_strTerminalFor.empty();
 }
 
-// strPath made absolute, with "." and ".." taken out by name.
-std::string AbsolutePath(const std::string& strPath) {
-    return std::filesystem::absolute(strPath).lexically_normal().string();
-}
-
 // When the file manager does not answer: the item's folder through xdg-open, and a failure
 // to start that said in the message box, since the verb itself has returned by then.
 void OpenFolderInstead(const std::string& strFolder) {
@@ -294,7 +289,7 @@ CShellResult CShellExecute::Explore(const std::string& strPath) {
         return Launch({"xdg-open", PathArgument(strPath)});
     }
     const std::string strItem = AbsolutePath(strPath);
-    const std::string strFolder = std::filesystem::path(strItem).parent_path().string();
+    const std::string strFolder(ParentPath(strItem));
     if (CFileManager::ShowItem(strItem, [strFolder] { OpenFolderInstead(strFolder); })) {
         return Started();
     }
@@ -326,11 +321,11 @@ CShellResult CShellExecute::Properties(int nItem, const std::string& strPath, QW
 }
 
 std::string CShellExecute::PackageOf(const std::string& strProgram) {
-    const std::string strName = strProgram.substr(strProgram.rfind('/') + 1);
-    if (strName == "xdg-open" || strName == "xdg-mime") {
+    const std::string_view name = LastComponent(strProgram);
+    if (name == "xdg-open" || name == "xdg-mime") {
         return "xdg-utils";
     }
-    if (strName == "lp") {
+    if (name == "lp") {
         return "cups-client";
     }
     return {};

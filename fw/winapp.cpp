@@ -9,8 +9,8 @@
 #include <QThread>
 #include <QTranslator>
 #include <cstdio>
-#include <filesystem>
 
+#include "base/path.h"
 #include "fw/dialogservice.h"
 #include "fw/doctemplate.h"
 #include "fw/document.h"
@@ -164,9 +164,7 @@ void CWinApp::LoadStdProfileSettings(int nMaxRecent) {
 }
 
 void CWinApp::AddToRecentFileList(const std::string& strPathName) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(strPathName, error);
-    m_recentFiles.Add(error ? strPathName : absolute.lexically_normal().native());
+    m_recentFiles.Add(AbsolutePath(strPathName));
 }
 
 void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> pTemplate) {
@@ -190,11 +188,7 @@ bool CWinApp::ProcessShellCommand(CCommandLineInfo& info) {
         case CCommandLineInfo::FileNew:
             return m_pDocTemplate->OpenDocumentFile(std::nullopt) != nullptr;
         case CCommandLineInfo::FileOpen: {
-            std::error_code error;
-            const std::filesystem::path absolute =
-                std::filesystem::absolute(info.m_strFileName, error);
-            const CMessageNote note(
-                ShownPath(error ? info.m_strFileName : absolute.lexically_normal().native()));
+            const CMessageNote note(ShownPath(AbsolutePath(info.m_strFileName)));
             if (OpenDocumentFile(info.m_strFileName) != nullptr) {
                 return true;
             }

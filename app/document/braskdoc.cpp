@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
 #include <utility>
 
 #include <QElapsedTimer>
 
+#include "base/path.h"
 #include "dialogs/scanrulesdialog.h"
 #include "document/diskfollower.h"
 #include "document/kepttreereader.h"
@@ -70,7 +70,7 @@ void CBraskDoc::OnFileExport() {
     QWidget* pOwner = GetFirstView() != nullptr ? GetFirstView()->GetWnd() : nullptr;
     const auto chosen = CDialogService::Get().ChooseSaveFile(
         pOwner, CResString::Load(IDS_EXPORT_TITLE), {CResString::Load(IDS_EXPORT_FILTER)},
-        SaveFolder() + '/' + GetDefaultSaveName() + ".json");
+        JoinPath(SaveFolder(), GetDefaultSaveName() + ".json"));
     if (!chosen) {
         return;
     }
@@ -344,17 +344,7 @@ bool CBraskDoc::OnNewDocument() {
 }
 
 std::string CBraskDoc::NormalizeFolder(const std::string& strFolder) {
-    std::error_code error;
-    std::string strNormal = std::filesystem::absolute(std::filesystem::path(strFolder), error)
-                                .lexically_normal()
-                                .native();
-    if (error || strNormal.empty()) {
-        strNormal = strFolder;
-    }
-    while (strNormal.size() > 1 && strNormal.back() == '/') {
-        strNormal.pop_back();
-    }
-    return strNormal;
+    return std::string(WithoutTrailingSlashes(AbsolutePath(strFolder)));
 }
 
 std::string CBraskDoc::GetDefaultSaveName() const {
@@ -364,22 +354,19 @@ std::string CBraskDoc::GetDefaultSaveName() const {
     if (m_strFolder.empty()) {
         return CDocument::GetDefaultSaveName();
     }
-    return m_strFolder.substr(m_strFolder.rfind('/') + 1);
+    return std::string(LastComponent(m_strFolder));
 }
 
 void CBraskDoc::GoUp() {
     if (!CanGoUp()) {
         return;
     }
-    const std::size_t nSlash = m_strFolder.rfind('/');
-    if (nSlash != std::string::npos) {
-        m_strFolder.erase(nSlash == 0 ? 1 : nSlash);
-    }
+    m_strFolder = std::string(ParentPath(m_strFolder));
 }
 
 bool CBraskDoc::CanGoUp() const {
     if (m_pExport) {
         return m_strFolder != m_pExport->m_export.GetFolder().GetName();
     }
-    return m_strFolder.find('/') != std::string::npos && m_strFolder != "/";
+    return !ParentPath(m_strFolder).empty() && m_strFolder != "/";
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/path.h"
 #include "document/braskdoc.h"
 #include "fw/dialogservice.h"
 #include "fw/elidemiddle.h"
@@ -262,9 +263,7 @@ bool CItemCommands::CanTrash(const std::string& strPath) const {
         return false;
     }
     const std::string& strFolder = m_document.m_strFolder;
-    const bool bAbove = strPath == "/" ||
-                        (strFolder.starts_with(strPath) &&
-                         (strFolder.size() == strPath.size() || strFolder[strPath.size()] == '/'));
+    const bool bAbove = IsBelowOrSame(strFolder, strPath);
     return !strPath.empty() && !strFolder.empty() && !bAbove;
 }
 

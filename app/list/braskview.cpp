@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <climits>
 
+#include "base/path.h"
 #include "base/scanwaiter.h"
 #include "document/braskdoc.h"
 #include "document/diskfollower.h"
@@ -445,11 +446,10 @@ void CBraskView::EnterChild(const std::string& strPath) {
 
 // The folder that holds strPath is shown first when it is not already.
 void CBraskView::ShowItem(const std::string& strPath) {
-    const std::string::size_type nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos) {
+    const std::string strFolder(ParentPath(strPath));
+    if (strFolder.empty()) {
         return;
     }
-    const std::string strFolder = nSlash == 0 ? std::string("/") : strPath.substr(0, nSlash);
     if (strFolder != GetDocument()->m_strFolder) {
         EnterFolder(strFolder);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "panes/overview.h"
 
+#include "base/path.h"
 #include "overview/treemappainter.h"
 
 namespace {
@@ -104,12 +105,6 @@ std::string COverview::PathOf(int nTile) const {
             names.push_back(m_tiles[n].m_name);
         }
     }
-    std::string strPath = m_strFolder;
-    for (auto it = names.rbegin(); it != names.rend(); ++it) {
-        if (!strPath.ends_with('/')) {
-            strPath += '/';
-        }
-        strPath += *it;
-    }
-    return strPath;
+    names.push_back(m_strFolder);
+    return PathFromNames(names);
 }

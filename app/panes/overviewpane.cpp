@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QTabWidget>
 
+#include "base/path.h"
 #include "document/braskdoc.h"
 #include "fw/resstring.h"
 #include "panes/filekindstable.h"
@@ -25,10 +26,6 @@ constexpr CPartLook s_parts[COverviewPane::kPartCount] = {
      &CBraskSettings::SetLargestFilesShown},
     {IDS_TAB_FILE_KINDS, &CBraskSettings::AreFileKindsShown, &CBraskSettings::SetFileKindsShown},
 };
-
-std::string JoinPath(const std::string& strFolder, const std::string& strRelative) {
-    return strFolder.ends_with('/') ? strFolder + strRelative : strFolder + '/' + strRelative;
-}
 
 }  // namespace
 

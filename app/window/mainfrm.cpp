@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QSplitter>
 
+#include "base/path.h"
 #include "document/braskdoc.h"
 #include "follow/watchbudget.h"
 #include "fw/elidemiddle.h"
@@ -44,7 +45,7 @@ UINT NoFiguresTitle(int nScanError) {
 
 // A file named by its last component; the tooltip has its whole path.
 QString LastNameText(const std::string& strFile) {
-    return ShownPath(strFile.substr(strFile.rfind('/') + 1));
+    return ShownPath(LastComponent(strFile));
 }
 
 }  // namespace
