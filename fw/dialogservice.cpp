@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <utility>
 
 #include "fw/resstring.h"
 
@@ -27,8 +28,8 @@ CDialogService& CDialogService::Get() {
     return s_pService ? *s_pService : s_realDialogs;
 }
 
-void CDialogService::Set(CDialogService* pService) {
-    s_pService = pService;
+CDialogService* CDialogService::Exchange(CDialogService* pService) {
+    return std::exchange(s_pService, pService);
 }
 
 std::optional<std::string> CDialogService::ChooseFolder(QWidget* pOwner, const QString& strTitle,

@@ -46,10 +46,14 @@ public:
     // Lets the user choose a printer (or a PDF file) for printer; false when cancelled.
     virtual bool SetupPrinter(QPrinter& printer, QWidget* pOwner);
 
-    // The service in use; the real dialogs unless a test has set another.
+    // The service in use; the real dialogs unless a test has put another in their place
+    // (CScopedDialogService).
     static CDialogService& Get();
-    // Sets the service in use (not owned); nullptr goes back to the real dialogs.
-    static void Set(CDialogService* pService);
+
+private:
+    friend class CScopedDialogService;
+    // Puts pService in use (not owned; nullptr: the real dialogs); returns the one before.
+    static CDialogService* Exchange(CDialogService* pService);
 };
 
 // The framework's message box: caption "Brask", warning icon, OK. The lines of the notes

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -74,8 +75,8 @@ CProcessLauncher& CProcessLauncher::Get() {
     return s_pLauncher ? *s_pLauncher : s_realLauncher;
 }
 
-void CProcessLauncher::Set(CProcessLauncher* pLauncher) {
-    s_pLauncher = pLauncher;
+CProcessLauncher* CProcessLauncher::Exchange(CProcessLauncher* pLauncher) {
+    return std::exchange(s_pLauncher, pLauncher);
 }
 
 int CProcessLauncher::Start(const std::vector<std::string>& argv,

@@ -24,8 +24,12 @@ public:
     // cannot be started, exits other than with 0 or has not ended after a few seconds.
     virtual std::optional<std::string> Capture(const std::vector<std::string>& argv);
 
-    // The launcher in use; the real one unless a test has set another.
+    // The launcher in use; the real one unless a test has put another in its place
+    // (CScopedLauncher).
     static CProcessLauncher& Get();
-    // Sets the launcher in use (not owned); nullptr goes back to the real one.
-    static void Set(CProcessLauncher* pLauncher);
+
+private:
+    friend class CScopedLauncher;
+    // Puts pLauncher in use (not owned; nullptr: the real one); returns the one before.
+    static CProcessLauncher* Exchange(CProcessLauncher* pLauncher);
 };

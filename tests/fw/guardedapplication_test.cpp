@@ -12,10 +12,10 @@
 #include <new>
 #include <system_error>
 
-#include "fw/dialogservice.h"
 #include "fw/framewnd.h"
 #include "fw/guardedapplication.h"
 #include "fw/resourcetables.h"
+#include "fw/scopeddialogservice.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"
 
@@ -108,6 +108,7 @@ class GuardedApplicationTest : public QObject {
 
 private:
     CRecordingDialogs m_dialogs;
+    CScopedDialogService m_dialogsInForce{&m_dialogs};
     // The program's texts, which the messages are compared with.
     CBraskTables m_tables;
     CScopedResourceTables m_tablesInForce{m_tables};
@@ -133,7 +134,6 @@ private:
 private slots:
     void init() {
         m_dialogs = CRecordingDialogs();
-        CDialogService::Set(&m_dialogs);
         m_pApp = std::make_unique<CTestApp>();
         m_pContext = std::make_unique<QObject>();
         m_bLoopRan = false;
@@ -142,7 +142,6 @@ private slots:
     void cleanup() {
         m_pContext.reset();
         m_pApp.reset();
-        CDialogService::Set(nullptr);
     }
 
     void aResourceFailureIsAMessageAndStatus1_data() {

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "fw/desktopentry.h"
-#include "fw/dialogservice.h"
-#include "fw/processlauncher.h"
 #include "fw/propertiesprovider.h"
+#include "fw/scopeddialogservice.h"
+#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"
@@ -239,6 +239,8 @@ private:
     QTemporaryDir m_dir;
     CRecordingLauncher m_launcher;
     CRecordingDialogs m_dialogs;
+    CScopedLauncher m_launcherInForce{&m_launcher};
+    CScopedDialogService m_dialogsInForce{&m_dialogs};
     // The program's texts, and a provider for the properties verb.
     CBraskTables m_tables;
     CWinApp m_app{&m_tables};
@@ -298,8 +300,6 @@ private slots:
     void init() {
         m_launcher = CRecordingLauncher();
         m_dialogs = CRecordingDialogs();
-        CProcessLauncher::Set(&m_launcher);
-        CDialogService::Set(&m_dialogs);
         m_properties = CCountingProperties();
         m_app.SetPropertiesProvider(&m_properties);
         // Never the machine's own applications: empty data folders unless a test fills them.
@@ -313,8 +313,6 @@ private slots:
 
     void cleanup() {
         m_app.SetPropertiesProvider(nullptr);
-        CProcessLauncher::Set(nullptr);
-        CDialogService::Set(nullptr);
         for (const auto& [strName, value] : m_savedEnv) {
             if (value) {
                 qputenv(strName.c_str(), *value);
@@ -654,7 +652,7 @@ private slots:
         QFETCH(QByteArray, exec);
         QFETCH(QByteArray, name);
         QFETCH(QByteArrayList, expected);
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         QTemporaryDir bin;
         InstallStubs(Bytes(bin.path()));
         InstallEditor(exec.toStdString());
@@ -703,7 +701,7 @@ private slots:
     }
 
     void realLauncherFallsBackToXdgOpenForAMissingEditor() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         QTemporaryDir bin;
         InstallStubs(Bytes(bin.path()));
         InstallEditor("brask-no-such-editor %f");
@@ -807,7 +805,7 @@ private slots:
 
     // The real launcher, with stand-ins for the desktop's programs first in PATH.
     void realLauncherHandsTheProgramExactlyThePath() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         const std::string strBin = Path("bin");
         QVERIFY(QDir().mkpath(QFile::decodeName(strBin.c_str())));
         MakeExecutable(strBin + "/xdg-open", ArgumentWriter());
@@ -825,7 +823,7 @@ private slots:
     }
 
     void realLauncherRunsTheEditorTheDesktopNames() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         const std::string strBin = Path("bin-edit");
         QVERIFY(QDir().mkpath(QFile::decodeName(strBin.c_str())));
         MakeExecutable(strBin + "/xdg-mime",
@@ -847,7 +845,7 @@ private slots:
     }
 
     void realLauncherReportsAMissingProgramAsENOENT() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         QTemporaryDir emptyBin;
         qputenv("PATH", QFile::encodeName(emptyBin.path()));
         const CShellResult result = CShellExecute::Print(Path("file.txt"));

@@ -26,9 +26,10 @@
 
 #include "app/support/fakedialogs.h"
 #include "fw/filemanager.h"
-#include "fw/processlauncher.h"
 #include "fw/programwatch.h"
 #include "fw/resourcetables.h"
+#include "fw/scopeddialogservice.h"
+#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"
@@ -202,6 +203,8 @@ private:
     std::unique_ptr<CPrivateBus> m_pBus;
     CFakeDialogs m_dialogs;
     CRecordingLauncher m_launcher;
+    CScopedDialogService m_dialogsInForce{&m_dialogs};
+    CScopedLauncher m_launcherInForce{&m_launcher};
     std::map<std::string, std::optional<QByteArray>> m_savedEnv;
     std::string m_strBin;  // a folder of stand-ins, first in PATH
 
@@ -253,8 +256,6 @@ private slots:
     void init() {
         m_dialogs = CFakeDialogs();
         m_launcher = CRecordingLauncher();
-        CDialogService::Set(&m_dialogs);
-        CProcessLauncher::Set(&m_launcher);
         // Only the test's own applications, and no desktop that answers for itself.
         for (const char* pszDir : {"bin", "data/applications", "dirs", "config", "config-dirs"}) {
             QDir(Path(pszDir).c_str()).removeRecursively();
@@ -274,8 +275,6 @@ private slots:
     }
 
     void cleanup() {
-        CProcessLauncher::Set(nullptr);
-        CDialogService::Set(nullptr);
         for (const auto& [strName, value] : m_savedEnv) {
             if (value) {
                 qputenv(strName.c_str(), *value);
@@ -309,7 +308,7 @@ private slots:
     void aHelperThatFailsAtOnceIsNamedWithWhatItWrote() {
         QFETCH(QByteArray, script);
         QFETCH(QString, message);
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         MakeExecutable(m_strBin + "/xdg-open", "#!/bin/sh\n" + script.toStdString() + "\n");
         SetPath(false);
         QVERIFY(CShellExecute::Open(Path("notes.txt")).m_bStarted);
@@ -360,7 +359,7 @@ private slots:
 
     // F1 with a browser helper that gives up: the help's own failure, then the helper's.
     void helpSaysWhyTheBrowserDidNotOpen() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         const std::string strPage = Path("help.html");
         MakeFile(strPage, "<html></html>");
         MakeExecutable(m_strBin + "/xdg-open",
@@ -382,7 +381,7 @@ private slots:
     // The real xdg-mime reads the mimeapps.list; the terminal gets the handler and the path,
     // each as one argument; xdg-open is not asked.
     void openRunsATerminalApplicationInTheTerminalEmulator() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty(),
                  "xdg-mime (xdg-utils) is needed");
         InstallTerminalHandler();
@@ -402,7 +401,7 @@ private slots:
 
     // The message names the application and says what it lacks; nothing else is tried.
     void withoutATerminalEmulatorTheMessageSaysSo() {
-        CProcessLauncher::Set(nullptr);
+        const CScopedLauncher realLauncher(nullptr);
         InstallTerminalHandler();
         // xdg-mime as the mimeapps.list makes it answer; PATH holds no terminal emulator.
         MakeExecutable(m_strBin + "/xdg-mime",

@@ -21,8 +21,8 @@
 #include <optional>
 
 #include "document/braskdoc.h"
-#include "fw/dialogservice.h"
-#include "fw/processlauncher.h"
+#include "fw/scopeddialogservice.h"
+#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "itemcommands/itemcommands.h"
@@ -95,6 +95,8 @@ private:
     QTemporaryDir m_dir;
     CRecordingLauncher m_launcher;
     CRecordingDialogs m_dialogs;
+    CScopedLauncher m_launcherInForce{&m_launcher};
+    CScopedDialogService m_dialogsInForce{&m_dialogs};
     CBraskTables m_tables;
     // A settings store of the test's own.
     std::unique_ptr<QSettings> m_pStore;
@@ -133,14 +135,7 @@ private slots:
     void init() {
         m_launcher = CRecordingLauncher();
         m_dialogs = CRecordingDialogs();
-        CProcessLauncher::Set(&m_launcher);
-        CDialogService::Set(&m_dialogs);
         MakeFile(Path("file.txt"), "text");
-    }
-
-    void cleanup() {
-        CProcessLauncher::Set(nullptr);
-        CDialogService::Set(nullptr);
     }
 
     // A folder shows what lies below it, as the list sums it: its own size on disk is no

@@ -4,9 +4,10 @@
 #include <QApplication>
 #include <QSettings>
 #include <QtTest>
+#include <optional>
 
 #include "document/braskdoc.h"
-#include "fw/dialogservice.h"
+#include "fw/scopeddialogservice.h"
 #include "list/braskview.h"
 #include "res/resource.h"
 #include "window/brask.h"
@@ -22,10 +23,11 @@ struct CAppHarness {
     static CBraskView* View() { return static_cast<CBraskView*>(Frame()->GetActiveView()); }
     static CListCtrl& List() { return View()->GetListCtrl(); }
 
-    // Keeps the settings store in strFolder and answers every dialog from dialogs.
-    static void Isolate(const QString& strFolder, CDialogService& dialogs) {
+    // Keeps the settings store in strFolder and answers every dialog from dialogs, for as
+    // long as the test lives.
+    void Isolate(const QString& strFolder, CDialogService& dialogs) {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, strFolder);
-        CDialogService::Set(&dialogs);
+        m_dialogsInForce.emplace(&dialogs);
     }
 
     // Starts the application on strArgument (a folder or a result file) in a window of size,
@@ -61,4 +63,7 @@ struct CAppHarness {
         }
         return names;
     }
+
+private:
+    std::optional<CScopedDialogService> m_dialogsInForce;
 };

@@ -6,14 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "fw/processlauncher.h"
+#include "fw/scopedlauncher.h"
 
 // Starts nothing: records each command and answers from a script, so that no test opens a
 // real application. Set for as long as it lives.
 class CFakeLauncher : public CProcessLauncher {
 public:
-    CFakeLauncher() { CProcessLauncher::Set(this); }
-    ~CFakeLauncher() override { CProcessLauncher::Set(nullptr); }
+    CFakeLauncher() = default;
     CFakeLauncher(const CFakeLauncher&) = delete;
     CFakeLauncher& operator=(const CFakeLauncher&) = delete;
 
@@ -29,4 +28,7 @@ public:
 
     std::vector<std::vector<std::string>> m_started;
     std::map<std::string, int> m_errors;  // program -> errno value its start fails with
+
+private:
+    const CScopedLauncher m_inForce{this};
 };

@@ -21,7 +21,7 @@
 #include "base/braskinfo.h"
 #include "files/resultfile.h"
 #include "fw/doctemplate.h"
-#include "fw/processlauncher.h"
+#include "fw/scopedlauncher.h"
 
 namespace {
 
@@ -480,12 +480,13 @@ private slots:
             }
             std::vector<std::vector<std::string>> m_started;
         } launcher;
-        CProcessLauncher::Set(&launcher);
-        QVERIFY(Start({Folder()}));
-        Activate();
-        QTest::keyClick(Frame(), Qt::Key_F1);
-        Frame()->RouteCommand(ID_HELP_FINDER);
-        CProcessLauncher::Set(nullptr);
+        {
+            const CScopedLauncher recording(&launcher);
+            QVERIFY(Start({Folder()}));
+            Activate();
+            QTest::keyClick(Frame(), Qt::Key_F1);
+            Frame()->RouteCommand(ID_HELP_FINDER);
+        }
         QCOMPARE(launcher.m_started.size(), std::size_t(2));
         QCOMPARE(launcher.m_started[0].size(), std::size_t(2));
         QCOMPARE(launcher.m_started[0][0], std::string("xdg-open"));
