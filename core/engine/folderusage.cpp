@@ -55,7 +55,8 @@ CFolderUsage::~CFolderUsage() = default;
 
 CFolderScanner& CFolderUsage::Scanner() {
     if (!m_pScanner) {
-        m_pScanner = std::make_unique<CFolderScanner>(*m_pListing);
+        m_pScanner =
+            std::make_unique<CFolderScanner>(*m_pListing, 0, CFolderWatcher::PrepareWorkerThread);
         m_pScanner->SetDiskUsageWanted(m_bDiskUsage);
         m_pScanner->SetScanRules(RulesInForce());
     }

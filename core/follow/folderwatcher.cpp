@@ -56,11 +56,9 @@ private:
     char m_szPath[64 + kNumberRoom + 1 + NAME_MAX + 1];
 };
 
-// Resolving /proc/PID/fd/N costs the kernel about as much as the watch itself. A worker
-// thread can instead have a working folder of its own (unshare CLONE_FS), go into the open
-// folder and name "." or the entry. The main thread shares its folder with the whole
-// program, so it keeps to /proc.
-thread_local bool t_bOwnWorkingFolder = gettid() != getpid() && unshare(CLONE_FS) == 0;
+// Whether this thread was given a working folder of its own (PrepareWorkerThread) and may
+// still go into the folders it watches.
+thread_local bool t_bOwnWorkingFolder = false;
 
 bool HasOwnWorkingFolder() {
     return t_bOwnWorkingFolder;
@@ -78,6 +76,14 @@ void LeaveFolder() {
 }
 
 }  // namespace
+
+// Resolving /proc/PID/fd/N costs the kernel about as much as the watch itself. A worker
+// thread can instead have a working folder of its own (unshare CLONE_FS), go into the open
+// folder and name "." or the entry. The main thread shares its folder with the whole
+// program, so it keeps to /proc, as does a thread that the system refuses one.
+void CFolderWatcher::PrepareWorkerThread() {
+    t_bOwnWorkingFolder = gettid() != getpid() && unshare(CLONE_FS) == 0;
+}
 
 CFolderWatcher::CFolderWatcher(std::size_t nMaxWatches, std::size_t nInstances)
     : m_nMaxWatches(nMaxWatches),

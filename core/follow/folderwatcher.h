@@ -39,6 +39,11 @@ public:
     CFolderWatcher(const CFolderWatcher&) = delete;
     CFolderWatcher& operator=(const CFolderWatcher&) = delete;
 
+    // To be run first on each thread that will watch, such as a scan's workers: a watch is
+    // cheaper on a thread with a working folder of its own, which this gives it. Without it,
+    // or on the main thread, watches go through /proc and cost more.
+    static void PrepareWorkerThread();
+
     // False when inotify could not be set up: then nothing is ever watched.
     bool IsAvailable() const { return !m_instances.empty(); }
     // The descriptor to wait on for events (poll, a socket notifier); -1 when unavailable.

@@ -70,12 +70,19 @@ int CFolderScanner::DefaultThreadCount() {
     return CAddressSpace::AffordableWorkers(std::clamp(4 * UsableCores(), 4, 32));
 }
 
-CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads)
+CFolderScanner::CFolderScanner(CFolderListing& listing, int nThreads,
+                               std::function<void()> prepareWorker)
     : m_listing(listing),
       m_open(listing, m_progress),
       // A worker takes its batches before any task, so that one without room for them
       // leaves the pool rather than fail a task halfway.
-      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount(), [] { BatchBuffer(0); }) {}
+      m_pool(nThreads > 0 ? nThreads : DefaultThreadCount(),
+             [prepareWorker = std::move(prepareWorker)] {
+                 BatchBuffer(0);
+                 if (prepareWorker) {
+                     prepareWorker();
+                 }
+             }) {}
 
 CFolderScanner::~CFolderScanner() = default;
 

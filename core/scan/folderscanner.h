@@ -37,8 +37,11 @@
 // during the scan is not.
 class CFolderScanner {
 public:
-    // nThreads 0 picks DefaultThreadCount(). The listing must outlive the scanner.
-    explicit CFolderScanner(CFolderListing& listing, int nThreads = 0);
+    // nThreads 0 picks DefaultThreadCount(). The listing must outlive the scanner. Each
+    // worker runs prepareWorker first, if given: what the watch sink needs of the threads
+    // that call it.
+    explicit CFolderScanner(CFolderListing& listing, int nThreads = 0,
+                            std::function<void()> prepareWorker = nullptr);
     CFolderScanner(const CFolderScanner&) = delete;
     CFolderScanner& operator=(const CFolderScanner&) = delete;
     ~CFolderScanner();

@@ -2,12 +2,12 @@
 #include "base/path.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
+
+#include "core/support/temporaryworkingfolder.h"
 
 namespace {
 
@@ -180,32 +180,6 @@ TEST(PathTest, AbsolutePathCleansByNamesAlone) {
         EXPECT_EQ(AbsolutePath(c.strIn, "/w"), c.strWant) << c.strIn;
     }
 }
-
-// Goes into a new temporary folder and back to the one before at its end, whatever the
-// checks found; the folder goes too, if the test has not removed it already.
-class CTemporaryWorkingFolder {
-public:
-    CTemporaryWorkingFolder() {
-        m_bEntered = getcwd(m_szOld, sizeof m_szOld) != nullptr && mkdtemp(m_szFolder) != nullptr &&
-                     chdir(m_szFolder) == 0;
-    }
-    ~CTemporaryWorkingFolder() {
-        if (m_bEntered) {
-            EXPECT_EQ(chdir(m_szOld), 0);
-        }
-        rmdir(m_szFolder);
-    }
-    CTemporaryWorkingFolder(const CTemporaryWorkingFolder&) = delete;
-    CTemporaryWorkingFolder& operator=(const CTemporaryWorkingFolder&) = delete;
-
-    bool IsEntered() const { return m_bEntered; }
-    std::string GetPath() const { return m_szFolder; }
-
-private:
-    char m_szOld[PATH_MAX] = {};
-    char m_szFolder[32] = "/tmp/brask-path-XXXXXX";
-    bool m_bEntered = false;
-};
 
 // Without a folder given, a relative path is taken in the process's, and an absolute one
 // never looks at it.

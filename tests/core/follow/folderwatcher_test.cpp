@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 
+#include "core/support/temporaryworkingfolder.h"
 #include "model/kepttree.h"
 #include "scan/folderscanner.h"
 #include "scan/posixfolderlisting.h"
@@ -85,7 +88,7 @@ protected:
 
     fs::path m_root;
     CPosixFolderListing m_listing;
-    CFolderScanner m_scanner{m_listing, 4};
+    CFolderScanner m_scanner{m_listing, 4, CFolderWatcher::PrepareWorkerThread};
     CKeptTree m_tree;
 };
 
@@ -260,3 +263,58 @@ INSTANTIATE_TEST_SUITE_P(Instances, FolderWatcherTest, ::testing::Values(1, 4),
                          [](const auto& info) { return "instances" + std::to_string(info.param); });
 
 }  // namespace
+
+std::string WorkingFolder() {
+    char szFolder[PATH_MAX];
+    return getcwd(szFolder, sizeof szFolder) != nullptr ? szFolder : "";
+}
+
+// A prepared worker goes into the folder it watches and back out to "/", on its own working
+// folder; any other thread names the folder through /proc and stays where it is. Either way
+// the watch holds, and the process's working folder never moves.
+TEST(FolderWatcherThreadTest, OnlyAPreparedWorkerGoesIntoTheFoldersItWatches) {
+    const CTemporaryWorkingFolder working;
+    ASSERT_TRUE(working.IsEntered());
+    const std::string strProcessFolder = working.GetPath();
+    ASSERT_TRUE(fs::create_directory(fs::path(strProcessFolder) / "watched"));
+    const std::string strWatched = strProcessFolder + "/watched";
+    const struct {
+        const char* pszCase;
+        bool bOnWorker;
+        bool bPrepared;
+        std::string strFolderAfter;  // the watching thread's own, once the watch is in place
+    } cases[] = {
+        {"a prepared worker", true, true, "/"},
+        {"a worker not prepared", true, false, strProcessFolder},
+        {"the main thread, prepared", false, true, strProcessFolder},
+    };
+    for (const auto& c : cases) {
+        CFolderWatcher watcher;
+        ASSERT_TRUE(watcher.IsAvailable());
+        CKeptTree tree;
+        CKeptFolder* pFolder = tree.Reset(strWatched);
+        bool bWatched = false;
+        std::string strFolderAfter;
+        const auto watch = [&] {
+            if (c.bPrepared) {
+                CFolderWatcher::PrepareWorkerThread();
+            }
+            const int nHandle = open(strWatched.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            bWatched = nHandle >= 0 && watcher.WatchFolder(nHandle, pFolder);
+            close(nHandle);
+            strFolderAfter = WorkingFolder();
+        };
+        if (c.bOnWorker) {
+            std::thread(watch).join();
+        } else {
+            watch();
+        }
+        EXPECT_TRUE(bWatched) << c.pszCase;
+        EXPECT_EQ(strFolderAfter, c.strFolderAfter) << c.pszCase;
+        EXPECT_EQ(WorkingFolder(), strProcessFolder) << c.pszCase;
+        WriteFile(fs::path(strWatched) / "new", 1);
+        EXPECT_TRUE(watcher.ReadEvents()) << c.pszCase;
+        EXPECT_TRUE(pFolder->m_bDirty.load()) << c.pszCase;
+        fs::remove(fs::path(strWatched) / "new");
+    }
+}
