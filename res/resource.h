@@ -59,6 +59,7 @@ constexpr UINT IDS_PROP_CONTENTS_TEXT = 146;  // %1 files, %2 folders
 constexpr UINT IDS_PROP_OWNER = 147;
 constexpr UINT IDS_PROP_GROUP = 148;
 constexpr UINT IDS_PROP_PERMISSIONS = 149;
+constexpr UINT IDS_PROP_COUNTING = 167;   // a folder's size while what lies below is counted
 constexpr UINT IDS_ACC_LIST = 150;        // what assistive technologies call the list
 constexpr UINT IDS_TRASH_ASK_FILE = 170;  // %1 path, %2 bytes: whether to move it to the trash
 constexpr UINT IDS_TRASH_ASK_FOLDER = 171;

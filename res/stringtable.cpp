@@ -31,6 +31,7 @@ constexpr std::pair<UINT, const char*> s_strings[] = {
     {IDS_PROP_OWNER, "所有者:"},
     {IDS_PROP_GROUP, "グループ:"},
     {IDS_PROP_PERMISSIONS, "アクセス権:"},
+    {IDS_PROP_COUNTING, "数えています…"},
     {IDS_ACC_LIST, "フォルダの中身の一覧"},
     {IDS_ACC_MESSAGE_PANE, "メッセージ"},
     {IDS_ACC_CAPS_PANE, "Caps Lock"},

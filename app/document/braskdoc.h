@@ -73,14 +73,15 @@ public:
     // how often they are to be read again for it (0 when there are none).
     CFolderUsage::CUnfollowed m_unfollowed;
     int m_nRecheckMs = 0;
-    // Bytes of every file below strFolder at any depth; changes nothing here.
-    ByteCount FolderBytes(std::string strFolder) {
-        StopTreeReader();  // the scan may keep what it walks
-        return m_usage.FolderBytes(strFolder);
+    // What lies below the folder strFolder under the scan rules in force, as its row counts it
+    // (see CFolderUsage::ContentsBelow); while a scan runs the folder is walked.
+    std::unique_ptr<CContentsWalk> ContentsBelow(const std::string& strFolder, int nFolder,
+                                                 const CContentsWalk::CDone& done) const {
+        return m_usage.ContentsBelow(strFolder, nFolder, !m_bScanning, done);
     }
     // What lies below the folder strFolder as the last scan found it; nothing while a scan
     // runs or when the folder was not kept.
-    std::optional<CFolderUsage::CContents> KeptContents(const std::string& strFolder) const {
+    std::optional<CFolderContents> KeptContents(const std::string& strFolder) const {
         return m_bScanning ? std::nullopt : m_usage.KeptContents(strFolder);
     }
     // The kept folder strFolder as the last scan left it, or nullptr when it is not kept or

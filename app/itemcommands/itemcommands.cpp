@@ -148,17 +148,12 @@ void CItemCommands::ShellProperties(const std::string& strPath) {
     }
 }
 
-// A kept folder's figures are at hand: the dialog need not walk it on the window's thread.
+// A folder's figures are the engine's, by the rules of the scan, as its row's are.
 void CItemCommands::ShowProperties(const std::string& strPath, const struct stat& status,
                                    QWidget* pOwner, int nItem) {
-    std::optional<CFolderContents> contents;
-    if (const auto kept = m_document.KeptContents(strPath)) {
-        contents = CFolderContents{.m_nBytes = kept->m_nBytes,
-                                   .m_nFiles = kept->m_nFiles,
-                                   .m_nFolders = kept->m_nFolders,
-                                   .m_nUnreadable = kept->m_nUnreadable};
-    }
-    CPropertiesDialog dialog(strPath, status, pOwner, contents, nItem);
+    CPropertiesDialog dialog(strPath, status, pOwner, [&](const CContentsWalk::CDone& done) {
+        return m_document.ContentsBelow(strPath, nItem, done);
+    });
     CDialogService::Get().RunModal(dialog);
 }
 

@@ -47,8 +47,9 @@ public:
     // "エラーです", the error number as eight hexadecimal digits and the system's text for it,
     // on three lines.
     static QString ShellErrorText(int nError);
-    // The properties dialog (CPropertiesDialog), run through CDialogService; a kept folder's
-    // figures are taken from the kept tree rather than walked.
+    // The properties dialog (CPropertiesDialog), run through CDialogService; a folder's
+    // figures are the document's (see CBraskDoc::ContentsBelow): a kept folder's from the
+    // kept tree, any other's walked off the window's thread.
     void ShowProperties(const std::string& strPath, const struct stat& status, QWidget* pOwner,
                         int nItem) override;
 

@@ -12,16 +12,13 @@
 
 #include <vector>
 
-#include "engine/foldercontents.h"
 #include "fw/elidemiddle.h"
 #include "fw/resstring.h"
-#include "fw/waitcursor.h"
 #include "res/resource.h"
 #include "text/formatbytecount.h"
 
 CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct stat& status,
-                                     QWidget* pOwner, const std::optional<CFolderContents>& known,
-                                     int nItem)
+                                     QWidget* pOwner, const CCount& count)
     : QDialog(pOwner) {
     setWindowTitle(QStringLiteral("プロパティ"));
     auto* pLayout = new QVBoxLayout(this);
@@ -30,7 +27,7 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
 
     AddRow(pForm, QStringLiteral("場所:"), "path", ShownPath(strPath));
     if (S_ISDIR(status.st_mode)) {
-        AddFolderRows(pForm, strPath, known, nItem);
+        AddFolderRows(pForm, count);
     } else {
         AddRow(pForm, QStringLiteral("サイズ:"), "size",
                QString::fromStdString(FormatByteCount(static_cast<std::uint64_t>(status.st_size))) +
@@ -50,14 +47,24 @@ CPropertiesDialog::CPropertiesDialog(const std::string& strPath, const struct st
     pLayout->addWidget(pButtons);
 }
 
-void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const std::string& strFolder,
-                                      const std::optional<CFolderContents>& known, int nFolder) {
-    CWaitCursor wait;
-    const CFolderContents contents = known          ? *known
-                                     : nFolder >= 0 ? CFolderContents::Count(nFolder, strFolder)
-                                                    : CFolderContents::Count(strFolder);
-    AddRow(pLayout, QStringLiteral("サイズ:"), "size",
-           QString::fromStdString(FormatByteCount(contents.m_nBytes)) + QStringLiteral(" バイト"));
+CPropertiesDialog::~CPropertiesDialog() = default;
+
+// The count may end on another thread: its figures are shown on the dialog's, and not at all
+// once the dialog is gone (the walk goes first and waits for its thread).
+void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const CCount& count) {
+    m_pSize =
+        AddRow(pLayout, QStringLiteral("サイズ:"), "size", CResString::Load(IDS_PROP_COUNTING));
+    m_pContents = AddRow(pLayout, CResString::Load(IDS_PROP_CONTENTS), "contents", QString());
+    m_bCounting = true;
+    m_pWalk = count([this](const CFolderContents& contents) {
+        QMetaObject::invokeMethod(this, [this, contents] { ShowContents(contents); });
+    });
+}
+
+void CPropertiesDialog::ShowContents(const CFolderContents& contents) {
+    m_bCounting = false;
+    m_pSize->setText(QString::fromStdString(FormatByteCount(contents.m_nBytes)) +
+                     QStringLiteral(" バイト"));
     QString strContents = CResString::Load(IDS_PROP_CONTENTS_TEXT)
                               .arg(QString::fromStdString(FormatByteCount(contents.m_nFiles)),
                                    QString::fromStdString(FormatByteCount(contents.m_nFolders)));
@@ -66,7 +73,7 @@ void CPropertiesDialog::AddFolderRows(QFormLayout* pLayout, const std::string& s
                        CResString::Load(IDS_UNREADABLE_FOLDERS)
                            .arg(QString::fromStdString(FormatByteCount(contents.m_nUnreadable)));
     }
-    AddRow(pLayout, CResString::Load(IDS_PROP_CONTENTS), "contents", strContents);
+    m_pContents->setText(strContents);
 }
 
 QString CPropertiesDialog::PermissionsText(mode_t nMode) {
@@ -134,12 +141,13 @@ QString CPropertiesDialog::TimeText(const struct timespec& time) {
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void CPropertiesDialog::AddRow(QFormLayout* pLayout, const QString& strLabel, const char* pszName,
-                               const QString& strValue) {
+QLabel* CPropertiesDialog::AddRow(QFormLayout* pLayout, const QString& strLabel,
+                                  const char* pszName, const QString& strValue) {
     auto* pValue = new QLabel(strValue, this);
     pValue->setObjectName(QString::fromLatin1(pszName));
     // A file name is text, never markup.
     pValue->setTextFormat(Qt::PlainText);
     pValue->setTextInteractionFlags(Qt::TextSelectableByMouse);
     pLayout->addRow(strLabel, pValue);
+    return pValue;
 }

@@ -390,14 +390,30 @@ void CFolderUsage::ScanInFull(CScanResult& result, CScanWaiter* pWaiter) {
 
 // The kept folder's children as it was last read, which the update has just brought up to
 // date: files with the figures of their stat, sub-folders with their kept totals.
-std::optional<CFolderUsage::CContents> CFolderUsage::KeptContents(
-    const std::string& strFolder) const {
+std::optional<CFolderContents> CFolderUsage::KeptContents(const std::string& strFolder) const {
     const CKeptFolder* pFolder = m_pKeeping ? m_pKeeping->m_tree.Find(strFolder) : nullptr;
     if (pFolder == nullptr) {
         return std::nullopt;
     }
-    return CContents{pFolder->m_nFilesBelow, pFolder->m_nFoldersBelow, pFolder->m_bytes.Get(),
-                     pFolder->m_nUnreadable, pFolder->m_nLinkedFilesBelow};
+    return CFolderContents{.m_nBytes = pFolder->m_bytes.Get(),
+                           .m_nDiskBytes = CKeptFolderRows::DiskBytesBelow(*pFolder),
+                           .m_nFiles = pFolder->m_nFilesBelow,
+                           .m_nFolders = pFolder->m_nFoldersBelow,
+                           .m_nUnreadable = pFolder->m_nUnreadable,
+                           .m_nLinkedFiles = pFolder->m_nLinkedFilesBelow};
+}
+
+// A kept folder's figures are at hand, and those of the row it has; any other is walked apart
+// from the scanner, which a scan may need meanwhile.
+std::unique_ptr<CContentsWalk> CFolderUsage::ContentsBelow(const std::string& strFolder,
+                                                           int nFolder, bool bTreeSettled,
+                                                           const CContentsWalk::CDone& done) const {
+    if (const auto kept = bTreeSettled ? KeptContents(strFolder) : std::nullopt) {
+        done(*kept);
+        return nullptr;
+    }
+    return std::make_unique<CContentsWalk>(*m_pListing, m_rules, m_bDiskUsage, strFolder, nFolder,
+                                           done);
 }
 
 const CKeptTree* CFolderUsage::GetKeptTree() const {
@@ -425,11 +441,6 @@ CFolderUsage::CUnfollowed CFolderUsage::KeptUnfollowed(const std::string& strFol
         }
     }
     return unfollowed;
-}
-
-ByteCount CFolderUsage::FolderBytes(const std::string& strFolder) {
-    CheckDescriptorRoom();
-    return Scanner().FolderBytes(strFolder);
 }
 
 void CFolderUsage::SetDiskUsageWanted(bool bWanted) {

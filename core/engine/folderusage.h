@@ -10,7 +10,9 @@
 
 #include "base/bytecount.h"
 #include "base/scanprogress.h"
+#include "engine/contentswalk.h"
 #include "model/scanresult.h"
+#include "scan/foldercontents.h"
 #include "scan/folderlisting.h"
 #include "scan/scanrules.h"
 
@@ -40,8 +42,6 @@ public:
     // As Scan, but whatever was kept of the folder is dropped and it is walked in full: the
     // way out when its changes could not be followed.
     void Rescan(CScanResult& result, CScanWaiter* pWaiter = nullptr);
-    // Bytes of every file below strFolder at any depth.
-    ByteCount FolderBytes(const std::string& strFolder);
 
     // Whether scans work out the disk-usage figures too (the default); without them the
     // entries' disk figures are 0.
@@ -72,17 +72,20 @@ public:
     // are worth scanning again.
     bool ReadChanges(const std::string& strFolder);
 
-    // What lies at any depth below strFolder as the kept tree had it after the last scan.
-    struct CContents {
-        std::uint64_t m_nFiles = 0;  // entries other than folders
-        std::uint64_t m_nFolders = 0;
-        ByteCount m_nBytes = 0;  // apparent, as the rows count them
-        std::uint64_t m_nUnreadable = 0;
-        std::uint64_t m_nLinkedFiles = 0;  // files among them with more than one name
-    };
-    // The contents of the kept folder strFolder, or nothing when it is not kept. Only
-    // between scans: while one runs, its workers change the tree.
-    std::optional<CContents> KeptContents(const std::string& strFolder) const;
+    // What lies at any depth below the kept folder strFolder as the kept tree had it after
+    // the last scan, or nothing when it is not kept. Only between scans: while one runs, its
+    // workers change the tree.
+    std::optional<CFolderContents> KeptContents(const std::string& strFolder) const;
+    // What lies at any depth below the folder strFolder under the scan rules in force, as its
+    // row counts it. The kept tree's figures when the folder is kept and bTreeSettled (no scan
+    // runs): done has them before this returns, and there is no walk. Otherwise a walk by the
+    // same rules on threads of its own (see CContentsWalk), returned: done has its figures on
+    // its thread once it ends, unless the walk goes first. nFolder, when >= 0, is the folder
+    // open (O_PATH will do), walked in place of whatever its path leads to now. The listing
+    // must outlive the walk.
+    std::unique_ptr<CContentsWalk> ContentsBelow(const std::string& strFolder, int nFolder,
+                                                 bool bTreeSettled,
+                                                 const CContentsWalk::CDone& done) const;
     // The kept folders at or below strFolder that no change reaches: those that the watches'
     // budget or the system's limit left out, and all of them, those on network and FUSE file
     // systems included (not those that could not be opened). They are read again at each

@@ -86,3 +86,8 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     m_nListedGeneration = nGeneration;
     result.ComputeFigures();
 }
+
+ByteCount CKeptFolderRows::DiskBytesBelow(const CKeptFolder& folder) {
+    CSeenInodes seen;
+    return folder.m_nDiskBytes + FirstLinkedBytes(folder, seen);
+}

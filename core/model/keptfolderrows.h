@@ -23,6 +23,9 @@ public:
     // something below may have been left out.
     void List(const CKeptTree& tree, const CKeptFolder& folder, CScanResult& result,
               bool bRules = false);
+    // By disk usage, what lies at any depth below folder as a walk of it alone counts it: its
+    // own blocks and those below, each file of several names once.
+    static ByteCount DiskBytesBelow(const CKeptFolder& folder);
 
 private:
     const CKeptFolder* m_pListed = nullptr;

@@ -94,7 +94,7 @@ void CFolderScanner::Begin() {
     m_rootRecords.clear();
     m_goneRootChildren.clear();
     m_pRootKept = nullptr;
-    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by FolderBytes
+    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by a job given up on
     m_nRootError = 0;
     m_bRootIncomplete = false;
     m_nExcluded = 0;
@@ -220,15 +220,33 @@ void CFolderScanner::DropGoneChildren() {
     m_goneRootChildren.clear();
 }
 
-ByteCount CFolderScanner::FolderBytes(const std::string& strFolder) {
+CFolderContents CFolderScanner::ContentsBelow(const std::string& strFolder, int nAt) {
     Begin();
     m_pMounts = CMountTree::Read(m_listing, strFolder);
     CScanTally tally;
-    m_pool.Submit([this, &strFolder, &tally] {
-        EnterFolder({nullptr, strFolder, m_pMounts->Root(), &tally});
+    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), &tally, nullptr, false);
+    if (m_open.Open(pRoot, nAt) < 0) {
+        delete pRoot;
+        return {.m_nUnreadable = 1};
+    }
+    m_pool.Submit([this, pRoot] {
+        std::optional<CSubFolder> next;
+        ReadOpenedFolder(pRoot, next);
+        if (next) {
+            EnterFolder(std::move(*next));
+        }
     });
     m_pool.Wait();
-    return tally.m_bytes.Get();
+    CFolderContents contents{.m_nBytes = tally.m_bytes.Get(),
+                             .m_nDiskBytes = tally.m_allocated.Get(),
+                             .m_nFiles = tally.m_nFiles.load(),
+                             .m_nFolders = tally.m_nFolders.load(),
+                             .m_nUnreadable = tally.m_nUnreadable.load(),
+                             .m_nLinkedFiles = tally.m_nLinkedFiles.load()};
+    m_hardLinks.TakeAll([&contents](std::size_t, std::uint64_t nAllocated) {
+        contents.m_nDiskBytes += nAllocated;
+    });
+    return contents;
 }
 
 void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
@@ -470,31 +488,36 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
             Unref(pFolder);
             continue;
         }
-        Watch(pFolder);
-        // A cache is known by its tag, which may come anywhere in its listing: that is read
-        // whole before anything of it counts, its own blocks included.
-        std::optional<CFolderReader::CWholeListing> listed;
-        if (ChecksCacheTag(pFolder)) {
-            listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle, BatchBuffer(0));
-            if (CFolderReader::HoldsCacheTag(m_listing, pFolder->m_nHandle, *listed)) {
-                LeaveOutCache(pFolder);
-                continue;
-            }
+        ReadOpenedFolder(pFolder, next);
+    }
+}
+
+// next may take a sub-folder to enter on this thread.
+void CFolderScanner::ReadOpenedFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next) {
+    Watch(pFolder);
+    // A cache is known by its tag, which may come anywhere in its listing: that is read
+    // whole before anything of it counts, its own blocks included.
+    std::optional<CFolderReader::CWholeListing> listed;
+    if (ChecksCacheTag(pFolder)) {
+        listed = CFolderReader::ReadWhole(m_listing, pFolder->m_nHandle, BatchBuffer(0));
+        if (CFolderReader::HoldsCacheTag(m_listing, pFolder->m_nHandle, *listed)) {
+            LeaveOutCache(pFolder);
+            return;
         }
-        CEntryStat stat;  // a folder takes its own blocks on disk
-        if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
-            m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
-            pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
-            if (pFolder->m_pKept != nullptr) {
-                pFolder->m_pKept->m_identity = stat.m_identity;
-                pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
-            }
+    }
+    CEntryStat stat;  // a folder takes its own blocks on disk
+    if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
+        m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
+        pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
+        if (pFolder->m_pKept != nullptr) {
+            pFolder->m_pKept->m_identity = stat.m_identity;
+            pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
         }
-        if (listed) {
-            ReadListedFolder(pFolder, *listed, next);
-        } else {
-            ReadFolder(pFolder, next);
-        }
+    }
+    if (listed) {
+        ReadListedFolder(pFolder, *listed, next);
+    } else {
+        ReadFolder(pFolder, next);
     }
 }
 
@@ -644,6 +667,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     if (sums.m_bIncomplete) {
         MarkIncomplete(pFolder);
     }
+    CountBelow(*pFolder->m_pTally, sums, folders.size());
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(sums.m_nBytes);
     pFolder->m_pTally->m_allocated.Add(sums.m_nDiskBytes);
@@ -657,6 +681,20 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
     m_progress.Add(sums.m_nFiles, sums.m_nBytes, sums.m_nDiskBytes);
     if (sums.m_nExcluded != 0) {
         m_nExcluded.fetch_add(sums.m_nExcluded, std::memory_order_relaxed);
+    }
+}
+
+// Only a walk of a folder's contents reads these: they are added once per batch, so that a
+// scan hardly pays for them.
+void CFolderScanner::CountBelow(CScanTally& tally, const CListingSums& sums, std::size_t nFolders) {
+    if (sums.m_nFiles != 0) {
+        tally.m_nFiles.fetch_add(sums.m_nFiles, std::memory_order_relaxed);
+    }
+    if (nFolders != 0) {
+        tally.m_nFolders.fetch_add(nFolders, std::memory_order_relaxed);
+    }
+    if (sums.m_nLinkedFiles != 0) {
+        tally.m_nLinkedFiles.fetch_add(sums.m_nLinkedFiles, std::memory_order_relaxed);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "base/scanprogress.h"
 #include "model/kepttree.h"
 #include "model/usageentrylist.h"
+#include "scan/foldercontents.h"
 #include "scan/folderlisting.h"
 #include "scan/folderreader.h"
 #include "scan/hardlinks.h"
@@ -25,6 +26,8 @@
 #include "scan/scanrules.h"
 #include "scan/taskpool.h"
 #include "scan/watchsink.h"
+
+struct CListingSums;
 
 // Sums folder trees on a pool of worker threads. Every folder is a task; a folder with
 // many entries is split further into its getdents batches when workers are idle. A file
@@ -57,8 +60,13 @@ public:
     // Waits up to timeout for the scan begun; true once it is complete (or stopped) and
     // its entries hold their figures.
     bool WaitFor(std::chrono::milliseconds timeout);
-    // Bytes of every file below strFolder, at any depth; 0 when it cannot be listed.
-    ByteCount FolderBytes(const std::string& strFolder);
+    // What lies at any depth below strFolder, or with nAt the folder open as nAt (a
+    // descriptor, O_PATH will do, that the listing opens "." in; strFolder is then its path
+    // for the rules and the mounts), counted as a scan counts the folder's row. A folder that
+    // cannot be opened, gone or not, counts as unreadable: it was asked for. Waits for the
+    // workers; a stop request (see GetProgress) ends it early with partial figures.
+    CFolderContents ContentsBelow(const std::string& strFolder,
+                                  int nAt = CFolderListing::kNoFolder);
     // A folder to walk in full into its node of the kept tree, emptied first: its path, the
     // mount points below it (nodes of a tree that outlives the walk) and whether it lies on
     // a file system whose changes inotify may miss.
@@ -120,6 +128,7 @@ private:
 
     void Begin();
     void EnterFolder(CSubFolder subFolder);
+    void ReadOpenedFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
     bool ChecksCacheTag(const CScanFolder* pFolder) const;
     void LeaveOutCache(CScanFolder* pFolder);
     void ReadFolder(CScanFolder* pFolder, std::optional<CSubFolder>& next);
@@ -161,6 +170,7 @@ private:
     void KeepRootEntries();
     void MarkCacheChildren();
     void DropGoneChildren();
+    static void CountBelow(CScanTally& tally, const CListingSums& sums, std::size_t nFolders);
     void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
     void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
                      CEntryStat& stat);

@@ -27,11 +27,14 @@ bool COpenFolders::IsShortage(int nError) {
     return nError == EMFILE || nError == ENFILE || nError == ENOMEM;
 }
 
-int COpenFolders::Open(CScanFolder* pFolder) {
+int COpenFolders::Open(CScanFolder* pFolder, int nAt) {
     CScanFolder* pParent = pFolder->m_pParent;
     const int nResult = RetryWhileShort(pParent, [&] {
         if (pParent == nullptr) {
-            return m_listing.OpenFolder(CFolderListing::kNoFolder, pFolder->m_strName.c_str());
+            return nAt != CFolderListing::kNoFolder
+                       ? m_listing.OpenFolder(nAt, ".")
+                       : m_listing.OpenFolder(CFolderListing::kNoFolder,
+                                              pFolder->m_strName.c_str());
         }
         const int nParent = TryPin(pParent);
         if (nParent < 0) {

@@ -21,11 +21,11 @@ public:
     COpenFolders(CFolderListing& listing, const CScanProgress& progress)
         : m_listing(listing), m_progress(progress) {}
 
-    // Opens pFolder inside its parent, or at its path when it has none, and gives up the
-    // use of the parent that was kept for this. On success pFolder has one user, its
-    // reader, which holds it pinned. Returns 0 or -errno (-ECANCELED when the scan was
-    // stopped while it waited).
-    int Open(CScanFolder* pFolder);
+    // Opens pFolder inside its parent, or when it has none at its path (or, given nAt, as
+    // "." in the open folder nAt), and gives up the use of the parent that was kept for this.
+    // On success pFolder has one user, its reader, which holds it pinned. Returns 0 or -errno
+    // (-ECANCELED when the scan was stopped while it waited).
+    int Open(CScanFolder* pFolder, int nAt = CFolderListing::kNoFolder);
     // nUsers more tasks will use pFolder's handle (sub-folders to open, batches to sum).
     void AddUsers(CScanFolder* pFolder, int nUsers);
     // The handle of pFolder for a user that is about to use it, opened again if it was

@@ -17,6 +17,10 @@ struct CScanTally {
     CByteSum m_bytes;
     CByteSum m_allocated;  // but for files with more than one name (see CHardLinks)
     std::atomic<std::uint64_t> m_nUnreadable{0};
+    // What a walk of the contents below a folder says besides (see CFolderContents).
+    std::atomic<std::uint64_t> m_nFiles{0};
+    std::atomic<std::uint64_t> m_nFolders{0};
+    std::atomic<std::uint64_t> m_nLinkedFiles{0};
 };
 
 // One folder of a scan under way. It lives while its own tasks or any of its sub-folders

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "document/braskdoc.h"
+#include "fw/resstring.h"
 #include "fw/scopeddialogservice.h"
 #include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
@@ -28,6 +29,7 @@
 #include "itemcommands/itemcommands.h"
 #include "itemcommands/propertiesdialog.h"
 #include "res/brasktables.h"
+#include "res/resource.h"
 #include "settings/brasksettings.h"
 
 namespace {
@@ -46,12 +48,18 @@ public:
     std::vector<Argv> m_started;
 };
 
-// Keeps the dialog's value labels instead of showing it.
+// Keeps the dialog's value labels instead of showing it: once a folder's figures are
+// counted, as a user who waits for them sees them, or at once when it is closed at once.
 class CRecordingDialogs : public CDialogService {
 public:
     int RunModal(QDialog& dialog) override {
         ++m_nRuns;
         m_pOwner = dialog.parentWidget();
+        auto* pProperties = dynamic_cast<CPropertiesDialog*>(&dialog);
+        if (pProperties != nullptr && !m_bCloseAtOnce &&
+            !QTest::qWaitFor([&] { return !pProperties->IsCounting(); }, 10000)) {
+            qWarning("The folder is still being counted");
+        }
         for (const QLabel* pLabel : dialog.findChildren<QLabel*>()) {
             if (!pLabel->objectName().isEmpty()) {
                 m_labels[pLabel->objectName()] = pLabel->text();
@@ -66,6 +74,7 @@ public:
         return QMessageBox::Ok;
     }
 
+    bool m_bCloseAtOnce = false;
     int m_nRuns = 0;
     QStringList m_messages;
     QWidget* m_pOwner = nullptr;
@@ -245,6 +254,24 @@ private slots:
         QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")],
                  QStringLiteral("1 個のファイル、1 個のフォルダ"));
         QCOMPARE(CShellExecute::Properties(-1, strPath, &owner).m_nError, EBADF);
+    }
+
+    // Closed before its count ends, the dialog is gone when the count would have reached it:
+    // nothing is written to it, and the folder's size said that it was being counted.
+    void aDialogClosedWhileItCountsIsNotWrittenTo() {
+        const std::string strPath = Path("counted");
+        for (int n = 0; n < 200; ++n) {
+            QVERIFY(QDir().mkpath(QFile::decodeName((strPath + "/d" + std::to_string(n)).c_str())));
+            MakeFile(strPath + "/d" + std::to_string(n) + "/f", std::string(10, 'x'));
+        }
+        m_dialogs.m_bCloseAtOnce = true;
+        QWidget owner;
+        QVERIFY(CShellExecute::Execute(strPath, "properties", &owner).m_bStarted);
+        QTest::qWait(200);  // time for a count that outlived the dialog to hand over its figures
+        QDir(QFile::decodeName(strPath.c_str())).removeRecursively();
+        QCOMPARE(m_dialogs.m_nRuns, 1);
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("size")], CResString::Load(IDS_PROP_COUNTING));
+        QCOMPARE(m_dialogs.m_labels[QStringLiteral("contents")], QString());
     }
 
     void permissionsReadAsLsWritesThem_data() {

@@ -4,10 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "core/support/fakefolderlisting.h"
 
 namespace {
+
+// The figures of a walk of strFolder, once it has ended.
+CFolderContents WalkedContents(const CFolderUsage& usage, const std::string& strFolder) {
+    std::promise<CFolderContents> promise;
+    std::future<CFolderContents> future = promise.get_future();
+    const auto pWalk = usage.ContentsBelow(
+        strFolder, -1, true, [&](const CFolderContents& contents) { promise.set_value(contents); });
+    if (future.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+        ADD_FAILURE() << strFolder << " is still being walked";
+        return {};
+    }
+    return future.get();
+}
 
 std::vector<CUsageEntry> Entries(const CScanResult& result) {
     std::vector<CUsageEntry> entries;
@@ -81,7 +96,7 @@ TEST(FolderUsageTest, ARescanReplacesEverythingAndAMissingFolderIsEmpty) {
     EXPECT_EQ(result.m_nEntryCount, 2);
     EXPECT_EQ(result.m_nTotalBytes, 20u);
     EXPECT_EQ(result.m_dMaxPermille, 750.0);
-    EXPECT_EQ(usage.FolderBytes("/data/sub"), 15u);
+    EXPECT_EQ(WalkedContents(usage, "/data/sub").m_nBytes, 15u);
 
     result.m_strFolder = "/gone";
     usage.Scan(result);

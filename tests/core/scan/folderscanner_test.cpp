@@ -141,7 +141,7 @@ TEST(FolderScannerTest, UnreadableFoldersCountWhatCouldBeReadAndAreCounted) {
     EXPECT_FALSE(scanner.ScanChildren("/r", none));
     EXPECT_EQ(scanner.GetRootError(), EACCES);
     EXPECT_EQ(none.GetCount(), 0);
-    EXPECT_EQ(scanner.FolderBytes("/r"), 0u);
+    EXPECT_EQ(scanner.ContentsBelow("/r").m_nBytes, 0u);
 }
 
 TEST(FolderScannerTest, AFileThatVanishesDuringTheScanIsNotUnreadable) {
@@ -199,7 +199,7 @@ TEST(FolderScannerTest, FiguresMatchAPlainWalkWhateverTheThreadsAndBatches) {
                 << entry.m_strName << " threads " << c.nThreads << " batch " << c.nEntriesPerBatch;
         }
         CFolderScanner scanner(listing, c.nThreads);
-        EXPECT_EQ(scanner.FolderBytes("/t"), listing.ExpectedBytes("/t"));
+        EXPECT_EQ(scanner.ContentsBelow("/t").m_nBytes, listing.ExpectedBytes("/t"));
         EXPECT_EQ(listing.GetOpenCount(), 0);
     }
 }
@@ -252,7 +252,7 @@ TEST(FolderScannerTest, AbortStopsTheWalkAndKeepsWhatWasCounted) {
 
         // The next scan starts afresh and is complete.
         listing.SetReadHook(nullptr);
-        EXPECT_EQ(scanner.FolderBytes("/t"), listing.ExpectedBytes("/t"));
+        EXPECT_EQ(scanner.ContentsBelow("/t").m_nBytes, listing.ExpectedBytes("/t"));
     }
 }
 
@@ -286,8 +286,35 @@ TEST(FolderScannerTest, AChainOfFoldersKeepsFewOpen) {
     }
     listing.AddFile(strPath + "/leaf", 3);
     CFolderScanner scanner(listing, 4);
-    EXPECT_EQ(scanner.FolderBytes("/c"), 3u);
+    EXPECT_EQ(scanner.ContentsBelow("/c").m_nBytes, 3u);
     EXPECT_LT(listing.GetMaxOpenCount(), 10);
+}
+
+// What lies below a folder, as its row counts it and the properties show it: a folder that
+// cannot be read still counts as a folder, a file of several names counts at each name by
+// apparent size and once by disk usage, and a folder that is not there is unreadable.
+TEST(FolderScannerTest, ContentsBelowCountWhatTheFoldersRowCounts) {
+    CFakeFolderListing listing;
+    listing.AddFile("/t/a", 10);
+    listing.AddFile("/t/sub/b", 20);
+    listing.AddFile("/t/sub/closed/hidden", 500);
+    listing.SetUnreadable("/t/sub/closed");
+    listing.AddFile("/t/sub/deeper/c", 3);
+    listing.AddHardLink("/t/sub/h", "/t/a");
+    listing.AddFolder("/t/empty");
+    CFolderScanner scanner(listing, 4);
+    const CFolderContents contents = scanner.ContentsBelow("/t");
+    EXPECT_EQ(contents.m_nBytes, 10u + 20u + 3u + 10u);
+    EXPECT_EQ(contents.m_nDiskBytes, 4u * 4096 + 3u * 4096);  // t, sub, deeper, empty; a, b, c
+    EXPECT_EQ(contents.m_nFiles, 4u);
+    EXPECT_EQ(contents.m_nFolders, 4u);
+    EXPECT_EQ(contents.m_nUnreadable, 1u);
+    EXPECT_EQ(contents.m_nLinkedFiles, 2u);
+    EXPECT_EQ(listing.GetOpenCount(), 0);
+
+    const CFolderContents gone = scanner.ContentsBelow("/nowhere");
+    EXPECT_EQ(gone.m_nUnreadable, 1u);
+    EXPECT_EQ(gone.m_nFiles + gone.m_nFolders, 0u);
 }
 
 // By disk usage, folders take their own blocks, a sparse file only what it has allocated,
@@ -404,7 +431,8 @@ TEST(FolderScannerTest, AShortageOfHandlesIsWaitedOutAndNeverCountsAsEmpty) {
         }
         EXPECT_EQ(listing.GetOpenCount(), 0);
         CFolderScanner scanner(listing, c.nThreads);
-        EXPECT_EQ(scanner.FolderBytes("/b"), listing.ExpectedBytes("/b")) << "limit " << c.nLimit;
+        EXPECT_EQ(scanner.ContentsBelow("/b").m_nBytes, listing.ExpectedBytes("/b"))
+            << "limit " << c.nLimit;
     }
 }
 
