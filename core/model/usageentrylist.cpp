@@ -31,6 +31,21 @@ void CUsageEntryList::ReplaceWith(CUsageEntryList&& other) {
     other.RemoveAll();
 }
 
+CUsageEntryList& CUsageEntryList::operator=(const CUsageEntryList& other) {
+    if (this != &other) {
+        CUsageEntryList copy(other);
+        ReplaceWith(std::move(copy));
+    }
+    return *this;
+}
+
+CUsageEntryList& CUsageEntryList::operator=(CUsageEntryList&& other) {
+    if (this != &other) {
+        ReplaceWith(std::move(other));
+    }
+    return *this;
+}
+
 POSITION CUsageEntryList::GetHeadPosition() const {
     return m_entries.empty() ? 0 : MakePosition(0);
 }

@@ -14,6 +14,15 @@ using POSITION = std::uint64_t;
 // that a view holding old positions can never reach an entry that is gone.
 class CUsageEntryList {
 public:
+    CUsageEntryList() = default;
+    CUsageEntryList(const CUsageEntryList&) = default;
+    CUsageEntryList(CUsageEntryList&&) = default;
+    // Assigning takes the other's entries as ReplaceWith does: the positions of the entries
+    // this held before are void, as a view may still hold them.
+    CUsageEntryList& operator=(const CUsageEntryList& other);
+    CUsageEntryList& operator=(CUsageEntryList&& other);
+    ~CUsageEntryList() = default;
+
     POSITION AddTail(const CUsageEntry& entry);
     POSITION AddTail(CUsageEntry&& entry);
     void RemoveAll();

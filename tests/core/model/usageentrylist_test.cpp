@@ -53,4 +53,28 @@ TEST(UsageEntryListTest, RemoveAllVoidsEveryEarlierPosition) {
     EXPECT_EQ(list.Find(0), nullptr);
 }
 
+// A whole result assigned over the one shown must not leave the old rows' positions
+// naming the new entries, by copy or by move alike.
+TEST(UsageEntryListTest, AssigningVoidsEveryEarlierPosition) {
+    for (const bool bMove : {false, true}) {
+        SCOPED_TRACE(bMove ? "move" : "copy");
+        CUsageEntryList shown;
+        const POSITION posOld = shown.AddTail(Entry("/old", 1));
+        CUsageEntryList fresh;
+        fresh.AddTail(Entry("/new", 2));
+        fresh.AddTail(Entry("/newer", 3));
+        if (bMove) {
+            shown = std::move(fresh);
+        } else {
+            shown = fresh;
+        }
+        EXPECT_EQ(shown.Find(posOld), nullptr);
+        ASSERT_EQ(shown.GetCount(), 2);
+        POSITION pos = shown.GetHeadPosition();
+        EXPECT_EQ(shown.GetNext(pos).m_strName, "/new");
+        EXPECT_EQ(shown.GetNext(pos).m_strName, "/newer");
+        EXPECT_EQ(pos, 0u);
+    }
+}
+
 }  // namespace
