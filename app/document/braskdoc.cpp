@@ -169,6 +169,7 @@ void CBraskDoc::ListExportFolder(CScanResult& result) {
     }
 }
 
+// The result is taken whole, so that no figure of the last scan can stay beside the new ones.
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_bScanning = false;
     m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
@@ -177,35 +178,30 @@ void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError != 0);
     m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
     m_bScanStopped = !m_pExport && GetScanProgress().IsAbortRequested();
-    m_entries.ReplaceWith(std::move(fresh.m_entries));  // voids the positions of the old rows
-    m_nTotalBytes = fresh.m_nTotalBytes;
-    m_nEntryCount = fresh.m_nEntryCount;
-    m_dMaxPermille = fresh.m_dMaxPermille;
-    m_nTotalDiskBytes = fresh.m_nTotalDiskBytes;
-    m_dMaxDiskPermille = fresh.m_dMaxDiskPermille;
-    m_nUnreadableFolders = fresh.m_nUnreadableFolders;
-    m_nScanError = fresh.m_nScanError;
-    m_nExcludedItems = fresh.m_nExcludedItems;
+    m_result = std::move(fresh);  // voids the positions of the old rows
     if (m_comparison.GetFolder() != m_strFolder) {
         m_comparison.End();
     }
-    m_comparison.Match(m_entries);
-    SetTitle(MakeTitle(m_eMeasure));
+    m_comparison.Match(m_result.m_entries);
+    SetTitle(m_result.MakeTitle(m_eMeasure));
 }
 
 void CBraskDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar.Write(CResultFile::Store(*this));
+        ar.Write(CResultFile::Store(m_result));
         m_fileFolder = KeyOf(m_strFolder);
         return;
     }
     m_comparison.End();
-    if (const UINT nPrompt = LoadFailurePrompt(CResultFile::Load(ar.GetLoadBytes(), *this))) {
+    // What a load that fails part-way read stays shown, as the framework expects.
+    const CResultFile::EFailure eFailure = CResultFile::Load(ar.GetLoadBytes(), m_result);
+    m_strFolder = m_result.m_strFolder;
+    if (const UINT nPrompt = LoadFailurePrompt(eFailure)) {
         ar.ReportFailure(nPrompt);
         return;
     }
     m_fileFolder = KeyOf(m_strFolder);
-    m_comparison.Start(m_strFolder, m_entries);
+    m_comparison.Start(m_strFolder, m_result.m_entries);
 }
 
 namespace {
@@ -280,8 +276,8 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
                                                      static_cast<std::uint64_t>(st.st_ino)};
     pShown->m_export = std::move(*exported);
     m_comparison.End();
-    if (strFolder == m_strFolder && !m_bScanStopped && m_nScanError == 0) {
-        m_comparison.Start(m_strFolder, m_entries);
+    if (strFolder == m_strFolder && !m_bScanStopped && m_result.m_nScanError == 0) {
+        m_comparison.Start(m_strFolder, m_result.m_entries);
         if (m_pExport) {
             m_comparison.SetFile(m_pExport->m_strFile, m_pExport->m_export.m_nTimestamp);
         }

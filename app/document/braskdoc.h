@@ -23,11 +23,11 @@ class CKeptTreeReader;
 class CScanWaiter;
 struct CKeptFolder;
 
-// The document: the scanned folder and its result, which the views and the frame read
-// directly. Result files hold the scan result; opening one shows its folder scanned afresh.
-// An export of the terminal viewers' format, made here or elsewhere, opens as a saved scan:
-// its whole tree is shown as it was, and nothing is scanned until New.
-class CBraskDoc : public CDocument, public CScanResult {
+// The document: the folder shown and its scan result, which the views and the frame read
+// through its accessors. Result files hold the scan result; opening one shows its folder
+// scanned afresh. An export of the terminal viewers' format, made here or elsewhere, opens as
+// a saved scan: its whole tree is shown as it was, and nothing is scanned until New.
+class CBraskDoc : public CDocument {
 public:
     // An export being shown, and the file it came from.
     struct CShownExport {
@@ -42,8 +42,8 @@ public:
     // settings: the program's settings, which outlive the document.
     explicit CBraskDoc(CBraskSettings& settings);
 
-    // Replaces the entries and figures with those of m_strFolder as it is on disk now, and
-    // sets the title to "FOLDER - N Bytes" with the total by m_eMeasure.
+    // Replaces the result with one of the folder as it is on disk now, and sets the title to
+    // "FOLDER - N Bytes" with the total by the measure shown.
     void ScanFolder();
     // The same, but the folder is walked in full, whatever was kept of it.
     void RescanFolder();
@@ -53,6 +53,13 @@ public:
     // (never while an export is shown). It only marks kept folders, which readers of the tree
     // do not look at.
     bool ReadChanges() { return m_usage.ReadChanges(m_strFolder) && !m_pExport; }
+    // The folder shown, or to be shown by the next update; empty before the first.
+    const std::string& GetFolder() const { return m_strFolder; }
+    void SetFolder(std::string strFolder) { m_strFolder = std::move(strFolder); }
+    // The last scan's result: the rows and figures shown. Replaced whole by the next scan,
+    // which voids the positions of its entries.
+    const CScanResult& GetResult() const { return m_result; }
+    const CUsageEntryList& GetEntries() const { return m_result.m_entries; }
     // The export shown instead of the disk, or nullptr.
     const CShownExport* GetShownExport() const { return m_pExport.get(); }
     // Whether the entries shown are those on this machine's disk, for commands that act on
@@ -66,13 +73,14 @@ public:
         return !m_bScanning && !m_pExport && m_usage.IsKeptAtPath(strFolder);
     }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
-    EMeasure m_eMeasure = EMeasure::kApparent;
+    EMeasure GetMeasure() const { return m_eMeasure; }
+    void SetMeasure(EMeasure eMeasure) { m_eMeasure = eMeasure; }
     // Whether the last scan was stopped before its end: its figures are partial.
-    bool m_bScanStopped = false;
+    bool IsScanStopped() const { return m_bScanStopped; }
     // Of the last scan: the folders at or below the one shown that no change reaches, and
     // how often they are to be read again for it (0 when there are none).
-    CFolderUsage::CUnfollowed m_unfollowed;
-    int m_nRecheckMs = 0;
+    const CFolderUsage::CUnfollowed& GetUnfollowed() const { return m_unfollowed; }
+    int GetRecheckMs() const { return m_nRecheckMs; }
     // What lies below the folder strFolder under the scan rules in force, as its row counts it
     // (see CFolderUsage::ContentsBelow); while a scan runs the folder is walked.
     std::unique_ptr<CContentsWalk> ContentsBelow(const std::string& strFolder, int nFolder,
@@ -125,7 +133,7 @@ public:
     };
     // What changed since the result file opened last, while this shows its folder; New, a
     // change of folder and Save end it.
-    CResultComparison m_comparison;
+    const CResultComparison& GetComparison() const { return m_comparison; }
 
     void Serialize(CArchive& ar) override;
     // Remembers which file the comparison is with, and when that file was saved.
@@ -175,6 +183,13 @@ private:
     using CFolderKey = std::pair<std::size_t, std::size_t>;
     static CFolderKey KeyOf(const std::string& strFolder);
     CBraskSettings& m_settings;
+    std::string m_strFolder;
+    CScanResult m_result;
+    CResultComparison m_comparison;
+    EMeasure m_eMeasure = EMeasure::kApparent;
+    bool m_bScanStopped = false;
+    CFolderUsage::CUnfollowed m_unfollowed;
+    int m_nRecheckMs = 0;
     std::optional<CFolderKey> m_fileFolder;
     bool m_bFileIsExport = false;  // never overwritten with a result file
     CFolderUsage m_usage;

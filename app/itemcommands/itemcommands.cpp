@@ -185,11 +185,11 @@ CResolvedItem CItemCommands::ResolveItem(const std::string& strPath, EItemKind& 
     const CKeptFolder* pRoot = pTree != nullptr ? pTree->GetRoot() : nullptr;
     CItemResolver resolver =
         pRoot != nullptr ? CItemResolver(std::string(pRoot->GetName()), Known(pRoot->m_identity))
-                         : CItemResolver(m_document.m_strFolder, std::nullopt);
+                         : CItemResolver(m_document.GetFolder(), std::nullopt);
     auto components = resolver.ComponentsOf(strPath);
     if (!components && pRoot != nullptr && m_document.GetShownExport() == nullptr) {
         pRoot = nullptr;
-        resolver = CItemResolver(m_document.m_strFolder, std::nullopt);
+        resolver = CItemResolver(m_document.GetFolder(), std::nullopt);
         components = resolver.ComponentsOf(strPath);
     }
     if (!components) {
@@ -257,13 +257,13 @@ bool CItemCommands::CanTrash(const std::string& strPath) const {
     if (!m_document.AreItemsOnDisk()) {
         return false;
     }
-    const std::string& strFolder = m_document.m_strFolder;
+    const std::string& strFolder = m_document.GetFolder();
     const bool bAbove = IsBelowOrSame(strFolder, strPath);
     return !strPath.empty() && !strFolder.empty() && !bAbove;
 }
 
 bool CItemCommands::IsGone(const CUsageEntry& entry) const {
-    const CResultComparison::CChange* pChange = m_document.m_comparison.Find(entry.m_strName);
+    const CResultComparison::CChange* pChange = m_document.GetComparison().Find(entry.m_strName);
     return pChange != nullptr && pChange->m_eKind == CResultComparison::EKind::kGone;
 }
 
@@ -304,7 +304,7 @@ bool CItemCommands::Trash() {
                             CFolderIdentity{static_cast<std::uint64_t>(item.m_status.st_dev),
                                             static_cast<std::uint64_t>(item.m_status.st_ino)}};
     const CTrashResult result = CTrashCan::MoveToTrash(
-        source, entry.m_bFolder != 0 && !IsIncomplete(entry, m_document.m_bScanStopped)
+        source, entry.m_bFolder != 0 && !IsIncomplete(entry, m_document.IsScanStopped())
                     ? std::optional(SaturatedUInt64(entry.m_nBytes))
                     : std::nullopt);
     if (result.m_nError == ESTALE) {
@@ -326,7 +326,7 @@ bool CItemCommands::ConfirmTrash(const CUsageEntry& entry) const {
         CResString::Load(entry.m_bFolder != 0 ? IDS_TRASH_ASK_FOLDER : IDS_TRASH_ASK_FILE)
             .arg(ShownPath(entry.m_strName),
                  QString::fromLatin1(
-                     FormatByteCount(entry.GetBytes(m_document.m_eMeasure)).c_str()));
+                     FormatByteCount(entry.GetBytes(m_document.GetMeasure())).c_str()));
     return CDialogService::Get().ShowMessage(&m_owner, strText, QMessageBox::Question,
                                              QMessageBox::Yes | QMessageBox::No) ==
            QMessageBox::Yes;

@@ -62,13 +62,13 @@ CBraskView::CBraskView(CBraskSettings& settings) : m_settings(settings) {
     OnCommand(ID_VIEW_REFRESH,
               [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintRescan); });
     OnUpdateCommand(ID_VIEW_REFRESH, [this](CCmdUI* pCmdUI) {
-        pCmdUI->Enable(GetDocument() && !GetDocument()->m_strFolder.empty());
+        pCmdUI->Enable(GetDocument() && !GetDocument()->GetFolder().empty());
     });
     for (const auto& command : s_measureCommands) {
         const EMeasure eMeasure = command.second;
         OnCommand(command.first, [this, eMeasure] { SetMeasure(eMeasure); });
         OnUpdateCommand(command.first, [this, eMeasure](CCmdUI* pCmdUI) {
-            pCmdUI->SetCheck(GetDocument() && GetDocument()->m_eMeasure == eMeasure ? 1 : 0);
+            pCmdUI->SetCheck(GetDocument() && GetDocument()->GetMeasure() == eMeasure ? 1 : 0);
         });
     }
     OnCommand(ID_VIEW_UNITS, [this] { SetUnits(!m_bUnits); });
@@ -100,7 +100,7 @@ void CBraskView::AddSortCommands() {
         });
         OnUpdateCommand(nID, [this, nColumn = nColumn](CCmdUI* pCmdUI) {
             pCmdUI->Enable(nColumn != CColumnLayout::kChangeColumn ||
-                           (GetDocument() && GetDocument()->m_comparison.IsActive()));
+                           (GetDocument() && GetDocument()->GetComparison().IsActive()));
             pCmdUI->SetCheck(m_order.GetColumn() == nColumn ? 1 : 0);
         });
     }
@@ -135,7 +135,7 @@ void CBraskView::OnInitialUpdate() {
     // The window this view lives in waits for the document's scans.
     GetDocument()->SetScanWaiter(dynamic_cast<CScanWaiter*>(GetWnd()->window()));
     m_pItems = std::make_unique<CItemCommands>(*GetDocument(), *GetWnd());
-    GetDocument()->m_eMeasure = m_settings.GetMeasure();
+    GetDocument()->SetMeasure(m_settings.GetMeasure());
     m_bUnits = m_settings.IsShowingUnits();
     m_order.Load(m_settings);
     CListViewEx::OnInitialUpdate();
@@ -159,12 +159,12 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     m_bUpdating = false;
     StartFollowingDisk();
     if (m_pFollower) {
-        m_pFollower->SetRecheckInterval(GetDocument()->m_nRecheckMs);
+        m_pFollower->SetRecheckInterval(GetDocument()->GetRecheckMs());
     }
-    const CResultComparison& comparison = GetDocument()->m_comparison;
+    const CResultComparison& comparison = GetDocument()->GetComparison();
     m_pColumns->ShowChangeColumn(comparison.IsActive());
     GetListCtrl().DeleteAllItems();
-    if (GetDocument()->m_entries.GetCount() == 0 && comparison.GetGone().IsEmpty()) {
+    if (GetDocument()->GetEntries().GetCount() == 0 && comparison.GetGone().IsEmpty()) {
         return;
     }
     FillRows();
@@ -236,11 +236,11 @@ void CBraskView::RestorePlace(const CRowPlace& place) {
 CRowOrder::CEvents CBraskView::RowOrderEvents() const {
     return {
         .m_entryOf = [this](LPARAM lParam) { return FindEntry(*GetDocument(), lParam); },
-        .m_measure = [this] { return GetDocument()->m_eMeasure; },
+        .m_measure = [this] { return GetDocument()->GetMeasure(); },
         .m_changeOf =
             [this](const CUsageEntry& entry) {
                 const CResultComparison::CChange* pChange =
-                    GetDocument()->m_comparison.Find(entry.m_strName);
+                    GetDocument()->GetComparison().Find(entry.m_strName);
                 return pChange != nullptr ? pChange->m_change : CByteChange();
             },
     };
@@ -294,8 +294,9 @@ QString CBraskView::GetItemAccessibleText(int nItem, int nSubItem) const {
         return {};
     }
     const CBraskDoc& document = *GetDocument();
-    QString strText = EntryAccessibleText(*pEntry, document.m_bScanStopped, document.m_eMeasure);
-    if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
+    QString strText = EntryAccessibleText(*pEntry, document.IsScanStopped(), document.GetMeasure());
+    if (const CResultComparison::CChange* pChange =
+            document.GetComparison().Find(pEntry->m_strName)) {
         strText += QStringLiteral("、") + ChangeTip(*pChange);
     }
     return strText;
@@ -324,7 +325,7 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     if (const QString strDecoded = DecodedPathTip(pEntry->m_strName); !strDecoded.isEmpty()) {
         lines << strDecoded;
     }
-    lines << SizeTip(pEntry->GetBytes(document.m_eMeasure), document.m_eMeasure);
+    lines << SizeTip(pEntry->GetBytes(document.GetMeasure()), document.GetMeasure());
     if (pEntry->m_bExcluded) {
         lines << CResString::Load(IDS_TIP_EXCLUDED);
     }
@@ -341,10 +342,11 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
     if (document.AreItemsOnDisk()) {
         lines << ModifiedTip(pEntry->m_strName);  // an export's path may name another file here
     }
-    if (const CResultComparison::CChange* pChange = document.m_comparison.Find(pEntry->m_strName)) {
+    if (const CResultComparison::CChange* pChange =
+            document.GetComparison().Find(pEntry->m_strName)) {
         lines << ChangeTip(*pChange);
     }
-    lines << IncompleteNote(*pEntry, document.m_bScanStopped);
+    lines << IncompleteNote(*pEntry, document.IsScanStopped());
     lines.removeAll(QString());
     return lines.join(QLatin1Char('\n'));
 }
@@ -352,15 +354,15 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
 // Each row goes in at the top, so the last entry ends up first.
 void CBraskView::FillRows() {
     CListCtrl& list = GetListCtrl();
-    const CUsageEntryList& entries = GetDocument()->m_entries;
-    list.SetItemCount(entries.GetCount() + GetDocument()->m_comparison.GetGone().GetCount());
+    const CUsageEntryList& entries = GetDocument()->GetEntries();
+    list.SetItemCount(entries.GetCount() + GetDocument()->GetComparison().GetGone().GetCount());
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         const CUsageEntry& entry = entries.GetNext(pos);
-        list.InsertItem(0, EntryRowName(entry, GetDocument()->m_bScanStopped), posEntry);
+        list.InsertItem(0, EntryRowName(entry, GetDocument()->IsScanStopped()), posEntry);
     }
     // The gone children go last, in the order of the result file.
-    const CUsageEntryList& gone = GetDocument()->m_comparison.GetGone();
+    const CUsageEntryList& gone = GetDocument()->GetComparison().GetGone();
     for (POSITION pos = gone.GetHeadPosition(); pos != 0;) {
         const POSITION posEntry = pos;
         list.InsertItem(list.GetItemCount(), EntryRowName(gone.GetNext(pos), false),
@@ -371,8 +373,8 @@ void CBraskView::FillRows() {
 
 void CBraskView::RefreshFigures() {
     CListCtrl& list = GetListCtrl();
-    const EMeasure eMeasure = GetDocument()->m_eMeasure;
-    const CResultComparison& comparison = GetDocument()->m_comparison;
+    const EMeasure eMeasure = GetDocument()->GetMeasure();
+    const CResultComparison& comparison = GetDocument()->GetComparison();
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         if (const CUsageEntry* pEntry = RowEntry(nItem)) {
             list.SetItemText(nItem, 1, SizeText(pEntry->GetBytes(eMeasure), m_bUnits));
@@ -393,16 +395,16 @@ void CBraskView::RefreshFigures() {
 void CBraskView::SetMeasure(EMeasure eMeasure) {
     CBraskDoc* pDocument = GetDocument();
     m_settings.SetMeasure(eMeasure);
-    if (pDocument->m_eMeasure == eMeasure) {
+    if (pDocument->GetMeasure() == eMeasure) {
         return;
     }
-    pDocument->m_eMeasure = eMeasure;
+    pDocument->SetMeasure(eMeasure);
     RefreshFigures();
     if (m_order.GetKey() == CRowOrder::EKey::kBytes) {
         m_order.Sort(GetListCtrl());
     }
-    if (!pDocument->m_strFolder.empty()) {
-        pDocument->SetTitle(pDocument->MakeTitle(eMeasure));
+    if (!pDocument->GetFolder().empty()) {
+        pDocument->SetTitle(pDocument->GetResult().MakeTitle(eMeasure));
     }
     GetListCtrl().viewport()->update();
     pDocument->UpdateAllViews(this, CBraskDoc::kHintFiguresShown);
@@ -420,7 +422,7 @@ void CBraskView::SetUnits(bool bUnits) {
 
 // The folder just left is where the user was: it becomes the focused row.
 void CBraskView::OnGoUp() {
-    const std::string strLeft = GetDocument()->m_strFolder;
+    const std::string strLeft = GetDocument()->GetFolder();
     GetDocument()->GoUp();
     GetDocument()->UpdateAllViews(nullptr);
     FocusRowOf(strLeft);
@@ -450,7 +452,7 @@ void CBraskView::ShowItem(const std::string& strPath) {
     if (strFolder.empty()) {
         return;
     }
-    if (strFolder != GetDocument()->m_strFolder) {
+    if (strFolder != GetDocument()->GetFolder()) {
         EnterFolder(strFolder);
     }
     FocusRowOf(strPath);
@@ -502,9 +504,10 @@ void CBraskView::DrawUsageBar(int nItem, LPARAM lParam, CDC& dc) {
         nLeft += GetListCtrl().GetColumnWidth(nColumn);
     }
     const QRect rcCell(nLeft, rcLabel.top(), GetListCtrl().GetColumnWidth(3), rcLabel.height());
-    const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    const EMeasure eMeasure = GetDocument()->GetMeasure();
     CUsageRowLook::DrawUsageBar(dc, rcCell, pEntry->GetPermille(eMeasure),
-                                GetDocument()->GetMaxPermille(eMeasure), RowColors(nItem));
+                                GetDocument()->GetResult().GetMaxPermille(eMeasure),
+                                RowColors(nItem));
 }
 
 void CBraskView::OnColumnClick(int nColumn) {
@@ -513,8 +516,9 @@ void CBraskView::OnColumnClick(int nColumn) {
 }
 
 const CUsageEntry* CBraskView::FindEntry(const CBraskDoc& document, LPARAM lParam) {
-    return (lParam & s_nGoneRow) != 0 ? document.m_comparison.GetGone().Find(lParam & ~s_nGoneRow)
-                                      : document.m_entries.Find(lParam);
+    return (lParam & s_nGoneRow) != 0
+               ? document.GetComparison().GetGone().Find(lParam & ~s_nGoneRow)
+               : document.GetEntries().Find(lParam);
 }
 
 bool CBraskView::IsGone(const CUsageEntry& entry) const {
@@ -614,7 +618,7 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
 }
 
 void CBraskView::EnterFolder(const std::string& strFolder) {
-    GetDocument()->m_strFolder = strFolder;
+    GetDocument()->SetFolder(strFolder);
     GetDocument()->UpdateAllViews(nullptr);
 }
 
@@ -649,13 +653,13 @@ void CBraskView::OnFilePrint() {
         return;
     }
     GetListCtrl().CommitRows();
-    const EMeasure eMeasure = GetDocument()->m_eMeasure;
+    const EMeasure eMeasure = GetDocument()->GetMeasure();
     const auto rowOf = [this](int nItem) {
         const bool bGone = (GetListCtrl().GetItemData(nItem) & s_nGoneRow) != 0;
         return CListPrinter::CRow{RowEntry(nItem), bGone};
     };
     const CListPrinter listPrinter(GetListCtrl(), rowOf, eMeasure,
-                                   GetDocument()->GetMaxPermille(eMeasure),
+                                   GetDocument()->GetResult().GetMaxPermille(eMeasure),
                                    GetWnd()->window()->windowTitle());
     if (!listPrinter.Print(printer)) {
         AfxMessageBox(AFX_IDP_FAILED_TO_START_PRINT);

@@ -174,7 +174,7 @@ void COverviewPane::StartBuild() {
     if (pDocument == nullptr || pDocument->IsScanning() || m_pTabs->isHidden()) {
         return;
     }
-    const CKeptFolder* pFolder = pDocument->KeptFolder(pDocument->m_strFolder);
+    const CKeptFolder* pFolder = pDocument->KeptFolder(pDocument->GetFolder());
     if (pFolder == nullptr) {
         Show(nullptr);
         return;
@@ -183,9 +183,9 @@ void COverviewPane::StartBuild() {
     const bool bTreemap = m_pTreemap->isVisible();
     const COverview::CRequest request{
         .m_pFolder = pFolder,
-        .m_strFolder = pDocument->m_strFolder,
-        .m_eMeasure = pDocument->m_eMeasure,
-        .m_nFolderBytes = pDocument->GetTotalBytes(pDocument->m_eMeasure),
+        .m_strFolder = pDocument->GetFolder(),
+        .m_eMeasure = pDocument->GetMeasure(),
+        .m_nFolderBytes = pDocument->GetResult().GetTotalBytes(pDocument->GetMeasure()),
         .m_pictureSize = bTreemap ? m_pTreemap->PictureSize() : QSize(),
         .m_bDark = IsDarkWindow(),
         .m_lit = m_lit,

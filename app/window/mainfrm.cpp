@@ -158,7 +158,7 @@ void CMainFrame::WaitForScan(CFolderScanner& scanner, const std::string& strFold
     OnUpdateFrameTitle(true);
     const auto* pDocument = dynamic_cast<const CBraskDoc*>(GetActiveDocument());
     CScanWatch(scanner, strFolder, &m_statusBar,
-               pDocument != nullptr ? pDocument->m_eMeasure : EMeasure::kApparent)
+               pDocument != nullptr ? pDocument->GetMeasure() : EMeasure::kApparent)
         .Run();
     m_strScanning.clear();
 }
@@ -175,19 +175,20 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
         return;
     }
     // Before its first scan the document has no folder, and no total to show.
-    if (pDocument == nullptr || pDocument->m_strFolder.empty()) {
+    if (pDocument == nullptr || pDocument->GetFolder().empty()) {
         UpdateFrameTitleForDocument(QString());
         return;
     }
     // A folder that is not there, or cannot be read, has no figures, not 0 bytes.
-    const UINT nNoFigures = NoFiguresTitle(pDocument->m_nScanError);
+    const UINT nNoFigures = NoFiguresTitle(pDocument->GetResult().m_nScanError);
     const QString strFigures =
         nNoFigures != 0
             ? CResString::Load(nNoFigures)
             : QString::fromLatin1(
-                  FormatByteCount(pDocument->GetTotalBytes(pDocument->m_eMeasure)).c_str()) +
+                  FormatByteCount(pDocument->GetResult().GetTotalBytes(pDocument->GetMeasure()))
+                      .c_str()) +
                   QStringLiteral(" Bytes");
-    UpdateFrameTitleForDocument(ShownPath(pDocument->m_strFolder) + QStringLiteral(" - ") +
+    UpdateFrameTitleForDocument(ShownPath(pDocument->GetFolder()) + QStringLiteral(" - ") +
                                 strFigures);
     m_statusBar.SetIdleText(ScanOutcomeText(*pDocument));
     ShowDocumentPanes(*pDocument);
@@ -197,9 +198,9 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
 // file is named by its last component, its full path in the tooltip.
 void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
     const UINT nMeasure =
-        document.m_eMeasure == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE : ID_VIEW_APPARENT_SIZE;
+        document.GetMeasure() == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE : ID_VIEW_APPARENT_SIZE;
     m_statusBar.SetPaneText(ID_INDICATOR_MEASURE, CResString::Tooltip(nMeasure));
-    const CResultComparison& comparison = document.m_comparison;
+    const CResultComparison& comparison = document.GetComparison();
     if (!comparison.IsActive() || comparison.GetFile().empty()) {
         m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON, QString());
         return;
@@ -227,8 +228,9 @@ QString Joined(const QString& strFirst, const QString& strSecond) {
 }
 
 QString UnreadableText(const CBraskDoc& document) {
-    return document.m_nUnreadableFolders > 0
-               ? CResString::Load(IDS_UNREADABLE_FOLDERS).arg(Count(document.m_nUnreadableFolders))
+    return document.GetResult().m_nUnreadableFolders > 0
+               ? CResString::Load(IDS_UNREADABLE_FOLDERS)
+                     .arg(Count(document.GetResult().m_nUnreadableFolders))
                : QString();
 }
 
@@ -254,20 +256,22 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) const {
     if (const CBraskDoc::CShownExport* pExport = document.GetShownExport()) {
         return Joined(ExportText(*pExport), UnreadableText(document));
     }
-    if (document.m_bScanStopped) {
+    if (document.IsScanStopped()) {
         return CResString::Load(IDS_SCAN_STOPPED);
     }
-    if (const UINT nNoFigures = NoFiguresTitle(document.m_nScanError); nNoFigures != 0) {
+    if (const UINT nNoFigures = NoFiguresTitle(document.GetResult().m_nScanError);
+        nNoFigures != 0) {
         return CResString::Load(nNoFigures == IDS_FOLDER_GONE_TITLE ? IDS_FOLDER_GONE
                                                                     : IDS_FOLDER_UNREADABLE);
     }
     QString strText = UnreadableText(document);
-    if (strText.isEmpty() && document.m_unfollowed.m_nAll > 0 && m_settings.IsFollowingDisk()) {
+    if (strText.isEmpty() && document.GetUnfollowed().m_nAll > 0 && m_settings.IsFollowingDisk()) {
         strText = UnfollowedText(document);  // read again only while the window follows the disk
     }
     if (document.HasScanRules()) {
         strText = Joined(
-            strText, CResString::Load(IDS_RULES_IN_FORCE).arg(Count(document.m_nExcludedItems)));
+            strText,
+            CResString::Load(IDS_RULES_IN_FORCE).arg(Count(document.GetResult().m_nExcludedItems)));
     }
     return strText.isEmpty() ? CResString::Load(AFX_IDS_IDLEMESSAGE) : strText;
 }
@@ -276,13 +280,14 @@ QString CMainFrame::ScanOutcomeText(const CBraskDoc& document) const {
 // follow those that the watches' limit left out.
 QString CMainFrame::UnfollowedText(const CBraskDoc& document) {
     QString strText = CResString::Load(IDS_UNFOLLOWED_FOLDERS)
-                          .arg(Count(document.m_unfollowed.m_nAll))
-                          .arg((document.m_nRecheckMs + 999) / 1000);
-    if (document.m_unfollowed.m_nBeyondLimit > 0) {
+                          .arg(Count(document.GetUnfollowed().m_nAll))
+                          .arg((document.GetRecheckMs() + 999) / 1000);
+    if (document.GetUnfollowed().m_nBeyondLimit > 0) {
         // In a container the namespace's own limit may be the one that binds.
         const char* pszLimit = CWatchBudget::SysctlName(CWatchBudget::BindingLimit());
-        strText += CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
-                       .arg(Count(document.m_unfollowed.m_nBeyondLimit), QLatin1String(pszLimit));
+        strText +=
+            CResString::Load(IDS_UNFOLLOWED_BEYOND_LIMIT)
+                .arg(Count(document.GetUnfollowed().m_nBeyondLimit), QLatin1String(pszLimit));
     }
     return strText;
 }

@@ -8,9 +8,8 @@
 #include "model/usageentrylist.h"
 
 // The result of scanning one folder: its immediate children with their sizes and shares. A
-// plain value: CFolderUsage fills it from the disk and CResultFile from a file. The
-// document derives from it, so the fields are public as the views and the frame read them
-// directly.
+// plain value: CFolderUsage fills it from the disk and CResultFile from a file, and the
+// document holds the one it shows, replacing it whole with the next.
 class CScanResult {
 public:
     // Sets the totals, the unreadable count, every share, the largest shares and the entry

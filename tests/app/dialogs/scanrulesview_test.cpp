@@ -44,8 +44,8 @@ private:
     }
     static qint64 RowBytes(const QString& strName) {
         const CUsageEntry* pEntry = nullptr;
-        for (POSITION pos = Document()->m_entries.GetHeadPosition(); pos != 0;) {
-            const CUsageEntry& entry = Document()->m_entries.GetNext(pos);
+        for (POSITION pos = Document()->GetEntries().GetHeadPosition(); pos != 0;) {
+            const CUsageEntry& entry = Document()->GetEntries().GetNext(pos);
             if (QFileInfo(QString::fromStdString(entry.m_strName)).fileName() == strName) {
                 pEntry = &entry;
             }
@@ -79,7 +79,7 @@ private slots:
 
     void theRulesLeaveOutWhatTheySayAndAreKept() {
         ShowWindow(m_tree.path());
-        const qint64 nAll = static_cast<qint64>(Document()->m_nTotalBytes);
+        const qint64 nAll = static_cast<qint64>(Document()->GetResult().m_nTotalBytes);
         QVERIFY(!StatusText().contains(QStringLiteral("除外")));
         ChooseRules(QStringLiteral("*.tmp\nbuild/cache\n"), m_tree.filePath("patterns"), true);
 
@@ -88,11 +88,11 @@ private slots:
         const qint64 nLeftOut =
             2000 + 5000 + 600 + 9000 +
             static_cast<qint64>(QFileInfo(m_tree.filePath("browser/cache/CACHEDIR.TAG")).size());
-        QCOMPARE(static_cast<qint64>(Document()->m_nTotalBytes), nAll - nLeftOut);
+        QCOMPARE(static_cast<qint64>(Document()->GetResult().m_nTotalBytes), nAll - nLeftOut);
         QCOMPARE(RowBytes(QStringLiteral("skip.tmp")), 0);
         QCOMPARE(RowBytes(QStringLiteral("fake")),
                  40 + QFileInfo(m_tree.filePath("fake/CACHEDIR.TAG")).size());
-        QCOMPARE(Document()->m_nExcludedItems, std::uint64_t{4});
+        QCOMPARE(Document()->GetResult().m_nExcludedItems, std::uint64_t{4});
         QCOMPARE(StatusText(), QStringLiteral("走査の設定により 4 個の項目を除外しています。"));
         const QString strTip = View()->GetItemTip(RowOf(QStringLiteral("skip.tmp")), 0);
         QVERIFY2(strTip.contains(QStringLiteral("走査の設定により除外されています")),
@@ -108,14 +108,15 @@ private slots:
         // A change on the disk comes in under the same rules.
         WriteFile(m_tree.filePath("more.tmp"), 300);
         WriteFile(m_tree.filePath("more.txt"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(Document()->m_nExcludedItems, std::uint64_t{5}, kWithinMs);
-        QTRY_COMPARE_WITH_TIMEOUT(static_cast<qint64>(Document()->m_nTotalBytes),
+        QTRY_COMPARE_WITH_TIMEOUT(Document()->GetResult().m_nExcludedItems, std::uint64_t{5},
+                                  kWithinMs);
+        QTRY_COMPARE_WITH_TIMEOUT(static_cast<qint64>(Document()->GetResult().m_nTotalBytes),
                                   nAll - nLeftOut + 1, kWithinMs);
 
         // The next start keeps them.
         theApp.ExitInstance();
         ShowWindow(m_tree.path());
-        QCOMPARE(Document()->m_nExcludedItems, std::uint64_t{5});
+        QCOMPARE(Document()->GetResult().m_nExcludedItems, std::uint64_t{5});
         QVERIFY(QFile::remove(m_tree.filePath("more.tmp")));
         QVERIFY(QFile::remove(m_tree.filePath("more.txt")));
     }
@@ -137,12 +138,12 @@ private slots:
         QCOMPARE(RowBytes(QStringLiteral("mnt")), 500);
         ChooseRules(QString(), QString(), false, true);
         QCOMPARE(RowBytes(QStringLiteral("mnt")), 0);
-        QCOMPARE(Document()->m_nExcludedItems, std::uint64_t{1});
+        QCOMPARE(Document()->GetResult().m_nExcludedItems, std::uint64_t{1});
         // Nothing of it was read: it is not entered.
         List().SetItemState(RowOf(QStringLiteral("mnt")), LVIS_FOCUSED | LVIS_SELECTED,
                             LVIS_FOCUSED | LVIS_SELECTED);
         QTest::keyClick(&List(), Qt::Key_Return);
-        QCOMPARE(QString::fromStdString(Document()->m_strFolder), QDir(m_tree.path()).path());
+        QCOMPARE(QString::fromStdString(Document()->GetFolder()), QDir(m_tree.path()).path());
         ChooseRules(QString(), QString(), false, false);
         QCOMPARE(RowBytes(QStringLiteral("mnt")), 500);
         QVERIFY(!Document()->HasScanRules());

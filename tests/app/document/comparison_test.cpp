@@ -78,7 +78,7 @@ private:
     }
     // Whether the window compares: the column shows, and gone rows are there.
     bool IsComparing() const {
-        return List().GetColumnCount() == 5 && Document()->m_comparison.IsActive() &&
+        return List().GetColumnCount() == 5 && Document()->GetComparison().IsActive() &&
                RowOf("gone") >= 0;
     }
     // What the item menu's Move to trash would do now, as the routing sees it.
@@ -88,8 +88,8 @@ private:
     }
     void VerifyEnded() const {
         QCOMPARE(List().GetColumnCount(), 4);
-        QVERIFY(!Document()->m_comparison.IsActive());
-        QCOMPARE(List().GetItemCount(), Document()->m_entries.GetCount());
+        QVERIFY(!Document()->GetComparison().IsActive());
+        QCOMPARE(List().GetItemCount(), Document()->GetEntries().GetCount());
         QCOMPARE(RowOf("gone"), -1);
     }
 
@@ -131,7 +131,7 @@ private slots:
         QCOMPARE(Change("gone"), QStringLiteral("削除"));
         QCOMPARE(Change("gone-dir"), QStringLiteral("削除"));
         // The fresh figures, the title and the entries are those of the disk now.
-        QCOMPARE(Document()->m_entries.GetCount(), 5);
+        QCOMPARE(Document()->GetEntries().GetCount(), 5);
         QCOMPARE(
             Frame()->windowTitle(),
             QString::fromStdString(Folder() + " - " + FormatByteCount(5414)) + " Bytes - BRASK");
@@ -289,7 +289,7 @@ private slots:
         QTest::keyClick(&List(), Qt::Key_Return);
         QTest::keyClick(&List(), Qt::Key_Delete);
         QVERIFY(m_dialogs.m_messages.isEmpty());
-        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(Document()->GetFolder(), Folder());
         QVERIFY(IsComparing());
 
         // A live row's menu is as it always was.
@@ -313,7 +313,7 @@ private slots:
                  List().SetItemState(RowOf("shrunk"), LVIS_FOCUSED | LVIS_SELECTED,
                                      LVIS_FOCUSED | LVIS_SELECTED);
                  QTest::keyClick(&List(), Qt::Key_Return);
-                 QCOMPARE(Document()->m_strFolder, Folder() + "/shrunk");
+                 QCOMPARE(Document()->GetFolder(), Folder() + "/shrunk");
              }},
             {"Up", [&] { Frame()->RouteCommand(ID_GO_UP); }},
             {"Save", [&] { Frame()->RouteCommand(ID_FILE_SAVE); }},
@@ -364,7 +364,7 @@ private slots:
         for (const auto& [pszName, move] : moves) {
             Start(ResultFile());
             move();
-            QVERIFY2(Document()->m_strFolder != Folder(), pszName);
+            QVERIFY2(Document()->GetFolder() != Folder(), pszName);
             m_dialogs.m_proposedNames.clear();
             m_dialogs.m_saveFiles = {std::nullopt};
             Frame()->RouteCommand(ID_FILE_SAVE);

@@ -111,10 +111,10 @@ private slots:
         QCOMPARE(StatusText(), strIdle);
         QCOMPARE(m_dialogs.m_messages, QStringList());
         QVERIFY(Document()->GetShownExport() == nullptr);
-        QCOMPARE(Document()->m_strFolder, m_tree.path().toStdString());
+        QCOMPARE(Document()->GetFolder(), m_tree.path().toStdString());
         // The window takes its commands again.
         Frame()->RouteCommand(ID_GO_UP);
-        QCOMPARE(Document()->m_strFolder, QFileInfo(m_tree.path()).absolutePath().toStdString());
+        QCOMPARE(Document()->GetFolder(), QFileInfo(m_tree.path()).absolutePath().toStdString());
     }
 
     // The same kind of file, smaller, is read to its end and shown: the file above is an
@@ -126,7 +126,7 @@ private slots:
         Open(strExport);
         QCOMPARE(m_dialogs.m_messages, QStringList());
         QVERIFY(Document()->GetShownExport() != nullptr);
-        QCOMPARE(Document()->m_strFolder, std::string("/spacious/nowhere"));
+        QCOMPARE(Document()->GetFolder(), std::string("/spacious/nowhere"));
         QCOMPARE(RowNames(), QStringList{QStringLiteral("f")});
     }
 
@@ -161,9 +161,9 @@ private slots:
                  ShownPath(strFifo) + kReading + QStringLiteral("0 Bytes (Esc で中止)"));
         QVERIFY(bShownMeanwhile);
         QCOMPARE(m_dialogs.m_messages, QStringList());
-        QCOMPARE(Document()->m_strFolder, stored.m_strFolder);
+        QCOMPARE(Document()->GetFolder(), stored.m_strFolder);
         QCOMPARE(RowNames(), QStringList{QStringLiteral("b")});
-        QVERIFY(Document()->m_comparison.IsActive());
+        QVERIFY(Document()->GetComparison().IsActive());
     }
 
     // Why is the system's text, as strerror gives it.

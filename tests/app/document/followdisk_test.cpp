@@ -131,7 +131,7 @@ private slots:
         Frame()->RouteCommand(ID_GO_UP);
         QCOMPARE(Frame()->windowTitle(), Title(m_pTree->path(), 7 + m_nShownBytes + (1 << 20) + 1));
         // A change outside the folder shown does not refresh it: it waits for its update.
-        Document()->m_strFolder = m_strShown.toStdString();
+        Document()->SetFolder(m_strShown.toStdString());
         Document()->UpdateAllViews(nullptr);
         WriteFile(m_pTree->filePath("outside"), 70);
         QTest::qWait(2 * 500);
@@ -146,7 +146,7 @@ private slots:
         ShowWindow(m_strShown, EFocus::kList, kFewRows);
         QTemporaryDir other;
         WriteFile(other.filePath("first"), 10);
-        Document()->m_strFolder = other.path().toStdString();
+        Document()->SetFolder(other.path().toStdString());
         Document()->UpdateAllViews(nullptr);
         QCOMPARE(Frame()->windowTitle(), Title(other.path(), 10));
         WriteFile(m_strShown + "/f00", 5000);  // no longer kept: no refresh
@@ -253,8 +253,8 @@ private slots:
         ShowWindow(m_pTree->path(), EFocus::kList, kFewRows);
         View()->ShowItem(strDeep + "/bottom");
         List().CommitRows();
-        QCOMPARE(Document()->m_strFolder, strDeep);
-        QCOMPARE(Document()->m_nScanError, 0);
+        QCOMPARE(Document()->GetFolder(), strDeep);
+        QCOMPARE(Document()->GetResult().m_nScanError, 0);
         QVERIFY2(Frame()->windowTitle().endsWith(" - 5 Bytes - BRASK"),
                  qPrintable(Frame()->windowTitle()));
         QCOMPARE(RowNames(), QStringList{"bottom"});

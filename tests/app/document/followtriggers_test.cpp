@@ -83,7 +83,7 @@ private:
             "読めるようになると表示します。");
     }
     void ShowInside(const QString& strFolder) {
-        Document()->m_strFolder = strFolder.toStdString();
+        Document()->SetFolder(strFolder.toStdString());
         Document()->UpdateAllViews(nullptr);
     }
 
@@ -179,7 +179,7 @@ private slots:
     // window says so instead of showing the moved folder's figures under the old name.
     void aFolderAboveTheShownOneRenamedLeavesItGone() {
         ShowWindow(m_strRoot);
-        Document()->m_strFolder = (m_strRoot + "/a/deep").toStdString();
+        Document()->SetFolder((m_strRoot + "/a/deep").toStdString());
         Document()->UpdateAllViews(nullptr);
         QCOMPARE(Frame()->windowTitle(), Title(m_strRoot + "/a/deep", 20));
         QVERIFY(QDir(m_strRoot).rename("a", "a2"));

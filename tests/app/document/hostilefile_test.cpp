@@ -99,7 +99,7 @@ private:
     static QStringList ShownRows() {
         QStringList rows;
         for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            const bool bLive = Document()->m_entries.Find(List().GetItemData(nRow)) != nullptr;
+            const bool bLive = Document()->GetEntries().Find(List().GetItemData(nRow)) != nullptr;
             rows << List().GetItemText(nRow, 0) + (bLive ? " " : " (gone) ") +
                         List().GetItemText(nRow, 1);
         }
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(m_dialogs.m_messages, messages);
 
         QVERIFY(Frame()->isVisible());
-        QVERIFY(Document()->m_strFolder == folder.toStdString());
+        QVERIFY(Document()->GetFolder() == folder.toStdString());
         QStringList shownRows = ShownRows();
         shownRows.sort();
         QCOMPARE(shownRows, rows);
@@ -204,7 +204,7 @@ private slots:
         QVERIFY(nPeak >= 0);
         QVERIFY(nPeak < 64 * kMiB);
         QCOMPARE(m_dialogs.m_messages, QStringList());
-        QVERIFY(Document()->m_strFolder == Folder());
+        QVERIFY(Document()->GetFolder() == Folder());
         QCOMPARE(ShownRows(), before);
         QCOMPARE(Frame()->windowTitle(), strTitle);
     }
@@ -246,7 +246,7 @@ private slots:
         }
         QVERIFY(theApp.OpenDocumentFile(strPath) != nullptr);
         Frame()->RouteCommand(ID_GO_UP);
-        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(Document()->GetFolder(), Folder());
         const QStringList before = ShownRows();
         QCOMPARE(theApp.GetRecentFileList()[0], strPath);
         QVERIFY(QFile::remove(QString::fromStdString(strPath)));
@@ -263,7 +263,7 @@ private slots:
         QVERIFY2(
             m_dialogs.m_messages[0].contains(QStringLiteral("エクスポートとして読めませんでした")),
             qPrintable(m_dialogs.m_messages[0]));
-        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(Document()->GetFolder(), Folder());
         QCOMPARE(ShownRows(), before);
         const CRecentFileList& recent = theApp.GetRecentFileList();
         for (int i = 0; i < recent.GetSize(); ++i) {

@@ -91,10 +91,11 @@ private slots:
         const auto exported = CNcduImport::Read(file, CNcduImport::CLimits(), strError);
         QVERIFY2(exported, strError.c_str());
         const CScanResult result = exported->ListFolder();
-        QCOMPARE(result.m_strFolder, Document()->m_strFolder);
-        QCOMPARE(result.m_entries.GetCount(), Document()->m_entries.GetCount());
+        QCOMPARE(result.m_strFolder, Document()->GetFolder());
+        QCOMPARE(result.m_entries.GetCount(), Document()->GetEntries().GetCount());
         for (const EMeasure eMeasure : {EMeasure::kApparent, EMeasure::kDiskUsage}) {
-            QCOMPARE(result.GetTotalBytes(eMeasure), Document()->GetTotalBytes(eMeasure));
+            QCOMPARE(result.GetTotalBytes(eMeasure),
+                     Document()->GetResult().GetTotalBytes(eMeasure));
         }
     }
 
@@ -119,7 +120,7 @@ private slots:
         const QString strFile = files.filePath(QStringLiteral("srv1.json"));
         WriteText(strFile, s_szServerExport);
         ShowWindow(strFile);
-        QCOMPARE(Document()->m_strFolder, std::string("/srv/nowhere/data"));
+        QCOMPARE(Document()->GetFolder(), std::string("/srv/nowhere/data"));
         QVERIFY2(Frame()->windowTitle().startsWith("/srv/nowhere/data - 76,234 Bytes"),
                  qPrintable(Frame()->windowTitle()));
         QStringList rows = RowNames();
@@ -137,20 +138,20 @@ private slots:
         QVERIFY(m_dialogs.m_messages.isEmpty());
 
         Press(Qt::Key_Return, QStringLiteral("logs"));
-        QCOMPARE(Document()->m_strFolder, std::string("/srv/nowhere/data/logs"));
+        QCOMPARE(Document()->GetFolder(), std::string("/srv/nowhere/data/logs"));
         rows = RowNames();
         rows.sort();
         QCOMPARE(rows, QStringList({"deep", "old.log"}));
         COverviewPane& pane = *Frame()->GetOverview();
         QTRY_VERIFY_WITH_TIMEOUT(pane.GetOverview() != nullptr && !pane.IsBuilding() &&
-                                     pane.GetOverview()->GetFolder() == Document()->m_strFolder,
+                                     pane.GetOverview()->GetFolder() == Document()->GetFolder(),
                                  10000);
         QCOMPARE(pane.GetOverview()->GetLargestFiles().at(0).m_strPath, std::string("deep/core"));
 
         Frame()->RouteCommand(ID_VIEW_REFRESH);  // nothing to walk: the same figures
-        QCOMPARE(Document()->m_nTotalBytes, ByteCount{75'000});
+        QCOMPARE(Document()->GetResult().m_nTotalBytes, ByteCount{75'000});
         Frame()->RouteCommand(ID_GO_UP);
-        QCOMPARE(Document()->m_strFolder, std::string("/srv/nowhere/data"));
+        QCOMPARE(Document()->GetFolder(), std::string("/srv/nowhere/data"));
         QVERIFY(!Document()->CanGoUp());  // the export holds nothing above its folder
         QVERIFY(m_dialogs.m_messages.isEmpty());
     }
@@ -200,7 +201,7 @@ private slots:
         WriteFile(tree.filePath("f"), 10);
         ShowWindow(tree.path());
         const QStringList rowsBefore = RowNames();
-        const std::string strFolder = Document()->m_strFolder;
+        const std::string strFolder = Document()->GetFolder();
         QTemporaryDir files;
         const QString strFile = files.filePath(QStringLiteral("cut.json"));
         WriteText(strFile, QByteArray(s_szServerExport).left(150));
@@ -211,7 +212,7 @@ private slots:
                      m_dialogs.m_messages[0].contains(QStringLiteral("cut short")),
                  qPrintable(m_dialogs.m_messages[0]));
         m_dialogs.m_messages.clear();
-        QCOMPARE(Document()->m_strFolder, strFolder);
+        QCOMPARE(Document()->GetFolder(), strFolder);
         QCOMPARE(RowNames(), rowsBefore);
         QVERIFY(Document()->GetShownExport() == nullptr);
     }

@@ -86,7 +86,7 @@ private slots:
                  expected);
 
         // No longer kept once another tree is shown: walked by the same rules.
-        Document()->m_strFolder = m_elsewhere.path().toStdString();
+        Document()->SetFolder(m_elsewhere.path().toStdString());
         Document()->UpdateAllViews(nullptr);
         QVERIFY(!Document()->KeptContents(m_tree.filePath("data").toStdString()));
         QCOMPARE(ShownFigures([&] {

@@ -101,7 +101,7 @@ private:
             View()->OnLButtonDblClk(rect.center());
             List().CommitRows();
         }
-        QCOMPARE(Document()->m_strFolder,
+        QCOMPARE(Document()->GetFolder(),
                  InRoot(strFolder).chopped(strFolder.isEmpty() ? 1 : 0).toStdString());
     }
     // Chooses nID in the item menu of the row strName.

@@ -322,7 +322,7 @@ private slots:
         QVERIFY(List().GetItemRect(RowOf("folder"), rect, LVIR_BOUNDS));
         View()->OnRButtonDown(rect.center());  // the menu closes without a choice
         View()->OnLButtonDblClk(rect.center());
-        QCOMPARE(Document()->m_strFolder, (strTree + "/folder").toStdString());
+        QCOMPARE(Document()->GetFolder(), (strTree + "/folder").toStdString());
         // A name that only begins like the folder shown is no folder above it.
         QVERIFY(View()->GetItemCommands()->CanTrash((strTree + "/fold").toStdString()));
         CCmdUI state(ID_ITEM_TRASH);

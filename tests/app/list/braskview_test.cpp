@@ -224,7 +224,7 @@ private:
     }
 
     void Rescan(const std::string& strFolder) {
-        Document()->m_strFolder = strFolder;
+        Document()->SetFolder(strFolder);
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
     }
@@ -455,7 +455,7 @@ private slots:
                  m_pTree->filePath("file").toStdString());
         m_dialogs.m_nChooseID = ID_ITEM_OPEN;
         View()->OnRButtonDown(folder);
-        QCOMPARE(Document()->m_strFolder, m_pTree->filePath("folder").toStdString());
+        QCOMPARE(Document()->GetFolder(), m_pTree->filePath("folder").toStdString());
         QCOMPARE(RowNames(), QStringList{"inner"});
     }
 
@@ -464,7 +464,7 @@ private slots:
         const QStringList before = RowNames();
         QTest::mouseDClick(List().viewport(), Qt::LeftButton, {},
                            RowRect(RowOf("folder")).center());
-        QCOMPARE(Document()->m_strFolder, m_pTree->filePath("folder").toStdString());
+        QCOMPARE(Document()->GetFolder(), m_pTree->filePath("folder").toStdString());
         QVERIFY(Frame()->GetAction(ID_GO_UP)->isEnabled());
         Frame()->RouteCommand(ID_GO_UP);
         QCOMPARE(RowNames(), before);
@@ -498,10 +498,10 @@ private slots:
         QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(launcher.m_started,
                  (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
-        QCOMPARE(Document()->m_strFolder, m_pTree->path().toStdString());
+        QCOMPARE(Document()->GetFolder(), m_pTree->path().toStdString());
         FocusRow(RowOf("folder"));
         QTest::keyClick(&List(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(Document()->m_strFolder, Path("folder"));
+        QCOMPARE(Document()->GetFolder(), Path("folder"));
         QCOMPARE(RowNames(), QStringList{"inner"});
         QCOMPARE(launcher.m_started.size(), std::size_t(1));
         QVERIFY(m_dialogs.m_messages.isEmpty());
@@ -526,7 +526,7 @@ private slots:
         QCOMPARE(RowNames(), QStringList{"inner"});
 
         QTest::keySequence(&List(), keys);
-        QCOMPARE(Document()->m_strFolder, std::string("/top"));
+        QCOMPARE(Document()->GetFolder(), std::string("/top"));
         const int nLeft = RowOf("left");
         QCOMPARE(nLeft, 300);
         QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
@@ -534,7 +534,7 @@ private slots:
         QVERIFY(IsShown(nLeft));
         // Enter goes back in: the keyboard alone walks the tree.
         QTest::keyClick(&List(), Qt::Key_Return);
-        QCOMPARE(Document()->m_strFolder, std::string("/top/left"));
+        QCOMPARE(Document()->GetFolder(), std::string("/top/left"));
         Frame()->RouteCommand(ID_GO_UP);
         QCOMPARE(List().GetNextItem(-1, LVNI_FOCUSED), nLeft);
     }
@@ -575,7 +575,7 @@ private slots:
         QVERIFY(rowOnScreen.contains(m_dialogs.m_menuPosition));
         // Open acted on the focused row.
         if (bFolder) {
-            QCOMPARE(Document()->m_strFolder, Path("folder"));
+            QCOMPARE(Document()->GetFolder(), Path("folder"));
         } else {
             QCOMPARE(launcher.m_started,
                      (std::vector<std::vector<std::string>>{{"xdg-open", Path("file")}}));
@@ -761,7 +761,7 @@ private slots:
         }
         QCOMPARE(Frame()->GetStatusBar().GetPaneText(0),
                  QStringLiteral("2 個のフォルダを読み取れませんでした。"));
-        QCOMPARE(Document()->m_nUnreadableFolders, std::uint64_t(2));
+        QCOMPARE(Document()->GetResult().m_nUnreadableFolders, std::uint64_t(2));
 
         Rescan(strTree);  // readable again: nothing is marked
         QCOMPARE(RowOf("closed") >= 0 && RowOf("open") >= 0, true);

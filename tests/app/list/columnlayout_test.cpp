@@ -45,7 +45,7 @@ private:
             theApp.ExitInstance();
             QVERIFY(QFile::remove(Path("gone")));
             Start(m_files.filePath("saved.bsk"));
-            QVERIFY(Document()->m_comparison.IsActive());
+            QVERIFY(Document()->GetComparison().IsActive());
         } else {
             Start(m_pTree->path());
         }

@@ -150,7 +150,7 @@ private slots:
                     .contains(List().GetItemText(RowOf("data"), 1)));
 
         // Through the kept tree, after going into a child and up again: the same figures.
-        Document()->m_strFolder = (m_pTree->path() + "/b").toStdString();
+        Document()->SetFolder((m_pTree->path() + "/b").toStdString());
         Document()->UpdateAllViews(nullptr);
         Choose(ID_GO_UP);
         CompareWithReport(true);
@@ -168,11 +168,11 @@ private slots:
         Choose(ID_VIEW_DISK_USAGE);
         theApp.ExitInstance();
         ShowWindow(m_pTree->path(), EFocus::kWindow);
-        QCOMPARE(Document()->m_eMeasure, EMeasure::kDiskUsage);
+        QCOMPARE(Document()->GetMeasure(), EMeasure::kDiskUsage);
         CompareWithReport(true);
 
         CScanResult loaded;
-        QCOMPARE(CResultFile::Load(CResultFile::Store(*Document()), loaded),
+        QCOMPARE(CResultFile::Load(CResultFile::Store(Document()->GetResult()), loaded),
                  CResultFile::EFailure::kNone);
         const CReported apparent = Report(m_pTree->path(), false);
         QCOMPARE(loaded.m_nTotalBytes, apparent.m_nTotal);
@@ -185,7 +185,7 @@ private slots:
         Choose(ID_VIEW_APPARENT_SIZE);
         theApp.ExitInstance();
         ShowWindow(m_pTree->path(), EFocus::kWindow);
-        QCOMPARE(Document()->m_eMeasure, EMeasure::kApparent);
+        QCOMPARE(Document()->GetMeasure(), EMeasure::kApparent);
         CompareWithReport(false);
     }
 };

@@ -43,7 +43,7 @@ private:
         WriteSparseFile(Path("shrunk/inner"), 4000);
         QVERIFY(QFile::remove(Path("gone")));
         ShowWindow(QString::fromStdString(ResultFile()), EFocus::kNone);
-        QVERIFY(Document()->m_comparison.IsActive());
+        QVERIFY(Document()->GetComparison().IsActive());
     }
     // The first page's words, printed as Ctrl+P prints.
     QList<CPdfWord> Print(const QString& strName) {

@@ -121,7 +121,7 @@ private slots:
         QVERIFY(!Frame()->GetAction(ID_VIEW_SORT_CHANGE)->isEnabled());
         // Into a folder: the rows start unsorted, as the menu then says.
         Frame()->RouteCommand(ID_GO_UP);
-        Document()->m_strFolder = Path("sub").toStdString();
+        Document()->SetFolder(Path("sub").toStdString());
         Document()->UpdateAllViews(nullptr);
         Frame()->UpdateCommandUI();
         QCOMPARE(Arrow().first, -1);

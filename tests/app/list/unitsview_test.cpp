@@ -142,7 +142,7 @@ private slots:
         List().CommitRows();
         QCOMPARE(TipLines("dir")[2], QStringLiteral("中身: 4 個のファイル、3 個のフォルダ"));
         // And for the folders below, once inside.
-        Document()->m_strFolder = Path("dir").toStdString();
+        Document()->SetFolder(Path("dir").toStdString());
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
         QCOMPARE(TipLines("sub")[2], QStringLiteral("中身: 2 個のファイル、1 個のフォルダ"));

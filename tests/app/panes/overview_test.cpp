@@ -49,7 +49,7 @@ private:
     // Waits for the overview of what the window shows now.
     static void WaitForOverview() {
         QTRY_VERIFY_WITH_TIMEOUT(Pane().GetOverview() != nullptr && !Pane().IsBuilding() &&
-                                     Pane().GetOverview()->GetFolder() == Document()->m_strFolder,
+                                     Pane().GetOverview()->GetFolder() == Document()->GetFolder(),
                                  kWithinMs);
     }
     // The tile among the shown folder's children drawn for strPath, or -1.
@@ -120,13 +120,13 @@ private slots:
                  View()->GetItemAccessibleText(List().GetNextItem(-1, LVNI_SELECTED), 0));
 
         QTest::mouseDClick(&Treemap(), Qt::LeftButton, {}, CentreOf(TopTile(m_strRoot + "/big")));
-        QCOMPARE(QString::fromStdString(Document()->m_strFolder), m_strRoot + "/big");
+        QCOMPARE(QString::fromStdString(Document()->GetFolder()), m_strRoot + "/big");
         WaitForOverview();
         QCOMPARE(LargestTopTile(), m_strRoot + "/big/inner");
         // A file's tile is not opened with its application: the list stays where it is.
         QTest::mouseDClick(&Treemap(), Qt::LeftButton, {},
                            CentreOf(TopTile(m_strRoot + "/big/notes.txt")));
-        QCOMPARE(QString::fromStdString(Document()->m_strFolder), m_strRoot + "/big");
+        QCOMPARE(QString::fromStdString(Document()->GetFolder()), m_strRoot + "/big");
     }
 
     // A file grown outside the program becomes the largest tile without a key; Up and the
@@ -188,7 +188,7 @@ private slots:
         QCOMPARE(rows.size(), 1);
         table.setCurrentItem(rows[0]);
         QTest::keyClick(&table, Qt::Key_Return);
-        QCOMPARE(QString::fromStdString(Document()->m_strFolder), m_strRoot + "/big/inner");
+        QCOMPARE(QString::fromStdString(Document()->GetFolder()), m_strRoot + "/big/inner");
         QCOMPARE(QString::fromStdString(View()->GetSelectedPath()),
                  m_strRoot + "/big/inner/movie.mkv");
     }

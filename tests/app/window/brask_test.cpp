@@ -68,8 +68,8 @@ private:
     // Every row's item data names a live entry, and the rows are the entries in reverse,
     // then the children that a result file opened had and that are gone.
     void VerifyRowsMatchDocument() const {
-        const CUsageEntryList& entries = Document()->m_entries;
-        const CUsageEntryList& gone = Document()->m_comparison.GetGone();
+        const CUsageEntryList& entries = Document()->GetEntries();
+        const CUsageEntryList& gone = Document()->GetComparison().GetGone();
         QCOMPARE(List().GetItemCount(), entries.GetCount() + gone.GetCount());
         for (int nRow = entries.GetCount(); nRow < List().GetItemCount(); ++nRow) {
             QCOMPARE(List().GetItemText(nRow, CColumnLayout::kChangeColumn),
@@ -172,17 +172,17 @@ private slots:
         QVERIFY(Start({Folder("/sub/deeper")}));
         Activate();
         QTest::keyClick(Frame(), Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QCOMPARE(Document()->GetFolder(), Folder("/sub"));
         QVERIFY(Frame()->windowTitle().startsWith(QString::fromStdString(Folder("/sub")) +
                                                   " - 1,234,590 Bytes"));
         VerifyRowsMatchDocument();
 
-        Document()->m_strFolder = std::string(1, '/');
+        Document()->SetFolder(std::string(1, '/'));
         Document()->UpdateAllViews(nullptr);
         QVERIFY(!Frame()->GetAction(ID_GO_UP)->isEnabled());
         Frame()->RouteCommand(ID_GO_UP);
         QTest::keyClick(Frame(), Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(Document()->m_strFolder, std::string("/"));
+        QCOMPARE(Document()->GetFolder(), std::string("/"));
     }
 
     void cancellingTheFirstPickerEndsTheProgram() {
@@ -194,7 +194,7 @@ private slots:
     void aNewFolderIsScannedOnceAndACancelChangesNothing() {
         m_dialogs.m_folders = {Folder("/sub")};
         QVERIFY(Start({}));
-        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QCOMPARE(Document()->GetFolder(), Folder("/sub"));
         CScanProgress& progress = Document()->GetScanProgress();
         VerifyRowsMatchDocument();
 
@@ -205,7 +205,7 @@ private slots:
         Frame()->RouteCommand(ID_FILE_NEW);
         QCOMPARE(progress.GetFiles(), std::uint64_t(3));
         Frame()->RouteCommand(ID_FILE_NEW);  // cancelled
-        QCOMPARE(Document()->m_strFolder, strElsewhere);
+        QCOMPARE(Document()->GetFolder(), strElsewhere);
         QCOMPARE(List().GetItemCount(), 3);
     }
 
@@ -213,18 +213,18 @@ private slots:
         QVERIFY(Start({Folder()}));
         const std::string strFile = StaleResultFile("stale.bsk", Folder("/sub"));
         QVERIFY(theApp.OpenDocumentFile(strFile) != nullptr);
-        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
-        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(1234590));
+        QCOMPARE(Document()->GetFolder(), Folder("/sub"));
+        QCOMPARE(Document()->GetResult().m_nTotalBytes, std::uint64_t(1234590));
         QVERIFY(Frame()->windowTitle().startsWith(QString::fromStdString(Folder("/sub")) +
                                                   " - 1,234,590"));
         VerifyRowsMatchDocument();
 
         Frame()->RouteCommand(ID_FILE_SAVE);
         QVERIFY(m_dialogs.m_proposedNames.empty());  // saved where it came from
-        QCOMPARE(ReadBytes(strFile), CResultFile::Store(*Document()));
+        QCOMPARE(ReadBytes(strFile), CResultFile::Store(Document()->GetResult()));
         std::size_t nExpected = 4 + 1 + Folder("/sub").size() + 8;
-        for (POSITION pos = Document()->m_entries.GetHeadPosition(); pos != 0;) {
-            nExpected += 1 + Document()->m_entries.GetNext(pos).m_strName.size() + 8 + 8 + 4;
+        for (POSITION pos = Document()->GetEntries().GetHeadPosition(); pos != 0;) {
+            nExpected += 1 + Document()->GetEntries().GetNext(pos).m_strName.size() + 8 + 8 + 4;
         }
         QCOMPARE(ReadBytes(strFile).size(), nExpected);
     }
@@ -246,9 +246,9 @@ private slots:
         const std::string strSaved = ResultFile("chosen.bsk");
         QCOMPARE(Document()->GetPathName(), strSaved);
         QVERIFY(theApp.OpenDocumentFile(strSaved) != nullptr);
-        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QCOMPARE(Document()->GetFolder(), Folder("/sub"));
 
-        Document()->m_strFolder = std::string(1, '/');
+        Document()->SetFolder(std::string(1, '/'));
         m_dialogs.m_saveFiles = {std::nullopt};
         Frame()->RouteCommand(ID_FILE_SAVE_AS);
         QCOMPARE(m_dialogs.m_proposedNames.back(), ResultFile("root.bsk"));
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(m_dialogs.m_folderTitles.size(), 1);  // the picker follows, and was cancelled
         VerifyRowsMatchDocument();
         for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-            QVERIFY(Document()->m_entries.Find(List().GetItemData(nRow)) != nullptr);
+            QVERIFY(Document()->GetEntries().Find(List().GetItemData(nRow)) != nullptr);
         }
     }
 
@@ -319,7 +319,7 @@ private slots:
         QVERIFY(Start({Folder("/sub")}));
         WriteBytes(ResultFile("empty.bsk"), std::string());
         QVERIFY(theApp.OpenDocumentFile(ResultFile("empty.bsk")) != nullptr);
-        QCOMPARE(Document()->m_strFolder, Folder("/sub"));
+        QCOMPARE(Document()->GetFolder(), Folder("/sub"));
         QVERIFY(m_dialogs.m_messages.isEmpty());
     }
 
@@ -449,7 +449,7 @@ private slots:
         Frame()->RouteCommand(ID_FILE_SAVE_AS);  // document
         QCOMPARE(m_dialogs.m_proposedNames.size(), std::size_t(1));
         Frame()->RouteCommand(ID_GO_UP);  // view
-        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(Document()->GetFolder(), Folder());
 
         // Keys of commands that nobody handles are taken and change nothing.
         for (QKeySequence::StandardKey key :
@@ -457,7 +457,7 @@ private slots:
             QTest::keySequence(Frame(), key);
         }
         QTest::keyClick(Frame(), Qt::Key_F6);
-        QCOMPARE(Document()->m_strFolder, Folder());
+        QCOMPARE(Document()->GetFolder(), Folder());
         // Also with the list focused: Ctrl+C copies nothing.
         QApplication::clipboard()->setText(QStringLiteral("before"));
         List().setFocus();

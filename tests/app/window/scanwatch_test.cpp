@@ -128,7 +128,7 @@ private slots:
         Frame()->RouteCommand(ID_VIEW_FOLLOW_DISK);
         QVERIFY(!theApp.GetSettings().value("View/FollowDisk", true).toBool());
         Document()->SetListing(m_listing);
-        Document()->m_strFolder = "/slow";
+        Document()->SetFolder("/slow");
         m_nReads = 0;
         // The overview of the first folder is made on a thread of its own, whose memory must
         // be taken before a test limits the address space.
@@ -151,13 +151,13 @@ private slots:
         QVERIFY2(progress.size() >= 3, qPrintable(seen.join('|')));
         QVERIFY(progress.last().endsWith(QStringLiteral(" Bytes (Esc で中止)")));
         QCOMPARE(StatusText(), kIdle);
-        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
+        QCOMPARE(Document()->GetResult().m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(List().GetItemCount(), 40);
     }
 
     // Shown by disk usage, the progress counts the space taken, not the files' sizes.
     void aDiskUsageScanCountsTheSpaceTaken() {
-        Document()->m_eMeasure = EMeasure::kDiskUsage;
+        Document()->SetMeasure(EMeasure::kDiskUsage);
         QStringList seen;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] { seen << StatusText(); });
@@ -249,12 +249,12 @@ private slots:
         // Each worker finishes at most the read it was in.
         QVERIFY(m_nReads - nReadsAtEsc <= 32);
         QCOMPARE(StatusText(), kStopped);
-        const std::uint64_t nPartial = Document()->m_nTotalBytes;
+        const std::uint64_t nPartial = Document()->GetResult().m_nTotalBytes;
         QVERIFY(nPartial < std::uint64_t(40 * 25 * 1000));
         QVERIFY(Frame()->windowTitle().startsWith(
             QStringLiteral("/slow - %1 Bytes")
                 .arg(QString::fromStdString(FormatByteCount(nPartial)))));
-        QCOMPARE(List().GetItemCount(), Document()->m_entries.GetCount());
+        QCOMPARE(List().GetItemCount(), Document()->GetEntries().GetCount());
 
         // Every flow works on the stopped result: Save, Up, and a fresh scan.
         QTemporaryDir files;
@@ -262,10 +262,10 @@ private slots:
         Frame()->RouteCommand(ID_FILE_SAVE);
         QVERIFY(QFile::exists(files.filePath("stopped.bsk")));
         Frame()->RouteCommand(ID_GO_UP);
-        QCOMPARE(Document()->m_strFolder, std::string("/"));
-        Document()->m_strFolder = "/slow";
+        QCOMPARE(Document()->GetFolder(), std::string("/"));
+        Document()->SetFolder("/slow");
         Document()->UpdateAllViews(nullptr);
-        QCOMPARE(Document()->m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
+        QCOMPARE(Document()->GetResult().m_nTotalBytes, std::uint64_t(40 * 25 * 1000));
         QCOMPARE(StatusText(), kIdle);
     }
 
@@ -274,7 +274,7 @@ private slots:
         QTimer::singleShot(400, this, [&] { QTest::keyClick(Frame(), Qt::Key_Escape); });
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
-        QVERIFY(Document()->m_bScanStopped);
+        QVERIFY(Document()->IsScanStopped());
         QVERIFY(List().GetItemCount() > 0);
         for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
             QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("⚠ d")));
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(StatusText(), kStopped);
 
         Document()->UpdateAllViews(nullptr);  // to its end: nothing is marked
-        QVERIFY(!Document()->m_bScanStopped);
+        QVERIFY(!Document()->IsScanStopped());
         QCOMPARE(StatusText(), kIdle);
         for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
             QVERIFY(List().GetItemText(nRow, 0).startsWith(QStringLiteral("d")));
@@ -328,7 +328,7 @@ private slots:
             strTitle = Frame()->windowTitle();
             during = List().viewport()->grab().toImage();
             for (int nRow = 0; nRow < List().GetItemCount(); ++nRow) {
-                nLiveRows += Document()->m_entries.Find(List().GetItemData(nRow)) ? 1 : 0;
+                nLiveRows += Document()->GetEntries().Find(List().GetItemData(nRow)) ? 1 : 0;
             }
         });
         Document()->UpdateAllViews(nullptr);
@@ -344,7 +344,7 @@ private slots:
     void theFirstScanShowsItsFolderAndTheColumnHeaders() {
         CBraskDoc document(theApp.GetBraskSettings());
         document.SetListing(m_listing);
-        document.m_strFolder = "/slow";
+        document.SetFolder("/slow");
         CMainFrame frame(theApp.GetBraskSettings());
         QVERIFY(frame.LoadFrame(IDR_MAINFRAME));
         frame.CreateView(std::make_unique<CBraskView>(theApp.GetBraskSettings()), &document);
@@ -360,10 +360,10 @@ private slots:
         });
         frame.OnUpdateFrameTitle(true);
         QCOMPARE(frame.windowTitle(), QStringLiteral("/slow - 0 Bytes - BRASK"));
-        document.m_strFolder.clear();
+        document.SetFolder(std::string());
         frame.OnUpdateFrameTitle(true);
         QCOMPARE(frame.windowTitle(), QStringLiteral("BRASK"));  // never " - 0 Bytes"
-        document.m_strFolder = "/slow";
+        document.SetFolder("/slow");
         frame.GetActiveView()->OnInitialUpdate();
         QCOMPARE(strTitle, QStringLiteral("/slow を走査中 - BRASK"));
         QCOMPARE(nColumns, 4);
@@ -377,7 +377,7 @@ private slots:
             Frame()->close();
         });
         Document()->UpdateAllViews(nullptr);
-        QCOMPARE(Document()->m_strFolder, std::string("/slow"));
+        QCOMPARE(Document()->GetFolder(), std::string("/slow"));
         QCOMPARE(StatusText(), kStopped);
         QTRY_VERIFY(!Frame()->isVisible());
     }
