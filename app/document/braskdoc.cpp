@@ -13,7 +13,6 @@
 #include "base/path.h"
 #include "dialogs/scanrulesdialog.h"
 #include "document/diskfollower.h"
-#include "document/kepttreereader.h"
 #include "files/ncduexport.h"
 #include "files/resultfile.h"
 #include "fw/dialogservice.h"
@@ -108,14 +107,14 @@ void CBraskDoc::ApplyScanRules() {
             CResString::Load(IDS_RULES_FILE_UNREADABLE)
                 .arg(settings.m_strPatternFile, QString::fromLocal8Bit(strError.c_str())));
     }
-    StopTreeReader();  // other rules drop what was kept
+    const CKeptTreeLeases::CChange change(m_treeLeases);  // other rules drop what was kept
     m_usage.SetScanRules(rules);
 }
 
 // The scan fills a result of its own: while it runs, the window goes on drawing the rows of
 // the entries shown so far, which stay as they are until it ends.
 void CBraskDoc::ScanFolder() {
-    StopTreeReader();
+    const CKeptTreeLeases::CChange change(m_treeLeases);
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     if (m_pExport) {
@@ -123,7 +122,7 @@ void CBraskDoc::ScanFolder() {
         TakeScan(std::move(fresh), 0);
         return;
     }
-    m_bScanning = true;
+    m_eScanState = EScanState::kScanning;
     QElapsedTimer took;
     took.start();
     m_usage.Scan(fresh, m_pScanWaiter);
@@ -136,26 +135,20 @@ void CBraskDoc::RescanFolder() {
         ScanFolder();
         return;
     }
-    StopTreeReader();
+    const CKeptTreeLeases::CChange change(m_treeLeases);
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
-    m_bScanning = true;
+    m_eScanState = EScanState::kScanning;
     QElapsedTimer took;
     took.start();
     m_usage.Rescan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh), took.elapsed());
 }
 
-void CBraskDoc::StopTreeReader() {
-    if (m_pTreeReader != nullptr) {
-        m_pTreeReader->StopReading();
-    }
-}
-
 const CKeptFolder* CBraskDoc::KeptFolder(const std::string& strFolder) const {
-    const CKeptTree* pTree = m_pExport     ? m_pExport->m_export.m_pTree.get()
-                             : m_bScanning ? nullptr
-                                           : m_usage.GetKeptTree();
+    const CKeptTree* pTree = m_pExport      ? m_pExport->m_export.m_pTree.get()
+                             : IsScanning() ? nullptr
+                                            : m_usage.GetKeptTree();
     return pTree != nullptr ? pTree->Find(strFolder) : nullptr;
 }
 
@@ -171,7 +164,7 @@ void CBraskDoc::ListExportFolder(CScanResult& result) {
 
 // The result is taken whole, so that no figure of the last scan can stay beside the new ones.
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
-    m_bScanning = false;
+    m_eScanState = EScanState::kIdle;
     m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
     // A folder gone from its path, or that cannot be read, is looked for again, as what no
     // change reaches is: nothing may be left to tell when it comes back or opens up.
@@ -241,7 +234,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
     if (pOpened->m_bExport) {
         return OpenExport(std::move(pOpened->m_export), pOpened->m_strError, strPathName);
     }
-    StopTreeReader();  // the export shown goes once the file is read
+    const CKeptTreeLeases::CChange change(m_treeLeases);  // the export shown goes with the load
     const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
     if (!LoadDocument(*pOpened->m_bytes)) {
         m_fileFolder = fileFolder;
@@ -265,7 +258,7 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
                           .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
         return false;
     }
-    StopTreeReader();
+    const CKeptTreeLeases::CChange change(m_treeLeases);
     auto pShown = std::make_unique<CShownExport>();
     pShown->m_strFile = NormalizeFolder(strPathName);
     const std::optional<CFolderIdentity>& identity = exported->m_folderIdentity;
@@ -291,7 +284,7 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
 }
 
 void CBraskDoc::CloseExport() {
-    StopTreeReader();
+    const CKeptTreeLeases::CChange change(m_treeLeases);
     m_pExport.reset();
 }
 

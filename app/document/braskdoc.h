@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/bytecount.h"
+#include "document/kepttreeleases.h"
 #include "engine/folderusage.h"
 #include "files/ncduimport.h"
 #include "fw/document.h"
@@ -19,7 +20,6 @@
 #include "model/scanresult.h"
 
 class CBraskSettings;
-class CKeptTreeReader;
 class CScanWaiter;
 struct CKeptFolder;
 
@@ -29,6 +29,10 @@ struct CKeptFolder;
 // a saved scan: its whole tree is shown as it was, and nothing is scanned until New.
 class CBraskDoc : public CDocument {
 public:
+    // Whether a scan is changing the kept tree: the window goes on drawing meanwhile, and
+    // nothing may read the tree or start another scan.
+    enum class EScanState { kIdle, kScanning };
+
     // An export being shown, and the file it came from.
     struct CShownExport {
         CNcduImport::CExport m_export;
@@ -70,7 +74,7 @@ public:
     // Whether the kept folder strFolder is still the very folder at its path (device and
     // inode), for a command about to act on what it shows; false while a scan runs.
     bool IsKeptAtPath(const std::string& strFolder) {
-        return !m_bScanning && !m_pExport && m_usage.IsKeptAtPath(strFolder);
+        return !IsScanning() && !m_pExport && m_usage.IsKeptAtPath(strFolder);
     }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
     EMeasure GetMeasure() const { return m_eMeasure; }
@@ -85,32 +89,36 @@ public:
     // (see CFolderUsage::ContentsBelow); while a scan runs the folder is walked.
     std::unique_ptr<CContentsWalk> ContentsBelow(const std::string& strFolder, int nFolder,
                                                  const CContentsWalk::CDone& done) const {
-        return m_usage.ContentsBelow(strFolder, nFolder, !m_bScanning, done);
+        return m_usage.ContentsBelow(strFolder, nFolder, !IsScanning(), done);
     }
     // What lies below the folder strFolder as the last scan found it; nothing while a scan
     // runs or when the folder was not kept.
     std::optional<CFolderContents> KeptContents(const std::string& strFolder) const {
-        return m_bScanning ? std::nullopt : m_usage.KeptContents(strFolder);
+        return IsScanning() ? std::nullopt : m_usage.KeptContents(strFolder);
     }
     // The kept folder strFolder as the last scan left it, or nullptr when it is not kept or
-    // a scan runs. Valid until the next scan; a reader off the window's thread says who it
-    // is with SetKeptTreeReader, to be stopped before then.
+    // a scan runs. Valid until the next change of the tree; a reader off the window's thread
+    // holds a lease meanwhile, and is stopped before the tree changes.
     const CKeptFolder* KeptFolder(const std::string& strFolder) const;
-    void SetKeptTreeReader(CKeptTreeReader* pReader) { m_pTreeReader = pReader; }
+    // Nothing while a scan runs or anything else changes the tree (its end updates the views
+    // again), or while another reader holds the lease.
+    std::optional<CKeptTreeLeases::CLease> LeaseKeptTree(CKeptTreeReader& reader) {
+        return IsScanning() ? std::nullopt : m_treeLeases.Lease(reader);
+    }
     // The tree the rows were read from: the export's, or the kept one between scans; nullptr
     // when there is none. Its root's name and identity are what the item commands resolve
     // the rows' items from (an export's only when AreItemsOnDisk).
     const CKeptTree* GetRowsTree() const {
         return m_pExport ? m_pExport->m_export.m_pTree.get()
-                         : (m_bScanning ? nullptr : m_usage.GetKeptTree());
+                         : (IsScanning() ? nullptr : m_usage.GetKeptTree());
     }
-    bool IsScanning() const { return m_bScanning; }
+    bool IsScanning() const { return m_eScanState == EScanState::kScanning; }
     // The counts of the scan under way and its stop request.
     CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
     // Scans go through listing from now on (tests hand in a fake).
     // What was kept goes with the old listing.
     void SetListing(CFolderListing& listing) {
-        StopTreeReader();
+        const CKeptTreeLeases::CChange change(m_treeLeases);
         m_usage.SetListing(listing);
     }
     // Whether scan rules are in force: the figures leave out what they exclude.
@@ -158,8 +166,6 @@ public:
     static std::string NormalizeFolder(const std::string& strFolder);
 
 private:
-    // Before anything changes the kept tree.
-    void StopTreeReader();
     // Shows exported, read from strPathName, instead of what was shown; a file that is not a
     // whole export (nothing, and strError why) is said with why, and what was shown stays.
     bool OpenExport(std::optional<CNcduImport::CExport>&& exported, const std::string& strError,
@@ -195,7 +201,8 @@ private:
     CFolderUsage m_usage;
     std::unique_ptr<CShownExport> m_pExport;
     CScanWaiter* m_pScanWaiter = nullptr;
-    CKeptTreeReader* m_pTreeReader = nullptr;
-    bool m_bScanning = false;  // the window keeps drawing while a scan changes the kept tree
+    EScanState m_eScanState = EScanState::kIdle;
     std::string m_strStartFolder;
+    // Last, so that it goes first: the tree's reader stops before the tree goes.
+    CKeptTreeLeases m_treeLeases;
 };

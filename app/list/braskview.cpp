@@ -146,7 +146,6 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     CWaitCursor wait;
     const bool bSameFolder = lHint == CBraskDoc::kHintFollowDisk || lHint == CBraskDoc::kHintRescan;
     const CRowPlace place = bSameFolder ? SavePlace() : CRowPlace();
-    m_bUpdating = true;
     if (!m_bColumnsInserted) {
         m_pColumns->InsertColumns(m_settings);
         m_bColumnsInserted = true;
@@ -156,7 +155,6 @@ void CBraskView::OnUpdate(CView*, long lHint, void*) {
     } else if (lHint != CBraskDoc::kHintComparisonEnded) {
         GetDocument()->ScanFolder();
     }
-    m_bUpdating = false;
     StartFollowingDisk();
     if (m_pFollower) {
         m_pFollower->SetRecheckInterval(GetDocument()->GetRecheckMs());
@@ -261,7 +259,7 @@ void CBraskView::StartFollowingDisk() {
         nDescriptor,
         CDiskFollower::CEvents{
             .m_readChanges = [this] { return GetDocument()->ReadChanges(); },
-            .m_isBusy = [this] { return m_bUpdating; },
+            .m_isBusy = [this] { return GetDocument()->IsScanning(); },
             .m_refresh =
                 [this] { GetDocument()->UpdateAllViews(nullptr, CBraskDoc::kHintFollowDisk); },
             .m_walkedNewFolders = [this] { return GetDocument()->WalkedLastScan(); },

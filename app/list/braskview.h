@@ -94,7 +94,6 @@ protected:
 
     CBraskSettings& m_settings;
     bool m_bColumnsInserted = false;
-    bool m_bUpdating = false;                    // within OnUpdate: a scan may be running
     std::unique_ptr<CDiskFollower> m_pFollower;  // made with the first update
     std::unique_ptr<CItemCommands> m_pItems;     // made with the first update
     std::unique_ptr<CColumnLayout> m_pColumns;   // made with the list

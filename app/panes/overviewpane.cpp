@@ -40,8 +40,8 @@ COverviewPane::COverviewPane(CBraskSettings& settings, CEvents events)
 COverviewPane::~COverviewPane() {
     m_bStop = true;
     m_pool.waitForDone();
+    m_lease.reset();
     if (CBraskDoc* pDocument = Document()) {
-        pDocument->SetKeptTreeReader(nullptr);
         pDocument->RemoveView(this);
     }
 }
@@ -150,10 +150,8 @@ void COverviewPane::RequestBuild() {
 }
 
 // The overview under way gives up; the one it was to replace stays shown until the next.
+// Only the holder of the lease is asked, so a build is under way.
 void COverviewPane::StopReading() {
-    if (!m_bBuilding) {
-        return;
-    }
     m_bStop = true;
     m_pool.waitForDone();
     m_bStop = false;
@@ -164,14 +162,19 @@ bool COverviewPane::IsDarkWindow() const {
     return QApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-// While a scan runs the tree is not to be read: the scan's end updates the views again.
+// While the tree changes (a scan) no lease is granted: the change's end updates the views
+// again.
 void COverviewPane::StartBuild() {
     CBraskDoc* pDocument = Document();
     if (m_bBuilding) {
         m_bBuildAgain = true;
         return;
     }
-    if (pDocument == nullptr || pDocument->IsScanning() || m_pTabs->isHidden()) {
+    if (pDocument == nullptr || m_pTabs->isHidden()) {
+        return;
+    }
+    std::optional<CKeptTreeLeases::CLease> lease = pDocument->LeaseKeptTree(*this);
+    if (!lease) {
         return;
     }
     const CKeptFolder* pFolder = pDocument->KeptFolder(pDocument->GetFolder());
@@ -191,7 +194,7 @@ void COverviewPane::StartBuild() {
         .m_lit = m_lit,
         .m_pStop = &m_bStop,
     };
-    pDocument->SetKeptTreeReader(this);
+    m_lease = std::move(lease);
     m_bBuilding = true;
     m_pool.start([this, request] {
         std::shared_ptr<const COverview> pOverview = COverview::Make(request);
@@ -201,6 +204,7 @@ void COverviewPane::StartBuild() {
 }
 
 void COverviewPane::OnBuilt(std::shared_ptr<const COverview> pOverview) {
+    m_lease.reset();
     m_bBuilding = false;
     if (pOverview) {
         Show(std::move(pOverview));

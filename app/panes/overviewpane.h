@@ -7,9 +7,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "document/kepttreereader.h"
+#include "document/kepttreeleases.h"
 #include "fw/view.h"
 #include "model/usageentry.h"
 #include "panes/filekindstable.h"
@@ -25,7 +26,8 @@ class QTabWidget;
 // The overview below the list: the treemap of the shown folder's whole subtree, its largest
 // files and its kinds of files, each a tab that the View menu shows or hides. They are made
 // on a thread of their own from the kept tree after each update of the document, so the
-// window never waits for them; the document stops that thread before the tree changes.
+// window never waits for them; that thread holds the document's lease on the tree, and is
+// stopped before the tree changes.
 class COverviewPane : public CView, public CKeptTreeReader {
 public:
     enum class EPart { kTreemap, kLargestFiles, kFileKinds };
@@ -88,6 +90,7 @@ private:
     QTimer m_buildTimer;
     bool m_bBuilding = false;
     bool m_bBuildAgain = false;
+    std::optional<CKeptTreeLeases::CLease> m_lease;  // while the thread reads the tree
     std::atomic<bool> m_bStop{false};
     QThreadPool m_pool;
     QObject m_receiver;  // where the results arrive; gone with the pane, and they with it
