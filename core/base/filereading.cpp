@@ -11,6 +11,7 @@
 #include <new>
 #include <thread>
 
+#include "base/donesignal.h"
 #include "base/filedescriptor.h"
 #include "base/filereadbuffer.h"
 
@@ -20,6 +21,7 @@ struct CFileReading::CState {
     std::atomic<std::uint64_t> m_nSize{0};
     std::mutex m_mutex;
     std::condition_variable m_ended;
+    CDoneSignal m_done;  // raised with m_ended
     bool m_bEnded = false;
     bool m_bStopped = false;
     int m_nError = 0;
@@ -80,6 +82,7 @@ void CFileReading::Run(const std::shared_ptr<CState>& pState, const std::string&
     pState->m_bStopped = bStopped;
     pState->m_bEnded = true;
     pState->m_ended.notify_all();
+    pState->m_done.Raise();
 }
 
 bool CFileReading::WaitFor(std::chrono::milliseconds timeout) {
@@ -87,6 +90,10 @@ bool CFileReading::WaitFor(std::chrono::milliseconds timeout) {
     return m_pState->m_ended.wait_for(lock, timeout, [this] {
         return m_pState->m_bEnded || m_pState->m_progress.IsAbortRequested();
     });
+}
+
+int CFileReading::GetDoneDescriptor() {
+    return m_pState->m_done.GetDescriptor();
 }
 
 CScanProgress& CFileReading::GetProgress() {

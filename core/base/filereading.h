@@ -34,6 +34,10 @@ public:
     // Waits up to timeout; true once the reading has ended, or a stop has been asked for
     // (what it read is then not to be used).
     bool WaitFor(std::chrono::milliseconds timeout);
+    // Readable once the thread has ended, for an event loop to sleep on. A stop ends WaitFor
+    // at once without it: whoever asks for a stop calls WaitFor again. Throws
+    // std::system_error when no descriptor is left.
+    int GetDoneDescriptor();
     // The bytes read so far, and the stop request.
     CScanProgress& GetProgress();
     // The file's size, once opened, when it has one.

@@ -60,6 +60,9 @@ public:
     // Waits up to timeout for the scan begun; true once it is complete (or stopped) and
     // its entries hold their figures.
     bool WaitFor(std::chrono::milliseconds timeout);
+    // Readable once WaitFor is worth calling: the scan or walk begun has ended on the
+    // workers, or no worker is left to run it (see CTaskPool::GetDoneDescriptor).
+    int GetDoneDescriptor() { return m_pool.GetDoneDescriptor(); }
     // What lies at any depth below strFolder, or with nAt the folder open as nAt (a
     // descriptor, O_PATH will do, that the listing opens "." in; strFolder is then its path
     // for the rules and the mounts), counted as a scan counts the folder's row. A folder that

@@ -14,6 +14,7 @@ thread_local std::size_t t_nWorker = 0;
 }  // namespace
 
 CTaskPool::CTaskPool(int nThreads, Task prepareWorker) {
+    m_done.Raise();  // idle
     const std::size_t nCount = nThreads < 1 ? 1 : static_cast<std::size_t>(nThreads);
     for (std::size_t i = 0; i < nCount; ++i) {
         m_workers.push_back(std::make_unique<CWorker>());
@@ -57,7 +58,11 @@ CTaskPool::~CTaskPool() {
 }
 
 void CTaskPool::Submit(Task task) {
-    m_nUnfinished.fetch_add(1);
+    if (m_nUnfinished.fetch_add(1) == 0) {
+        // Only a thread outside the pool starts a job: a worker's task is unfinished itself.
+        std::lock_guard lock(m_mutex);
+        m_done.Clear();
+    }
     const bool bFromWorker = t_pPool == this;
     const std::size_t nQueue =
         bFromWorker ? t_nWorker
@@ -70,6 +75,7 @@ void CTaskPool::Submit(Task task) {
         throw;
     }
     m_nQueued.fetch_add(1);
+    SignalIfNoWorker();
     // Every task wakes a sleeper, even one that its own worker would run next: that worker
     // may stay busy, or wait, for long. A sleeper counts itself before it checks
     // m_nQueued, so either it sees this task or this sees it sleeping.
@@ -160,6 +166,7 @@ void CTaskPool::LeavePool() {
         std::lock_guard lock(m_mutex);
         m_nWorking.fetch_sub(1);
     }
+    SignalIfNoWorker();
     m_cvWork.notify_all();
     m_cvIdle.notify_all();
 }
@@ -191,7 +198,22 @@ void CTaskPool::KeepFailure() {
 void CTaskPool::FinishTask() {
     if (m_nUnfinished.fetch_sub(1) == 1) {
         std::lock_guard lock(m_mutex);
+        // A job begun since the count fell to 0 has cleared the signal: not for it.
+        if (m_nUnfinished.load() == 0) {
+            m_done.Raise();
+        }
         m_cvIdle.notify_all();
+    }
+}
+
+// Work that no worker is left to run waits for WaitFor: whoever sleeps on the descriptor
+// must wake to call it.
+void CTaskPool::SignalIfNoWorker() {
+    if (m_nWorking.load() == 0) {
+        std::lock_guard lock(m_mutex);
+        if (m_nUnfinished.load() > 0) {
+            m_done.Raise();
+        }
     }
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/donesignal.h"
+
 // A fixed set of worker threads that steal work from each other. A task submitted from a
 // worker goes to the back of that worker's own queue, which it serves last-in first-out
 // (depth first, few folders open at once); an idle worker steals from the front of
@@ -39,6 +41,12 @@ public:
     void Wait();
     // As Wait, but gives up after timeout; true when the pool is idle.
     bool WaitFor(std::chrono::milliseconds timeout);
+    // Readable while no job is under way: from the end of the last task (with every task
+    // that tasks submitted) until the next job's first Submit. Readable too while no worker
+    // is left and WaitFor must run the work itself. An event loop sleeps on it and calls
+    // WaitFor when it wakes. Made at the first call (see CDoneSignal), which throws
+    // std::system_error when no descriptor is left.
+    int GetDoneDescriptor() { return m_done.GetDescriptor(); }
     // Whether queued work falls short of keeping every worker busy: a hint that splitting
     // a piece of work would pay off.
     bool IsHungry() const;
@@ -59,6 +67,7 @@ private:
     bool RunTask(Task& task);
     void KeepFailure();
     void FinishTask();
+    void SignalIfNoWorker();
     void RethrowFailure();
 
     std::vector<std::unique_ptr<CWorker>> m_workers;
@@ -74,4 +83,6 @@ private:
     std::condition_variable m_cvWork;
     std::condition_variable m_cvIdle;
     std::exception_ptr m_pFailure;  // guarded by m_mutex
+    // Raised and cleared under m_mutex, so that the end of one job never shows in the next.
+    CDoneSignal m_done;
 };

@@ -2,6 +2,7 @@
 #include "base/filereading.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -151,6 +152,23 @@ TEST_F(FileReadingTest, AFifoWithoutAWriterIsWaitedOnUntilAStop) {
     }
     EXPECT_TRUE(pRead->m_bReturned);
     EXPECT_EQ(pRead->m_bytes, "");
+}
+
+// The descriptor is readable once the reading's thread has ended, and not while a FIFO holds
+// it: a window sleeps on it until then.
+TEST_F(FileReadingTest, TheDoneDescriptorIsReadableOnceTheReadingHasEnded) {
+    const std::string strFifo = MakeFifo("done.bsk");
+    auto pRead = std::make_shared<CRead>();
+    CFileReading reading(strFifo, ReadWhole(pRead));
+    pollfd done{reading.GetDoneDescriptor(), POLLIN, 0};
+    EXPECT_EQ(poll(&done, 1, 200), 0);
+    FeedFifo(strFifo, {"[1,", "2]"});
+    done.revents = 0;
+    ASSERT_EQ(poll(&done, 1, 10'000), 1);
+    EXPECT_NE(done.revents & POLLIN, 0);
+    ASSERT_TRUE(reading.WaitFor(0ms));
+    EXPECT_FALSE(reading.IsStopped());
+    EXPECT_EQ(pRead->m_bytes, "[1,2]");
 }
 
 // A reader held in a call that a stop cannot cut short (a FUSE file's read) neither holds

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/support/fakefolderlisting.h"
@@ -142,6 +144,38 @@ TEST(FolderScannerTest, UnreadableFoldersCountWhatCouldBeReadAndAreCounted) {
     EXPECT_EQ(scanner.GetRootError(), EACCES);
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_EQ(scanner.ContentsBelow("/r").m_nBytes, 0u);
+}
+
+// A window sleeps on the done descriptor until a scan has ended: it stays unreadable while a
+// sub-folder is still being read, and each scan begun makes it unreadable again.
+TEST(FolderScannerTest, TheDoneDescriptorIsReadableOnceTheScanHasEnded) {
+    CFakeFolderListing listing;
+    listing.AddFile("/r/a/deep/f", 3);
+    listing.AddFile("/r/b", 5);
+    std::atomic<bool> bHold{true};
+    listing.SetReadHook([&](const std::string& strPath) {
+        while (strPath == "/r/a/deep" && bHold.load()) {
+            std::this_thread::yield();
+        }
+    });
+    CFolderScanner scanner(listing, 4);
+    pollfd done{scanner.GetDoneDescriptor(), POLLIN, 0};
+    for (int nScan = 0; nScan < 2; ++nScan) {
+        SCOPED_TRACE("scan " + std::to_string(nScan));
+        bHold = true;
+        CUsageEntryList entries;
+        ASSERT_TRUE(scanner.BeginScanChildren("/r", entries));
+        EXPECT_EQ(poll(&done, 1, 100), 0);
+        EXPECT_FALSE(scanner.WaitFor(std::chrono::milliseconds(0)));
+        bHold = false;
+        ASSERT_EQ(poll(&done, 1, 30'000), 1);
+        ASSERT_TRUE(scanner.WaitFor(std::chrono::milliseconds(0)));
+        std::uint64_t nBytes = 0;
+        for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
+            nBytes += entries.GetNext(pos).m_nBytes;
+        }
+        EXPECT_EQ(nBytes, 8u);
+    }
 }
 
 TEST(FolderScannerTest, AFileThatVanishesDuringTheScanIsNotUnreadable) {

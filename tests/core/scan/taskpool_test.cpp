@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,12 @@
 #endif
 
 namespace {
+
+// Whether the pool's done descriptor is readable within nTimeoutMs.
+bool IsDone(CTaskPool& pool, int nTimeoutMs) {
+    pollfd done{pool.GetDoneDescriptor(), POLLIN, 0};
+    return poll(&done, 1, nTimeoutMs) == 1 && (done.revents & POLLIN) != 0;
+}
 
 // Each task spawns two more until the depth runs out: a binary tree of tasks.
 void SpawnTree(CTaskPool& pool, std::atomic<int>& nRun, int nDepth) {
@@ -288,6 +296,104 @@ TEST(TaskPoolTest, TheWaiterTakesOverTheWorkOfTheLastWorkerToLeave) {
     EXPECT_THROW(pool.WaitFor(std::chrono::seconds(30)), std::bad_alloc);
     EXPECT_EQ(nRun.load(), 20);
     EXPECT_EQ(pool.GetThreadCount(), 0);
+}
+
+// The descriptor says that a job has ended only once its last task, nested ones included,
+// has: never while one runs, whoever submitted it. A job that begins clears it, so that the
+// end of the one before never shows as the end of the next, even when the next begins while
+// the last worker of the one before is still on its way out.
+TEST(TaskPoolTest, TheDoneDescriptorIsReadableOnceTheLastTaskOfAJobEnds) {
+    for (const int nThreads : {1, 4}) {
+        SCOPED_TRACE(std::to_string(nThreads) + " threads");
+        CTaskPool pool(nThreads);
+        EXPECT_TRUE(IsDone(pool, 0));  // no job under way
+        std::atomic<bool> bRelease{false};
+        std::atomic<bool> bOuterEnded{false};
+        pool.Submit([&] {
+            pool.Submit([&] {
+                while (!bRelease.load()) {
+                    std::this_thread::yield();
+                }
+            });
+            bOuterEnded = true;
+        });
+        while (!bOuterEnded.load()) {
+            std::this_thread::yield();
+        }
+        EXPECT_FALSE(IsDone(pool, 50));  // the nested task still runs
+        bRelease = true;
+        EXPECT_TRUE(IsDone(pool, 30'000));
+        EXPECT_TRUE(pool.WaitFor(std::chrono::milliseconds(0)));
+
+        // The waiter spins, so that it sees the pool idle the moment the count falls, before
+        // the worker that ended the job has signalled it, and begins the next job at once.
+        for (int nJob = 0; nJob < 2000; ++nJob) {
+            std::atomic<bool> bGo{false};
+            pool.Submit([&] {
+                while (!bGo.load()) {
+                    std::this_thread::yield();
+                }
+            });
+            const bool bDoneEarly = IsDone(pool, 1);
+            bGo = true;  // before any assertion: the task must not outlive bGo
+            while (!pool.WaitFor(std::chrono::milliseconds(0))) {
+            }
+            ASSERT_FALSE(bDoneEarly) << "job " << nJob;
+        }
+        EXPECT_TRUE(IsDone(pool, 30'000));
+    }
+}
+
+// A pool takes its descriptor only once asked for it, so that a scan under a tight limit of
+// descriptors (the report's) has every one for its folders.
+TEST(TaskPoolTest, ThePoolTakesNoDescriptorUntilOneIsAskedFor) {
+    const int nLowest = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(nLowest, 0);
+    close(nLowest);
+    CTaskPool pool(2);
+    std::atomic<int> nRun{0};
+    pool.Submit([&] { SpawnTree(pool, nRun, 4); });
+    pool.Wait();
+    const int nNext = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(nNext, nLowest);
+    close(nNext);
+    EXPECT_EQ(pool.GetDoneDescriptor(), nLowest);
+    EXPECT_TRUE(IsDone(pool, 0));  // made late, it says what it would have said
+}
+
+// With no worker left, only the waiter runs the work: the descriptor wakes it while the work
+// is still queued, whether no worker ever started or the last one left.
+TEST(TaskPoolTest, TheDoneDescriptorWakesTheWaiterWhenNoWorkerIsLeft) {
+    struct CCase {
+        const char* m_pszName;
+        bool m_bNoneStarts;
+    };
+    for (const CCase& test : {CCase{"none prepared", true}, CCase{"the last one left", false}}) {
+        SCOPED_TRACE(test.m_pszName);
+        CTaskPool pool(1, [&] {
+            if (test.m_bNoneStarts) {
+                throw std::bad_alloc();
+            }
+        });
+        std::atomic<int> nRun{0};
+        pool.Submit([&] {
+            for (int i = 0; i < 20; ++i) {
+                pool.Submit([&] { ++nRun; });
+            }
+            if (!test.m_bNoneStarts) {
+                throw std::bad_alloc();  // the worker leaves after it
+            }
+        });
+        ASSERT_TRUE(IsDone(pool, 30'000));
+        EXPECT_EQ(pool.GetThreadCount(), 0);
+        EXPECT_EQ(nRun.load(), 0);  // what is queued waits for the waiter
+        if (test.m_bNoneStarts) {
+            EXPECT_NO_THROW(pool.Wait());
+        } else {
+            EXPECT_THROW(pool.Wait(), std::bad_alloc);
+        }
+        EXPECT_EQ(nRun.load(), 20);
+    }
 }
 
 }  // namespace
