@@ -2,13 +2,14 @@
 #include "window/scanwatch.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 #include <new>
 
 #include "base/filereading.h"
+#include "fw/descriptorwait.h"
 #include "fw/elidemiddle.h"
 #include "fw/memoryreserve.h"
 #include "fw/resstring.h"
@@ -19,9 +20,8 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPollInterval(20);  // how soon Esc takes effect
-constexpr qint64 kProgressDelayMs = 300;                // a quick scan shows nothing
-constexpr qint64 kProgressIntervalMs = 100;
+constexpr int kProgressDelayMs = 300;  // a quick scan shows nothing
+constexpr int kProgressIntervalMs = 100;
 
 bool IsUserInput(QEvent::Type type) {
     switch (type) {
@@ -78,31 +78,27 @@ bool CScanWatch::WaitFor(std::chrono::milliseconds timeout) {
     return m_pScanner != nullptr ? m_pScanner->WaitFor(timeout) : m_pReading->WaitFor(timeout);
 }
 
+int CScanWatch::GetDoneDescriptor() {
+    return m_pScanner != nullptr ? m_pScanner->GetDoneDescriptor()
+                                 : m_pReading->GetDoneDescriptor();
+}
+
 CScanProgress& CScanWatch::GetProgress() {
     return m_pScanner != nullptr ? m_pScanner->GetProgress() : m_pReading->GetProgress();
 }
 
 bool CScanWatch::Run() {
-    qApp->installEventFilter(this);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    qint64 nNextProgressMs = kProgressDelayMs;
-    bool bShort = false;  // of address space: nothing more is painted
-    while (!WaitFor(kPollInterval)) {
-        if (bShort || !CMemoryReserve::IsAvailable(kPaintingBytes)) {
-            GetProgress().RequestAbort();
-            bShort = true;
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                        static_cast<int>(kPollInterval.count()));
-        if (elapsed.elapsed() >= nNextProgressMs) {
-            ShowProgress();
-            nNextProgressMs = elapsed.elapsed() + kProgressIntervalMs;
-        }
+    bool bEnded = false;
+    try {
+        bEnded = HasRoomToPaint() && WaitInEventLoop();
+    } catch (...) {
+        StopAndWait();  // no descriptor to sleep on, say: the work fills what the caller owns
+        throw;
     }
-    qApp->removeEventFilter(this);
-    if (bShort) {
+    if (!bEnded) {
+        StopAndWait();  // short of address space, or the application is quitting
+    }
+    if (m_bShort) {
         throw std::bad_alloc();
     }
 
@@ -112,6 +108,50 @@ bool CScanWatch::Run() {
         QMetaObject::invokeMethod(m_pWindowToClose, &QWidget::close, Qt::QueuedConnection);
     }
     return bStopped;
+}
+
+// The window's event loop runs until the done descriptor wakes it to a finished WaitFor; a
+// timer meanwhile only paints the progress.
+bool CScanWatch::WaitInEventLoop() {
+    CDescriptorWait wait(GetDoneDescriptor(),
+                         [this] { return WaitFor(std::chrono::milliseconds(0)); });
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this, [this, &progress] {
+        ShowProgress();
+        progress.setInterval(kProgressIntervalMs);
+    });
+    progress.start(kProgressDelayMs);
+    m_pWait = &wait;
+    qApp->installEventFilter(this);
+    bool bEnded = false;
+    try {
+        bEnded = wait.Run();
+    } catch (...) {
+        qApp->removeEventFilter(this);
+        m_pWait = nullptr;
+        throw;
+    }
+    qApp->removeEventFilter(this);
+    m_pWait = nullptr;
+    return bEnded;
+}
+
+void CScanWatch::StopAndWait() {
+    GetProgress().RequestAbort();
+    while (!WaitFor(std::chrono::hours(1))) {
+    }
+}
+
+// Checked before each event, as any of them may paint (Qt crashes when an image for that
+// cannot be had), while the scan may fill memory between two of them.
+bool CScanWatch::HasRoomToPaint() {
+    if (!m_bShort && !CMemoryReserve::IsAvailable(kPaintingBytes)) {
+        m_bShort = true;
+        if (m_pWait != nullptr) {
+            m_pWait->Quit();
+        }
+    }
+    return !m_bShort;
 }
 
 // A reading changes nothing shown until it has ended, and a stopped one nothing at all.
@@ -158,19 +198,28 @@ void CScanWatch::ShowProgress() {
 }
 
 bool CScanWatch::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (!HasRoomToPaint()) {
+        return true;
+    }
     if (pEvent->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
-        GetProgress().RequestAbort();
+        RequestStop();
         return true;
     }
     if (pEvent->type() == QEvent::Close) {
         auto* pWidget = qobject_cast<QWidget*>(pWatched);
         if (pWidget != nullptr && pWidget->isWindow()) {
-            GetProgress().RequestAbort();
+            RequestStop();
             m_pWindowToClose = pWidget;
             pEvent->ignore();
             return true;
         }
     }
     return IsUserInput(pEvent->type());
+}
+
+// A stopped reading has ended at once, with no word on its descriptor.
+void CScanWatch::RequestStop() {
+    GetProgress().RequestAbort();
+    m_pWait->Check();
 }
