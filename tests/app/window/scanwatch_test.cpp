@@ -238,11 +238,18 @@ private slots:
     }
 
     void escStopsTheScanAndThePartialResultIsShown() {
+        // Esc once the workers are reading, whenever that is: on a loaded machine the scan may
+        // start later than any fixed delay.
         int nReadsAtEsc = -1;
-        QTimer::singleShot(400, this, [&] {
+        QTimer pressEsc;
+        connect(&pressEsc, &QTimer::timeout, this, [&] {
+            if (m_nReads < 3)
+                return;
+            pressEsc.stop();
             nReadsAtEsc = m_nReads;
             QTest::keyClick(Frame(), Qt::Key_Escape);
         });
+        pressEsc.start(20);
         Document()->UpdateAllViews(nullptr);
 
         QVERIFY(nReadsAtEsc > 0);
