@@ -48,10 +48,13 @@ UINT LoadFailurePrompt(CResultFile::EFailure eFailure) {
 // The window keeps what it scanned and follows the disk's changes, so that going into a
 // folder, Up and reopening give the figures of a full walk without walking again.
 CBraskDoc::CBraskDoc(CBraskSettings& settings) : m_settings(settings) {
-    // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
-    m_usage.SetDescriptorReserve(CStartResources::kToolkitReserve);
-    // Unless the user set a budget, a share of the watches the user's other programs leave.
-    m_usage.KeepScannedTree(m_settings.GetWatchBudget());
+    {
+        const CShownTrees::CChange change(m_trees);  // before any reader: the engine is set up
+        // The toolkit must not find every descriptor taken by a scan: it would hang or abort.
+        change.Usage().SetDescriptorReserve(CStartResources::kToolkitReserve);
+        // Unless the user set a budget, a share of the watches the user's other programs leave.
+        change.Usage().KeepScannedTree(m_settings.GetWatchBudget());
+    }
     ApplyScanRules();
     OnCommand(ID_FILE_EXPORT, [this] { OnFileExport(); });
     OnCommand(ID_VIEW_SCAN_RULES, [this] { OnViewScanRules(); });
@@ -107,55 +110,56 @@ void CBraskDoc::ApplyScanRules() {
             CResString::Load(IDS_RULES_FILE_UNREADABLE)
                 .arg(settings.m_strPatternFile, QString::fromLocal8Bit(strError.c_str())));
     }
-    const CKeptTreeLeases::CChange change(m_treeLeases);  // other rules drop what was kept
-    m_usage.SetScanRules(rules);
+    const CShownTrees::CChange change(m_trees);  // other rules drop what was kept
+    change.Usage().SetScanRules(rules);
 }
 
 // The scan fills a result of its own: while it runs, the window goes on drawing the rows of
 // the entries shown so far, which stay as they are until it ends.
 void CBraskDoc::ScanFolder() {
-    const CKeptTreeLeases::CChange change(m_treeLeases);
+    const CShownTrees::CChange change(m_trees);
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
-    if (m_pExport) {
-        ListExportFolder(fresh);
+    if (change.Export()) {
+        ListExportFolder(*change.Export(), fresh);
         TakeScan(std::move(fresh), 0);
         return;
     }
     m_eScanState = EScanState::kScanning;
     QElapsedTimer took;
     took.start();
-    m_usage.Scan(fresh, m_pScanWaiter);
+    change.Usage().Scan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh), took.elapsed());
 }
 
 // An export is what it was when it was made: nothing is walked again.
 void CBraskDoc::RescanFolder() {
-    if (m_pExport) {
+    if (m_trees.GetExport()) {
         ScanFolder();
         return;
     }
-    const CKeptTreeLeases::CChange change(m_treeLeases);
+    const CShownTrees::CChange change(m_trees);
     CScanResult fresh;
     fresh.m_strFolder = m_strFolder;
     m_eScanState = EScanState::kScanning;
     QElapsedTimer took;
     took.start();
-    m_usage.Rescan(fresh, m_pScanWaiter);
+    change.Usage().Rescan(fresh, m_pScanWaiter);
     TakeScan(std::move(fresh), took.elapsed());
 }
 
 const CKeptFolder* CBraskDoc::KeptFolder(const std::string& strFolder) const {
-    const CKeptTree* pTree = m_pExport      ? m_pExport->m_export.m_pTree.get()
+    const CShownExport* pExport = m_trees.GetExport();
+    const CKeptTree* pTree = pExport        ? pExport->m_export.m_pTree.get()
                              : IsScanning() ? nullptr
-                                            : m_usage.GetKeptTree();
+                                            : m_trees.GetUsage().GetKeptTree();
     return pTree != nullptr ? pTree->Find(strFolder) : nullptr;
 }
 
-void CBraskDoc::ListExportFolder(CScanResult& result) {
-    const CKeptTree& tree = *m_pExport->m_export.m_pTree;
+void CBraskDoc::ListExportFolder(CShownExport& shown, CScanResult& result) {
+    const CKeptTree& tree = *shown.m_export.m_pTree;
     if (const CKeptFolder* pFolder = tree.Find(m_strFolder)) {
-        m_pExport->m_rows.List(tree, *pFolder, result);
+        shown.m_rows.List(tree, *pFolder, result);
     } else {
         result.m_nScanError = ENOENT;
         result.ComputeFigures();
@@ -165,12 +169,14 @@ void CBraskDoc::ListExportFolder(CScanResult& result) {
 // The result is taken whole, so that no figure of the last scan can stay beside the new ones.
 void CBraskDoc::TakeScan(CScanResult&& fresh, qint64 nTookMs) {
     m_eScanState = EScanState::kIdle;
-    m_unfollowed = m_pExport ? CFolderUsage::CUnfollowed() : m_usage.KeptUnfollowed(m_strFolder);
+    const bool bExport = m_trees.GetExport() != nullptr;
+    m_unfollowed =
+        bExport ? CFolderUsage::CUnfollowed() : m_trees.GetUsage().KeptUnfollowed(m_strFolder);
     // A folder gone from its path, or that cannot be read, is looked for again, as what no
     // change reaches is: nothing may be left to tell when it comes back or opens up.
-    const bool bRecheck = !m_pExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError != 0);
+    const bool bRecheck = !bExport && (m_unfollowed.m_nAll > 0 || fresh.m_nScanError != 0);
     m_nRecheckMs = bRecheck ? CDiskFollower::RecheckIntervalMs(nTookMs) : 0;
-    m_bScanStopped = !m_pExport && GetScanProgress().IsAbortRequested();
+    m_bScanStopped = !bExport && GetScanProgress().IsAbortRequested();
     m_result = std::move(fresh);  // voids the positions of the old rows
     if (m_comparison.GetFolder() != m_strFolder) {
         m_comparison.End();
@@ -234,7 +240,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
     if (pOpened->m_bExport) {
         return OpenExport(std::move(pOpened->m_export), pOpened->m_strError, strPathName);
     }
-    const CKeptTreeLeases::CChange change(m_treeLeases);  // the export shown goes with the load
+    const CShownTrees::CChange change(m_trees);  // the export shown goes with the load
     const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
     if (!LoadDocument(*pOpened->m_bytes)) {
         m_fileFolder = fileFolder;
@@ -258,7 +264,7 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
                           .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
         return false;
     }
-    const CKeptTreeLeases::CChange change(m_treeLeases);
+    const CShownTrees::CChange change(m_trees);
     auto pShown = std::make_unique<CShownExport>();
     pShown->m_strFile = NormalizeFolder(strPathName);
     const std::optional<CFolderIdentity>& identity = exported->m_folderIdentity;
@@ -271,11 +277,11 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
     m_comparison.End();
     if (strFolder == m_strFolder && !m_bScanStopped && m_result.m_nScanError == 0) {
         m_comparison.Start(m_strFolder, m_result.m_entries);
-        if (m_pExport) {
-            m_comparison.SetFile(m_pExport->m_strFile, m_pExport->m_export.m_nTimestamp);
+        if (const CShownExport* pBefore = m_trees.GetExport()) {
+            m_comparison.SetFile(pBefore->m_strFile, pBefore->m_export.m_nTimestamp);
         }
     }
-    m_pExport = std::move(pShown);
+    change.Export() = std::move(pShown);
     m_strFolder = strFolder;
     m_fileFolder = std::nullopt;
     m_bFileIsExport = true;
@@ -284,8 +290,8 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
 }
 
 void CBraskDoc::CloseExport() {
-    const CKeptTreeLeases::CChange change(m_treeLeases);
-    m_pExport.reset();
+    const CShownTrees::CChange change(m_trees);
+    change.Export().reset();
 }
 
 bool CBraskDoc::CanSaveInPlace() const {
@@ -354,8 +360,8 @@ void CBraskDoc::GoUp() {
 }
 
 bool CBraskDoc::CanGoUp() const {
-    if (m_pExport) {
-        return m_strFolder != m_pExport->m_export.GetFolder().GetName();
+    if (const CShownExport* pExport = m_trees.GetExport()) {
+        return m_strFolder != pExport->m_export.GetFolder().GetName();
     }
     return !ParentPath(m_strFolder).empty() && m_strFolder != "/";
 }

@@ -12,10 +12,11 @@
 
 #include "base/bytecount.h"
 #include "document/kepttreeleases.h"
+#include "document/shownexport.h"
+#include "document/showntrees.h"
 #include "engine/folderusage.h"
 #include "files/ncduimport.h"
 #include "fw/document.h"
-#include "model/keptfolderrows.h"
 #include "model/resultcomparison.h"
 #include "model/scanresult.h"
 
@@ -34,14 +35,7 @@ public:
     enum class EScanState { kIdle, kScanning };
 
     // An export being shown, and the file it came from.
-    struct CShownExport {
-        CNcduImport::CExport m_export;
-        std::string m_strFile;  // absolute
-        // Its folder is here, with the device and inode it had where it was made: the item
-        // commands may act on what is shown.
-        bool m_bOnDisk = false;
-        CKeptFolderRows m_rows;
-    };
+    using CShownExport = ::CShownExport;
 
     // settings: the program's settings, which outlive the document.
     explicit CBraskDoc(CBraskSettings& settings);
@@ -52,11 +46,11 @@ public:
     // The same, but the folder is walked in full, whatever was kept of it.
     void RescanFolder();
     // The descriptor that becomes readable when something kept changes, or -1.
-    int GetChangeDescriptor() const { return m_usage.GetChangeDescriptor(); }
+    int GetChangeDescriptor() const { return m_trees.GetUsage().GetChangeDescriptor(); }
     // Reads the changes waiting; true when the figures of the folder shown may have changed
     // (never while an export is shown). It only marks kept folders, which readers of the tree
     // do not look at.
-    bool ReadChanges() { return m_usage.ReadChanges(m_strFolder) && !m_pExport; }
+    bool ReadChanges() { return m_trees.ReadChanges(m_strFolder) && !m_trees.GetExport(); }
     // The folder shown, or to be shown by the next update; empty before the first.
     const std::string& GetFolder() const { return m_strFolder; }
     void SetFolder(std::string strFolder) { m_strFolder = std::move(strFolder); }
@@ -65,16 +59,16 @@ public:
     const CScanResult& GetResult() const { return m_result; }
     const CUsageEntryList& GetEntries() const { return m_result.m_entries; }
     // The export shown instead of the disk, or nullptr.
-    const CShownExport* GetShownExport() const { return m_pExport.get(); }
+    const CShownExport* GetShownExport() const { return m_trees.GetExport(); }
     // Whether the entries shown are those on this machine's disk, for commands that act on
     // them: always but for an export whose folder is not here as it was.
-    bool AreItemsOnDisk() const { return !m_pExport || m_pExport->m_bOnDisk; }
+    bool AreItemsOnDisk() const { return !m_trees.GetExport() || m_trees.GetExport()->m_bOnDisk; }
     // Whether the last scan walked folders new to what was kept.
-    bool WalkedLastScan() const { return m_usage.WalkedLastScan(); }
+    bool WalkedLastScan() const { return m_trees.GetUsage().WalkedLastScan(); }
     // Whether the kept folder strFolder is still the very folder at its path (device and
     // inode), for a command about to act on what it shows; false while a scan runs.
     bool IsKeptAtPath(const std::string& strFolder) {
-        return !IsScanning() && !m_pExport && m_usage.IsKeptAtPath(strFolder);
+        return !IsScanning() && !m_trees.GetExport() && m_trees.IsKeptAtPath(strFolder);
     }
     // Which figures the window shows; scans work out both. Result files keep the apparent ones.
     EMeasure GetMeasure() const { return m_eMeasure; }
@@ -89,12 +83,12 @@ public:
     // (see CFolderUsage::ContentsBelow); while a scan runs the folder is walked.
     std::unique_ptr<CContentsWalk> ContentsBelow(const std::string& strFolder, int nFolder,
                                                  const CContentsWalk::CDone& done) const {
-        return m_usage.ContentsBelow(strFolder, nFolder, !IsScanning(), done);
+        return m_trees.GetUsage().ContentsBelow(strFolder, nFolder, !IsScanning(), done);
     }
     // What lies below the folder strFolder as the last scan found it; nothing while a scan
     // runs or when the folder was not kept.
     std::optional<CFolderContents> KeptContents(const std::string& strFolder) const {
-        return IsScanning() ? std::nullopt : m_usage.KeptContents(strFolder);
+        return IsScanning() ? std::nullopt : m_trees.GetUsage().KeptContents(strFolder);
     }
     // The kept folder strFolder as the last scan left it, or nullptr when it is not kept or
     // a scan runs. Valid until the next change of the tree; a reader off the window's thread
@@ -103,26 +97,27 @@ public:
     // Nothing while a scan runs or anything else changes the tree (its end updates the views
     // again), or while another reader holds the lease.
     std::optional<CKeptTreeLeases::CLease> LeaseKeptTree(CKeptTreeReader& reader) {
-        return IsScanning() ? std::nullopt : m_treeLeases.Lease(reader);
+        return IsScanning() ? std::nullopt : m_trees.Lease(reader);
     }
     // The tree the rows were read from: the export's, or the kept one between scans; nullptr
     // when there is none. Its root's name and identity are what the item commands resolve
     // the rows' items from (an export's only when AreItemsOnDisk).
     const CKeptTree* GetRowsTree() const {
-        return m_pExport ? m_pExport->m_export.m_pTree.get()
-                         : (IsScanning() ? nullptr : m_usage.GetKeptTree());
+        const CShownExport* pExport = m_trees.GetExport();
+        return pExport ? pExport->m_export.m_pTree.get()
+                       : (IsScanning() ? nullptr : m_trees.GetUsage().GetKeptTree());
     }
     bool IsScanning() const { return m_eScanState == EScanState::kScanning; }
     // The counts of the scan under way and its stop request.
-    CScanProgress& GetScanProgress() { return m_usage.GetProgress(); }
+    CScanProgress& GetScanProgress() { return m_trees.GetProgress(); }
     // Scans go through listing from now on (tests hand in a fake).
     // What was kept goes with the old listing.
     void SetListing(CFolderListing& listing) {
-        const CKeptTreeLeases::CChange change(m_treeLeases);
-        m_usage.SetListing(listing);
+        const CShownTrees::CChange change(m_trees);
+        change.Usage().SetListing(listing);
     }
     // Whether scan rules are in force: the figures leave out what they exclude.
-    bool HasScanRules() const { return !m_usage.GetScanRules().IsEmpty(); }
+    bool HasScanRules() const { return !m_trees.GetUsage().GetScanRules().IsEmpty(); }
     // Who waits for the scans from now on (the window showing this document), or nobody.
     void SetScanWaiter(CScanWaiter* pWaiter) { m_pScanWaiter = pWaiter; }
 
@@ -172,8 +167,8 @@ private:
                     const std::string& strPathName);
     // Back to the disk.
     void CloseExport();
-    // The rows of the export's folder m_strFolder, in place of a scan.
-    void ListExportFolder(CScanResult& result);
+    // The rows of the folder m_strFolder of shown, the export shown, in place of a scan.
+    void ListExportFolder(CShownExport& shown, CScanResult& result);
     // File > Export: the whole tree shown, in the terminal viewers' format.
     void OnFileExport();
     // View > 走査の設定: the rules changed are kept, and the folder is walked again with them.
@@ -198,11 +193,10 @@ private:
     int m_nRecheckMs = 0;
     std::optional<CFolderKey> m_fileFolder;
     bool m_bFileIsExport = false;  // never overwritten with a result file
-    CFolderUsage m_usage;
-    std::unique_ptr<CShownExport> m_pExport;
     CScanWaiter* m_pScanWaiter = nullptr;
     EScanState m_eScanState = EScanState::kIdle;
     std::string m_strStartFolder;
-    // Last, so that it goes first: the tree's reader stops before the tree goes.
-    CKeptTreeLeases m_treeLeases;
+    // The engine and the export shown, changed only through a change of them. Last, so that
+    // their reader stops before anything of the document goes.
+    CShownTrees m_trees;
 };
