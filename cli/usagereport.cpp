@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/path.h"
 #include "text/displayname.h"
 #include "text/displaywidth.h"
 #include "text/formatbytecount.h"
@@ -27,8 +28,11 @@ std::vector<const CUsageEntry*> SortedEntries(const CScanResult& result,
             return pA->GetBytes(eMeasure) > pB->GetBytes(eMeasure);
         });
     } else if (order == CUsageReport::ESortOrder::Name) {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](auto* pA, auto* pB) { return pA->m_strName < pB->m_strName; });
+        // By path, as the names of one folder compare as their paths do.
+        std::stable_sort(entries.begin(), entries.end(), [&result](auto* pA, auto* pB) {
+            return pA->m_bWholePath || pB->m_bWholePath ? result.PathOf(*pA) < result.PathOf(*pB)
+                                                        : pA->m_strName < pB->m_strName;
+        });
     }
     return entries;
 }
@@ -112,9 +116,15 @@ void CUsageReport::WriteJson(const CScanResult& result, std::ostream& out, EMeas
     AppendNumber(strBuffer, result.m_nUnreadableFolders);
     strBuffer += ", \"entries\": [";
     const char* pszSeparator = "\n  {\"path\": \"";
+    // Escaped once: it ends in '/', so no character of it runs on into a name.
+    std::string strPrefix;
+    AppendJsonText(strPrefix, FolderPrefix(result.m_strFolder));
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
         const CUsageEntry& entry = result.m_entries.GetNext(pos);
         strBuffer += pszSeparator;
+        if (!entry.m_bWholePath) {
+            strBuffer += strPrefix;
+        }
         AppendJsonText(strBuffer, entry.m_strName);
         strBuffer += "\", \"bytes\": ";
         strBuffer += FormatByteCountDigits(entry.GetBytes(eMeasure));

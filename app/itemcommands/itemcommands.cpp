@@ -97,7 +97,7 @@ CItemCommands::~CItemCommands() {
 unsigned CItemCommands::TrackMenu(const CUsageEntry& entry, const QPoint& ptScreen) {
     const bool bFolder = entry.m_bFolder != 0;
     const bool bGone = IsGone(entry);
-    m_entry = entry;
+    SetEntry(entry);
 
     QMenu menu(&m_owner);
     for (const CMenuItemDef& item : LoadMenuResource(IDR_POPUP_ITEM)[0].m_items) {
@@ -105,7 +105,7 @@ unsigned CItemCommands::TrackMenu(const CUsageEntry& entry, const QPoint& ptScre
         pAction->setData(item.m_nID);
         pAction->setStatusTip(CResString::Prompt(item.m_nID));
         const bool bEnabled = item.m_nID == ID_ITEM_TRASH
-                                  ? CanTrash(entry.m_strName)
+                                  ? CanTrash(m_strEntryPath)
                                   : item.m_nID == ID_ITEM_OPEN ||
                                         item.m_nID == ID_ITEM_PROPERTIES ||
                                         item.m_nID == ID_ITEM_EXPLORE || !bFolder;
@@ -113,6 +113,11 @@ unsigned CItemCommands::TrackMenu(const CUsageEntry& entry, const QPoint& ptScre
     }
     const QAction* pChosen = CDialogService::Get().TrackPopupMenu(menu, ptScreen);
     return pChosen != nullptr && pChosen->isEnabled() ? pChosen->data().toUInt() : 0;
+}
+
+void CItemCommands::SetEntry(const CUsageEntry& entry) {
+    m_entry = entry;
+    m_strEntryPath = m_document.GetResult().PathOf(entry);
 }
 
 void CItemCommands::ShellOpen(const std::string& strPath) {
@@ -179,8 +184,8 @@ void CItemCommands::RunShellVerb(const char* pszVerb, const std::string& strPath
 // under way) it is the folder shown, taken as its path gives it; an export's rows never
 // leave its tree.
 CResolvedItem CItemCommands::ResolveItem(const std::string& strPath, EItemKind& eRow) const {
-    eRow = strPath == m_entry.m_strName && m_entry.m_bFolder ? EItemKind::kFolder
-                                                             : EItemKind::kNotFolder;
+    eRow =
+        m_entry.m_bFolder && strPath == m_strEntryPath ? EItemKind::kFolder : EItemKind::kNotFolder;
     const CKeptTree* pTree = m_document.GetRowsTree();
     const CKeptFolder* pRoot = pTree != nullptr ? pTree->GetRoot() : nullptr;
     CItemResolver resolver =
@@ -276,31 +281,32 @@ bool CItemCommands::Trash() {
     if (entry.m_strName.empty() || IsGone(entry) || !m_document.AreItemsOnDisk()) {
         return false;
     }
-    if (!CanTrash(entry.m_strName)) {
+    const std::string strPath = m_strEntryPath;
+    if (!CanTrash(strPath)) {
         AfxMessageBox(IDS_TRASH_SHOWN_FOLDER);
         return false;
     }
     EItemKind eRow = EItemKind::kNotFolder;
     // A gone item is asked about all the same: the move then says that it is gone.
-    if (const CResolvedItem item = ResolveItem(entry.m_strName, eRow);
+    if (const CResolvedItem item = ResolveItem(strPath, eRow);
         !item.IsResolved() && item.m_eRefusal != EItemRefusal::kMissing) {
-        AfxMessageBox(ItemRefusalText(item, entry.m_strName, eRow));
+        AfxMessageBox(ItemRefusalText(item, strPath, eRow));
         return false;
     }
     if (!ConfirmTrash(entry)) {
         return false;
     }
-    const CResolvedItem item = ResolveItem(entry.m_strName, eRow);
+    const CResolvedItem item = ResolveItem(strPath, eRow);
     if (!item.IsResolved()) {
         CTrashResult gone;
         gone.m_nError = item.m_nError;
         AfxMessageBox(item.m_eRefusal == EItemRefusal::kMissing
-                          ? TrashFailureText(gone, entry.m_strName)
-                          : ItemRefusalText(item, entry.m_strName, eRow));
+                          ? TrashFailureText(gone, strPath)
+                          : ItemRefusalText(item, strPath, eRow));
         return false;
     }
     // The trash keeps a folder's size; a figure that lacks part of the folder is not given.
-    const CTrashItem source{item.m_parent.Get(), item.m_strName, entry.m_strName,
+    const CTrashItem source{item.m_parent.Get(), item.m_strName, strPath,
                             CFolderIdentity{static_cast<std::uint64_t>(item.m_status.st_dev),
                                             static_cast<std::uint64_t>(item.m_status.st_ino)}};
     const CTrashResult result = CTrashCan::MoveToTrash(
@@ -310,12 +316,12 @@ bool CItemCommands::Trash() {
     if (result.m_nError == ESTALE) {
         CResolvedItem replaced;
         replaced.m_eRefusal = EItemRefusal::kObjectDiffers;
-        replaced.m_strAt = entry.m_strName;
-        AfxMessageBox(ItemRefusalText(replaced, entry.m_strName, eRow));
+        replaced.m_strAt = strPath;
+        AfxMessageBox(ItemRefusalText(replaced, strPath, eRow));
         return false;
     }
     if (result.m_nError != 0) {
-        AfxMessageBox(TrashFailureText(result, entry.m_strName));
+        AfxMessageBox(TrashFailureText(result, strPath));
         return false;
     }
     return true;
@@ -324,7 +330,7 @@ bool CItemCommands::Trash() {
 bool CItemCommands::ConfirmTrash(const CUsageEntry& entry) const {
     const QString strText =
         CResString::Load(entry.m_bFolder != 0 ? IDS_TRASH_ASK_FOLDER : IDS_TRASH_ASK_FILE)
-            .arg(ShownPath(entry.m_strName),
+            .arg(ShownPath(m_strEntryPath),
                  QString::fromLatin1(
                      FormatByteCount(entry.GetBytes(m_document.GetMeasure())).c_str()));
     return CDialogService::Get().ShowMessage(&m_owner, strText, QMessageBox::Question,

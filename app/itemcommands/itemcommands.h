@@ -35,8 +35,9 @@ public:
     // on entry.
     unsigned TrackMenu(const CUsageEntry& entry, const QPoint& ptScreen);
     // The entry that the commands act on from now on.
-    void SetEntry(const CUsageEntry& entry) { m_entry = entry; }
+    void SetEntry(const CUsageEntry& entry);
     const CUsageEntry& GetEntry() const { return m_entry; }
+    const std::string& GetEntryPath() const { return m_strEntryPath; }
 
     // The desktop's verbs on a path; a failure is shown with the system's text.
     void ShellOpen(const std::string& strPath);
@@ -77,4 +78,6 @@ private:
     const CBraskDoc& m_document;
     QWidget& m_owner;
     CUsageEntry m_entry;
+    // Taken with the entry: the folder shown may change while it stands (its row opened).
+    std::string m_strEntryPath;
 };

@@ -50,7 +50,7 @@ CBraskView::CBraskView(CBraskSettings& settings) : m_settings(settings) {
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_ITEM_TRASH, [this] { OnItemTrash(); });
     OnUpdateCommand(ID_ITEM_TRASH, [this](CCmdUI* pCmdUI) {
-        pCmdUI->Enable(m_pItems && m_pItems->CanTrash(m_pItems->GetEntry().m_strName) &&
+        pCmdUI->Enable(m_pItems && m_pItems->CanTrash(m_pItems->GetEntryPath()) &&
                        !m_pItems->IsGone(m_pItems->GetEntry()));
     });
     OnCommand(ID_VIEW_FOLLOW_DISK,
@@ -79,7 +79,7 @@ CBraskView::CBraskView(CBraskSettings& settings) : m_settings(settings) {
 void CBraskView::AddItemVerb(UINT nID, void (CItemCommands::*pVerb)(const std::string&)) {
     OnCommand(nID, [this, pVerb] {
         if (m_pItems) {
-            const std::string strPath = m_pItems->GetEntry().m_strName;
+            const std::string strPath = m_pItems->GetEntryPath();
             ((*m_pItems).*pVerb)(strPath);
         }
     });
@@ -241,6 +241,8 @@ CRowOrder::CEvents CBraskView::RowOrderEvents() const {
                     GetDocument()->GetComparison().Find(entry.m_strName);
                 return pChange != nullptr ? pChange->m_change : CByteChange();
             },
+        .m_pathOf =
+            [this](const CUsageEntry& entry) { return GetDocument()->GetResult().PathOf(entry); },
     };
 }
 
@@ -319,16 +321,16 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
         return {};
     }
     const CBraskDoc& document = *GetDocument();
-    QStringList lines = {ShownPath(pEntry->m_strName)};
-    if (const QString strDecoded = DecodedPathTip(pEntry->m_strName); !strDecoded.isEmpty()) {
+    const std::string strPath = document.GetResult().PathOf(*pEntry);
+    QStringList lines = {ShownPath(strPath)};
+    if (const QString strDecoded = DecodedPathTip(strPath); !strDecoded.isEmpty()) {
         lines << strDecoded;
     }
     lines << SizeTip(pEntry->GetBytes(document.GetMeasure()), document.GetMeasure());
     if (pEntry->m_bExcluded) {
         lines << CResString::Load(IDS_TIP_EXCLUDED);
     }
-    if (const auto contents =
-            pEntry->m_bFolder ? document.KeptContents(pEntry->m_strName) : std::nullopt) {
+    if (const auto contents = pEntry->m_bFolder ? document.KeptContents(strPath) : std::nullopt) {
         lines << ContentsTip(contents->m_nFiles, contents->m_nFolders);
         // A name given outside the kept tree makes no event the window can see.
         if (contents->m_nLinkedFiles > 0) {
@@ -338,7 +340,7 @@ QString CBraskView::GetItemTip(int nItem, int nSubItem) const {
         }
     }
     if (document.AreItemsOnDisk()) {
-        lines << ModifiedTip(pEntry->m_strName);  // an export's path may name another file here
+        lines << ModifiedTip(strPath);  // an export's path may name another file here
     }
     if (const CResultComparison::CChange* pChange =
             document.GetComparison().Find(pEntry->m_strName)) {
@@ -428,14 +430,14 @@ void CBraskView::OnGoUp() {
 
 std::string CBraskView::GetSelectedPath() const {
     const CUsageEntry* pEntry = RowEntry(GetListCtrl().GetNextItem(-1, LVNI_SELECTED));
-    return pEntry != nullptr ? pEntry->m_strName : std::string();
+    return pEntry != nullptr ? GetDocument()->GetResult().PathOf(*pEntry) : std::string();
 }
 
 void CBraskView::EnterChild(const std::string& strPath) {
     CListCtrl& list = GetListCtrl();
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         const CUsageEntry* pEntry = RowEntry(nItem);
-        if (pEntry != nullptr && pEntry->m_strName == strPath) {
+        if (pEntry != nullptr && GetDocument()->GetResult().PathOf(*pEntry) == strPath) {
             if (pEntry->m_bFolder != 0) {
                 OpenEntry(*pEntry);
             }
@@ -461,7 +463,7 @@ void CBraskView::FocusRowOf(const std::string& strPath) {
     CListCtrl& list = GetListCtrl();
     for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
         const CUsageEntry* pEntry = RowEntry(nItem);
-        if (pEntry != nullptr && pEntry->m_strName == strPath) {
+        if (pEntry != nullptr && GetDocument()->GetResult().PathOf(*pEntry) == strPath) {
             list.SetItemState(nItem, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
             list.EnsureVisible(nItem, false);
             return;
@@ -555,9 +557,9 @@ void CBraskView::OpenEntry(const CUsageEntry& entry) {
         return;
     }
     if (entry.m_bFolder) {
-        EnterFolder(entry.m_strName);
+        EnterFolder(GetDocument()->GetResult().PathOf(entry));
     } else {
-        m_pItems->ShellOpen(entry.m_strName);
+        m_pItems->ShellOpen(GetDocument()->GetResult().PathOf(entry));
     }
 }
 

@@ -93,6 +93,10 @@ bool CRowOrder::IsAfter(const CUsageEntry& a, const CUsageEntry& b, EMeasure eMe
     const CUsageEntry& second = m_bAscending ? b : a;
     switch (m_eKey) {
         case EKey::kName:
+            if ((first.m_bWholePath || second.m_bWholePath) && m_events.m_pathOf) {
+                return std::strcmp(m_events.m_pathOf(first).c_str(),
+                                   m_events.m_pathOf(second).c_str()) > 0;
+            }
             return std::strcmp(first.m_strName.c_str(), second.m_strName.c_str()) > 0;
         case EKey::kBytes:
             return second.GetBytes(eMeasure) < first.GetBytes(eMeasure);

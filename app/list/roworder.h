@@ -25,6 +25,8 @@ public:
         std::function<const CUsageEntry*(LPARAM)> m_entryOf;
         std::function<EMeasure()> m_measure;
         std::function<CByteChange(const CUsageEntry&)> m_changeOf;
+        // A row's full path: by name, a row whose name is a whole path sorts by it.
+        std::function<std::string(const CUsageEntry&)> m_pathOf;
     };
 
     // nChangeColumn: the column that shows the change since a result file.

@@ -88,6 +88,7 @@ CLargestFilesTable::CEvents COverviewPane::LargestFilesEvents() {
                 }
                 CUsageEntry entry;
                 entry.m_strName = JoinPath(m_pOverview->GetFolder(), strPath);
+                entry.m_bWholePath = true;
                 for (const CLargeFile& file : m_pOverview->GetLargestFiles()) {
                     if (file.m_strPath == strPath) {
                         entry.m_nBytes = entry.m_nDiskBytes = file.m_nBytes;

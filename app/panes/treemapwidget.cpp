@@ -105,6 +105,7 @@ void CTreemapWidget::DescribeSelection() {
     const CTreemapTile& tile = m_pOverview->GetTiles()[static_cast<std::size_t>(nTile)];
     CUsageEntry entry;
     entry.m_strName = m_pOverview->PathOf(nTile);
+    entry.m_bWholePath = true;
     entry.m_bFolder = tile.m_eKind == CTreemapTile::EKind::kFolder ? 1 : 0;
     entry.m_nBytes = entry.m_nDiskBytes = tile.m_nBytes;
     entry.m_dPermille = entry.m_dDiskPermille =

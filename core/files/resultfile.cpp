@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "base/path.h"
 #include "files/archivewriter.h"
 
 // The field order is the file format: it must stay stable.
@@ -12,13 +13,15 @@ std::string CResultFile::Store(const CScanResult& result) {
     writer.WriteString(result.m_strFolder);
     writer.WriteUInt64(SaturatedUInt64(result.m_nTotalBytes));
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
-        StoreEntry(writer, result.m_entries.GetNext(pos));
+        const CUsageEntry& entry = result.m_entries.GetNext(pos);
+        StoreEntry(writer, result.PathOf(entry), entry);
     }
     return writer.TakeBytes();
 }
 
-void CResultFile::StoreEntry(CArchiveWriter& writer, const CUsageEntry& entry) {
-    writer.WriteString(entry.m_strName);
+void CResultFile::StoreEntry(CArchiveWriter& writer, const std::string& strPath,
+                             const CUsageEntry& entry) {
+    writer.WriteString(strPath);
     writer.WriteUInt64(SaturatedUInt64(entry.m_nBytes));
     writer.WriteDouble(entry.m_dPermille);
     writer.WriteInt32(entry.m_bFolder);
@@ -37,8 +40,9 @@ CResultFile::EFailure CResultFile::Load(std::string_view bytes, CScanResult& res
             return reader.GetFailure();
         }
         result.m_nTotalBytes = nTotal;
+        const std::string strPrefix = FolderPrefix(result.m_strFolder);
         CUsageEntry entry;
-        for (std::int32_t i = 0; i < nCount && LoadEntry(reader, entry); ++i) {
+        for (std::int32_t i = 0; i < nCount && LoadEntry(reader, strPrefix, entry); ++i) {
             result.m_entries.AddTail(entry);
         }
     } catch (const std::bad_alloc&) {
@@ -47,12 +51,25 @@ CResultFile::EFailure CResultFile::Load(std::string_view bytes, CScanResult& res
     return reader.GetFailure();
 }
 
-bool CResultFile::LoadEntry(CArchiveReader& reader, CUsageEntry& entry) {
+bool CResultFile::LoadEntry(CArchiveReader& reader, const std::string& strPrefix,
+                            CUsageEntry& entry) {
+    std::string strPath;
     std::uint64_t nBytes = 0;
-    if (!reader.ReadString(entry.m_strName) || !reader.ReadUInt64(nBytes) ||
+    if (!reader.ReadString(strPath) || !reader.ReadUInt64(nBytes) ||
         !reader.ReadDouble(entry.m_dPermille) || !reader.ReadInt32(entry.m_bFolder)) {
         return false;
     }
     entry.m_nBytes = nBytes;
+    SetName(entry, strPrefix, std::move(strPath));
     return true;
+}
+
+// Only a name that joins back to the very record is cut out of it: anything else (another
+// folder's path, a relative one, "FOLDER/" or "FOLDER/a/b") is kept whole, so that it is
+// shown and saved again as it was stored.
+void CResultFile::SetName(CUsageEntry& entry, const std::string& strPrefix, std::string&& strPath) {
+    const std::string_view name = std::string_view(strPath).substr(
+        strPath.starts_with(strPrefix) ? strPrefix.size() : strPath.size());
+    entry.m_bWholePath = name.empty() || name.find('/') != std::string_view::npos;
+    entry.m_strName = entry.m_bWholePath ? std::move(strPath) : std::string(name);
 }

@@ -25,6 +25,8 @@ public:
     [[nodiscard]] static EFailure Load(std::string_view bytes, CScanResult& result);
 
 private:
-    static void StoreEntry(CArchiveWriter& writer, const CUsageEntry& entry);
-    static bool LoadEntry(CArchiveReader& reader, CUsageEntry& entry);
+    static void StoreEntry(CArchiveWriter& writer, const std::string& strPath,
+                           const CUsageEntry& entry);
+    static bool LoadEntry(CArchiveReader& reader, const std::string& strPrefix, CUsageEntry& entry);
+    static void SetName(CUsageEntry& entry, const std::string& strPrefix, std::string&& strPath);
 };

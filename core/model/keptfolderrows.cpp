@@ -7,7 +7,6 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "base/path.h"
 #include "model/kepttree.h"
 
 namespace {
@@ -43,7 +42,6 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     for (const CKeptFolder* pChild : folder.Children()) {
         kept.emplace(pChild->GetName(), pChild);
     }
-    const std::string strPrefix = FolderPrefix(result.m_strFolder);
     const std::uint64_t nGeneration = tree.GetGeneration();
     const bool bKnown = m_pListed == &folder && m_nListedGeneration == nGeneration;
     CSeenInodes seen;
@@ -55,7 +53,7 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     result.m_nExcludedItems = m_nListedExcluded;
     std::size_t nRow = 0;
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& record) {
-        CUsageEntry entry{.m_strName = strPrefix + std::string(record.m_name),
+        CUsageEntry entry{.m_strName = std::string(record.m_name),
                           .m_bExcluded = record.m_bExcluded};
         if (record.IsFolder()) {
             entry.m_bFolder = 1;

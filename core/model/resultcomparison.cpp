@@ -54,6 +54,7 @@ void CResultComparison::Match(const CUsageEntryList& fresh) {
         }
         CUsageEntry gone;
         gone.m_strName = stored.m_strName;
+        gone.m_bWholePath = stored.m_bWholePath;
         gone.m_bFolder = stored.m_bFolder;
         m_gone.AddTail(std::move(gone));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "model/scanresult.h"
 
+#include "base/path.h"
 #include "text/formatbytecount.h"
 #include "text/formatpercent.h"
 
@@ -37,6 +38,10 @@ void CScanResult::ComputeFigures() {
     m_dMaxDiskPermille = ComputeShares(m_entries, m_nTotalDiskBytes, &CUsageEntry::m_nDiskBytes,
                                        &CUsageEntry::m_dDiskPermille);
     m_nEntryCount = m_entries.GetCount();
+}
+
+std::string CScanResult::PathOf(const CUsageEntry& entry) const {
+    return entry.m_bWholePath ? entry.m_strName : JoinPath(m_strFolder, entry.m_strName);
 }
 
 std::string CScanResult::MakeTitle(EMeasure eMeasure) const {

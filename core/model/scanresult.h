@@ -17,6 +17,8 @@ public:
     // total is 0 and each share is 0.0, not 0/0; as the total is exact, no share passes
     // 1000.
     void ComputeFigures();
+    // The full path of one of m_entries.
+    std::string PathOf(const CUsageEntry& entry) const;
     // "FOLDER - N Bytes", with the grouped total by eMeasure.
     std::string MakeTitle(EMeasure eMeasure = EMeasure::kApparent) const;
 

@@ -141,7 +141,6 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
         pKept->m_identity = stat.m_identity;
         pKept->m_nOwnDiskBytes += stat.m_nAllocated;
     }
-    m_strPrefix = FolderPrefix(strFolder);
     m_pEntries = &entries;
     m_bCollected = false;
     m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });
@@ -300,7 +299,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 }
                 const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
                 CUsageEntry& entry = entries.GetAt(entries.AddTail(
-                    CUsageEntry{.m_strName = m_strPrefix + pszName, .m_bFolder = bFolder ? 1 : 0}));
+                    CUsageEntry{.m_strName = pszName, .m_bFolder = bFolder ? 1 : 0}));
                 m_rootChildren.push_back(&entry);
                 const CRootFile file{
                     &entry, m_rootChildren.size() - 1,
@@ -357,7 +356,7 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
 void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
     CRootFileSums sums;
     for (const CRootFile& file : files) {
-        const char* pszName = RootChildName(*file.m_pEntry);
+        const char* pszName = file.m_pEntry->m_strName.c_str();
         CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
         TakeRootFile(pRoot, nHandle, file, listed, sums);
     }
@@ -389,14 +388,10 @@ void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFi
     }
 }
 
-const char* CFolderScanner::RootChildName(const CUsageEntry& entry) const {
-    return entry.m_strName.c_str() + m_strPrefix.size();
-}
-
 // Named, of its kind, without figures.
 void CFolderScanner::AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed) {
     CUsageEntry& entry = m_pEntries->GetAt(
-        m_pEntries->AddTail(CUsageEntry{.m_strName = m_strPrefix + listed.m_pszName,
+        m_pEntries->AddTail(CUsageEntry{.m_strName = listed.m_pszName,
                                         .m_bFolder = listed.m_stat.IsFolder() ? 1 : 0,
                                         .m_bExcluded = true}));
     m_rootChildren.push_back(&entry);
@@ -415,7 +410,7 @@ void CFolderScanner::KeepRootEntries() {
     for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
         const CUsageEntry& entry = *m_rootChildren[nChild];
         const CRootRecord& record = m_rootRecords[nChild];
-        const char* pszName = RootChildName(entry);
+        const char* pszName = entry.m_strName.c_str();
         if (record.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
             if (record.m_bOtherDevice) {
                 records.AddOtherDevice(pszName);
@@ -723,7 +718,7 @@ void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteC
 void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
                                  std::size_t nChild, CEntryStat& stat) {
     if (stat.m_nLinks > 1) {
-        WatchLinkedFile(pRoot, nHandle, entry.m_strName.c_str() + m_strPrefix.size(), stat);
+        WatchLinkedFile(pRoot, nHandle, entry.m_strName.c_str(), stat);
     }
     entry.m_nBytes = stat.m_nBytes;
     CKeptFolder* pKept = pRoot->m_pKept;

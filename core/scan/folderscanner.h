@@ -168,7 +168,6 @@ private:
     };
     void TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file, CListedEntry& listed,
                       CRootFileSums& sums);
-    const char* RootChildName(const CUsageEntry& entry) const;
     void AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed);
     void KeepRootEntries();
     void MarkCacheChildren();
@@ -190,7 +189,6 @@ private:
     CScanProgress m_progress;
     COpenFolders m_open;
     std::unique_ptr<CMountTree> m_pMounts;  // of the scan under way
-    std::string m_strPrefix;                // its folder and "/"
     // One per folder child of the scanned folder, with the entry it is collected into.
     struct CChildTally {
         CUsageEntry* m_pEntry = nullptr;

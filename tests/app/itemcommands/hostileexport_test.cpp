@@ -238,7 +238,8 @@ private slots:
             QCOMPARE(List().GetItemCount(), 0);
         }
         const QString strLeaving = InRoot("../outside/secret");
-        View()->GetItemCommands()->SetEntry(CUsageEntry{.m_strName = strLeaving.toStdString()});
+        View()->GetItemCommands()->SetEntry(
+            CUsageEntry{.m_strName = strLeaving.toStdString(), .m_bWholePath = true});
         const QString strWhy =
             CResString::Load(IDS_ITEM_REFUSED)
                 .arg(strLeaving, CResString::Load(IDS_ITEM_OUTSIDE_ROOT).arg(Root()));

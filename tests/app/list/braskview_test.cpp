@@ -451,7 +451,7 @@ private slots:
 
         // Left click on the file, then choose Open on the folder's menu: the folder opens.
         View()->OnLButtonDown(file);
-        QCOMPARE(View()->GetItemCommands()->GetEntry().m_strName,
+        QCOMPARE(View()->GetItemCommands()->GetEntryPath(),
                  m_pTree->filePath("file").toStdString());
         m_dialogs.m_nChooseID = ID_ITEM_OPEN;
         View()->OnRButtonDown(folder);

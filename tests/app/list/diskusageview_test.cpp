@@ -179,7 +179,7 @@ private slots:
         for (POSITION pos = loaded.m_entries.GetHeadPosition(); pos != 0;) {
             const CUsageEntry& entry = loaded.m_entries.GetNext(pos);
             QCOMPARE(entry.m_nBytes,
-                     apparent.m_entries[QString::fromStdString(entry.m_strName)].first);
+                     apparent.m_entries[QString::fromStdString(loaded.PathOf(entry))].first);
         }
 
         Choose(ID_VIEW_APPARENT_SIZE);

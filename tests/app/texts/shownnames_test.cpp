@@ -71,14 +71,15 @@ private slots:
         QFETCH(QString, shown);
         QFETCH(QString, decoded);
         CUsageEntry entry;
-        entry.m_strName = "/d/" + name.toStdString();
+        entry.m_strName = name.toStdString();
+        const std::string strPath = "/d/" + entry.m_strName;
         QCOMPARE(EntryRowName(entry, false), shown);
         entry.m_bFolder = 1;
         QCOMPARE(EntryRowName(entry, true), QStringLiteral("⚠ ") + shown);
         QVERIFY(EntryAccessibleText(entry, false)
                     .startsWith(QStringLiteral("フォルダ ") + shown + QStringLiteral("、")));
-        QCOMPARE(ShownPath(entry.m_strName), QStringLiteral("/d/") + shown);
-        QCOMPARE(DecodedPathTip(entry.m_strName),
+        QCOMPARE(ShownPath(strPath), QStringLiteral("/d/") + shown);
+        QCOMPARE(DecodedPathTip(strPath),
                  decoded.isEmpty() ? QString() : kDecoded + QStringLiteral("/d/") + decoded);
     }
 

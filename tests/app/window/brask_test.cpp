@@ -224,7 +224,9 @@ private slots:
         QCOMPARE(ReadBytes(strFile), CResultFile::Store(Document()->GetResult()));
         std::size_t nExpected = 4 + 1 + Folder("/sub").size() + 8;
         for (POSITION pos = Document()->GetEntries().GetHeadPosition(); pos != 0;) {
-            nExpected += 1 + Document()->GetEntries().GetNext(pos).m_strName.size() + 8 + 8 + 4;
+            nExpected +=
+                1 + Document()->GetResult().PathOf(Document()->GetEntries().GetNext(pos)).size() +
+                8 + 8 + 4;
         }
         QCOMPARE(ReadBytes(strFile).size(), nExpected);
     }

@@ -244,8 +244,8 @@ CMarkedFigures MarkedFigures(const CScanResult& result) {
     CMarkedFigures figures;
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
         const CUsageEntry& entry = result.m_entries.GetNext(pos);
-        figures.emplace_back(entry.m_strName, entry.m_nBytes, entry.m_nDiskBytes, entry.m_bFolder,
-                             entry.m_bExcluded);
+        figures.emplace_back(result.PathOf(entry), entry.m_nBytes, entry.m_nDiskBytes,
+                             entry.m_bFolder, entry.m_bExcluded);
     }
     std::sort(figures.begin(), figures.end());
     figures.emplace_back("total", result.m_nTotalBytes, result.m_nTotalDiskBytes,

@@ -63,7 +63,7 @@ TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
     };
     for (int i = 0; i < 3; ++i) {
         const CUsageEntry& child = Child(result, i);
-        EXPECT_EQ(child.m_strName, expected[i].m_pszName);
+        EXPECT_EQ(result.PathOf(child), expected[i].m_pszName);
         EXPECT_EQ(child.m_bFolder != 0, expected[i].m_bFolder) << i;
         EXPECT_EQ(child.m_nBytes, expected[i].m_nBytes) << i;
         EXPECT_EQ(child.m_nDiskBytes, expected[i].m_nDiskBytes) << i;
@@ -108,7 +108,8 @@ TEST(NcduImportTest, AnExportReadsBackToItsTree) {
     EXPECT_EQ(exported->m_folderIdentity, (CFolderIdentity{3, 4}));
     const CScanResult result = exported->ListFolder();
     ASSERT_EQ(result.m_entries.GetCount(), 2);
-    EXPECT_EQ(Child(result, 0).m_strName, "/shown/bad\xff\"name\n");
+    EXPECT_EQ(Child(result, 0).m_strName, "bad\xff\"name\n");
+    EXPECT_EQ(result.PathOf(Child(result, 0)), "/shown/bad\xff\"name\n");
     EXPECT_EQ(Child(result, 1).m_nBytes, ByteCount{10});
     EXPECT_EQ(Child(result, 1).m_nDiskBytes, ByteCount{8192});
     EXPECT_EQ(result.m_nTotalBytes, root.m_bytes.Get());

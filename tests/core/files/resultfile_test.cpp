@@ -9,24 +9,40 @@
 #include <string>
 #include <vector>
 
+#include "base/path.h"
 #include "core/support/hexbytes.h"
 
 namespace {
 
 using EFailure = CResultFile::EFailure;
 
+// A result as its file holds it: each entry named by its record, the whole path.
 struct CResultData {
     std::string m_strFolder;
     std::uint64_t m_nTotalBytes = 0;
     std::vector<CUsageEntry> m_entries;
 };
 
+// The row a scan of strFolder would hold for strPath: its name when it is a child of the
+// folder, else the whole path.
+CUsageEntry RowOf(const std::string& strFolder, CUsageEntry entry) {
+    const std::string strPrefix = FolderPrefix(strFolder);
+    const std::string strName =
+        entry.m_strName.starts_with(strPrefix) ? entry.m_strName.substr(strPrefix.size()) : "";
+    if (strName.empty() || strName.find('/') != std::string::npos) {
+        entry.m_bWholePath = true;
+    } else {
+        entry.m_strName = strName;
+    }
+    return entry;
+}
+
 void Fill(CScanResult& result, const CResultData& data) {
     result.m_strFolder = data.m_strFolder;
     result.m_nTotalBytes = data.m_nTotalBytes;
     result.m_entries.RemoveAll();
     for (const CUsageEntry& entry : data.m_entries) {
-        result.m_entries.AddTail(entry);
+        result.m_entries.AddTail(RowOf(data.m_strFolder, entry));
     }
 }
 
@@ -44,7 +60,7 @@ void ExpectEntries(const CScanResult& result, const std::vector<CUsageEntry>& ex
     const std::vector<CUsageEntry> entries = EntriesOf(result);
     ASSERT_EQ(entries.size(), expected.size()) << strWhat;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].m_strName, expected[i].m_strName) << strWhat << " #" << i;
+        EXPECT_EQ(result.PathOf(entries[i]), expected[i].m_strName) << strWhat << " #" << i;
         EXPECT_EQ(entries[i].m_nBytes, expected[i].m_nBytes) << strWhat << " #" << i;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(entries[i].m_dPermille),
                   std::bit_cast<std::uint64_t>(expected[i].m_dPermille))
@@ -122,6 +138,51 @@ TEST(ResultFile, RoundTripKeepsEveryByteAndValue) {
     ASSERT_EQ(CResultFile::Load(strBytes, loaded), EFailure::kNone);
     ExpectResult(loaded, data, "round trip");
     EXPECT_EQ(CResultFile::Store(loaded), strBytes);
+}
+
+// A row holds its name alone, however long the folder's path; a record that is not a child
+// of the file's folder keeps its whole path, so that it shows and saves again as it was.
+TEST(ResultFile, RecordsOfChildrenLoadAsNamesAndOthersKeepTheirWholePath) {
+    const std::string strLong =
+        JoinPath(JoinPath("/", std::string(250, 'l')), std::string(3600, 'm'));
+    const struct {
+        std::string m_strFolder;
+        std::string m_strRecord;
+        const char* m_pszName;  // nullptr: the whole record
+    } cases[] = {
+        {"/d", "/d/a", "a"},
+        {"/d/", "/d/a", "a"},
+        {"/", "/a", "a"},
+        {"", "/a", "a"},
+        {strLong, strLong + "/f00001", "f00001"},
+        {"/d", "/d/a/b", nullptr},
+        {"/d", "/d/", nullptr},
+        {"/d", "/d", nullptr},
+        {"/d", "/dx", nullptr},
+        {"/d", "/e/x", nullptr},
+        {"/d", "x", nullptr},
+        {"/d", "", nullptr},
+        {"C:\\A", "C:\\A\\f.txt", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string strWhat =
+            c.m_strRecord.substr(0, 40) + " in " + c.m_strFolder.substr(0, 40);
+        CScanResult stored;
+        stored.m_strFolder = c.m_strFolder;
+        stored.m_entries.AddTail(CUsageEntry{.m_strName = c.m_strRecord, .m_bWholePath = true});
+        const std::string strBytes = CResultFile::Store(stored);
+
+        CScanResult loaded;
+        ASSERT_EQ(CResultFile::Load(strBytes, loaded), EFailure::kNone) << strWhat;
+        ASSERT_EQ(loaded.m_entries.GetCount(), 1) << strWhat;
+        const CUsageEntry& entry = loaded.m_entries.GetAt(loaded.m_entries.GetHeadPosition());
+        const std::string strName = c.m_pszName != nullptr ? c.m_pszName : c.m_strRecord;
+        EXPECT_EQ(entry.m_strName, strName) << strWhat;
+        EXPECT_EQ(entry.m_bWholePath, c.m_pszName == nullptr) << strWhat;
+        EXPECT_EQ(loaded.PathOf(entry), c.m_strRecord) << strWhat;
+        EXPECT_LT(entry.m_strName.capacity(), strName.size() + 32) << strWhat;  // no folder
+        EXPECT_EQ(CResultFile::Store(loaded), strBytes) << strWhat;
+    }
 }
 
 // Every proper prefix of a file ends inside a field; the entries read whole stay, and the

@@ -12,9 +12,9 @@ namespace {
 
 using EKind = CResultComparison::EKind;
 
-CUsageEntry Entry(const std::string& strPath, ByteCount nBytes, bool bFolder = false) {
+CUsageEntry Entry(const std::string& strName, ByteCount nBytes, bool bFolder = false) {
     CUsageEntry entry;
-    entry.m_strName = strPath;
+    entry.m_strName = strName;
     entry.m_nBytes = nBytes;
     entry.m_nDiskBytes = nBytes + 4096;  // never what is compared
     entry.m_bFolder = bFolder ? 1 : 0;
@@ -43,14 +43,13 @@ CUsageEntryList StoredThroughAFile(const std::vector<CUsageEntry>& entries) {
 
 TEST(ResultComparisonTest, GrownShrunkNewAndGoneChildren) {
     CResultComparison comparison;
-    comparison.Start(
-        "/data", StoredThroughAFile({Entry("/data/grown", 100), Entry("/data/shrunk", 5000, true),
-                                     Entry("/data/same", 7), Entry("/data/gone", 300, true),
-                                     Entry("/data/gone too", 0)}));
+    comparison.Start("/data", StoredThroughAFile({Entry("grown", 100), Entry("shrunk", 5000, true),
+                                                  Entry("same", 7), Entry("gone", 300, true),
+                                                  Entry("gone too", 0)}));
     ASSERT_TRUE(comparison.IsActive());
     EXPECT_EQ(comparison.GetFolder(), "/data");
-    comparison.Match(ListOf({Entry("/data/new", 64), Entry("/data/same", 7),
-                             Entry("/data/shrunk", 4000, true), Entry("/data/grown", 1334)}));
+    comparison.Match(ListOf(
+        {Entry("new", 64), Entry("same", 7), Entry("shrunk", 4000, true), Entry("grown", 1334)}));
 
     const struct {
         const char* pszPath;
@@ -80,20 +79,20 @@ TEST(ResultComparisonTest, GrownShrunkNewAndGoneChildren) {
     POSITION pos = gone.GetHeadPosition();
     const CUsageEntry first = gone.GetNext(pos);
     const CUsageEntry second = gone.GetNext(pos);
-    EXPECT_EQ(first.m_strName, "/data/gone");
+    EXPECT_EQ(first.m_strName, "gone");
     EXPECT_EQ(first.m_bFolder, 1);
     EXPECT_EQ(first.m_nBytes, ByteCount(0));
-    EXPECT_EQ(second.m_strName, "/data/gone too");
+    EXPECT_EQ(second.m_strName, "gone too");
     EXPECT_EQ(second.m_bFolder, 0);
 }
 
 TEST(ResultComparisonTest, ANewMatchReplacesTheLastAndEndForgetsAll) {
     CResultComparison comparison;
-    comparison.Start("/data", ListOf({Entry("/data/a", 10), Entry("/data/b", 20)}));
-    comparison.Match(ListOf({Entry("/data/a", 15)}));
+    comparison.Start("/data", ListOf({Entry("a", 10), Entry("b", 20)}));
+    comparison.Match(ListOf({Entry("a", 15)}));
     ASSERT_EQ(comparison.GetGone().GetCount(), 1);
 
-    comparison.Match(ListOf({Entry("/data/a", 5), Entry("/data/b", 20)}));  // b came back
+    comparison.Match(ListOf({Entry("a", 5), Entry("b", 20)}));  // b came back
     EXPECT_TRUE(comparison.GetGone().IsEmpty());
     EXPECT_EQ(comparison.Find("/data/a")->m_change, CByteChange::Between(10, 5));
     EXPECT_EQ(comparison.Find("/data/b")->m_eKind, EKind::kKept);
@@ -102,7 +101,7 @@ TEST(ResultComparisonTest, ANewMatchReplacesTheLastAndEndForgetsAll) {
     EXPECT_FALSE(comparison.IsActive());
     EXPECT_EQ(comparison.GetFolder(), "");
     EXPECT_EQ(comparison.Find("/data/a"), nullptr);
-    comparison.Match(ListOf({Entry("/data/a", 5)}));
+    comparison.Match(ListOf({Entry("a", 5)}));
     EXPECT_EQ(comparison.Find("/data/a"), nullptr);
     EXPECT_TRUE(comparison.GetGone().IsEmpty());
 }
@@ -113,7 +112,7 @@ TEST(ResultComparisonTest, MatchesByNameAndTheFirstOfTwoEqualNamesCounts) {
     CResultComparison comparison;
     comparison.Start("/data",
                      ListOf({Entry("/old/place/x", 40), Entry("/old/place/x", 99), Entry("y", 1)}));
-    comparison.Match(ListOf({Entry("/data/x", 50), Entry("/data/y", 1)}));
+    comparison.Match(ListOf({Entry("x", 50), Entry("y", 1)}));
     EXPECT_EQ(comparison.Find("/data/x")->m_change, CByteChange::Between(40, 50));
     EXPECT_EQ(comparison.Find("/data/y")->m_change, CByteChange::Between(1, 1));
     EXPECT_TRUE(comparison.GetGone().IsEmpty());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/support/fakefolderlisting.h"
+#include "model/scanresult.h"
 #include "scan/posixfolderlisting.h"
 
 namespace {
@@ -72,8 +73,7 @@ TEST(FolderScannerTest, ListsChildrenInListingOrderWithTheirSums) {
     const auto entries = ScanChildren(listing, "/r");
 
     ASSERT_EQ(entries.size(), 5u);
-    const std::vector<std::string> expectedNames = {"/r/zeta", "/r/sub", "/r/empty", "/r/alpha",
-                                                    "/r/.hidden"};
+    const std::vector<std::string> expectedNames = {"zeta", "sub", "empty", "alpha", ".hidden"};
     const std::vector<std::uint64_t> expectedBytes = {10, 12, 0, 0, 3};
     const std::vector<int> expectedFolder = {0, 1, 1, 0, 0};
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -90,8 +90,12 @@ TEST(FolderScannerTest, RootChildrenGetOneSlash) {
     listing.AddFile("/d/b", 2);
     const auto entries = ScanChildren(listing, "/");
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].m_strName, "/a");
-    EXPECT_EQ(entries[1].m_strName, "/d");
+    EXPECT_EQ(entries[0].m_strName, "a");
+    EXPECT_EQ(entries[1].m_strName, "d");
+    CScanResult result;
+    result.m_strFolder = "/";
+    EXPECT_EQ(result.PathOf(entries[0]), "/a");
+    EXPECT_EQ(result.PathOf(entries[1]), "/d");
     EXPECT_EQ(entries[1].m_nBytes, 2u);
 }
 
@@ -205,9 +209,9 @@ TEST(FolderScannerTest, AFileOfTheScannedFolderThatVanishesBeforeItsStatIsNoRow)
     ASSERT_TRUE(scanner.ScanChildren("/r", entries));
     ASSERT_EQ(entries.GetCount(), 2);
     POSITION pos = entries.GetHeadPosition();
-    EXPECT_EQ(entries.GetNext(pos).m_strName, "/r/stays");
+    EXPECT_EQ(entries.GetNext(pos).m_strName, "stays");
     const CUsageEntry& closed = entries.GetNext(pos);
-    EXPECT_EQ(closed.m_strName, "/r/closed");
+    EXPECT_EQ(closed.m_strName, "closed");
     EXPECT_EQ(closed.m_nBytes, 0u);
     EXPECT_TRUE(scanner.IsRootIncomplete());  // the file it could not examine
 }
@@ -229,7 +233,7 @@ TEST(FolderScannerTest, FiguresMatchAPlainWalkWhateverTheThreadsAndBatches) {
 
         const auto entries = ScanChildren(listing, "/t", c.nThreads);
         for (const CUsageEntry& entry : entries) {
-            EXPECT_EQ(entry.m_nBytes, listing.ExpectedBytes(entry.m_strName))
+            EXPECT_EQ(entry.m_nBytes, listing.ExpectedBytes("/t/" + entry.m_strName))
                 << entry.m_strName << " threads " << c.nThreads << " batch " << c.nEntriesPerBatch;
         }
         CFolderScanner scanner(listing, c.nThreads);
@@ -305,7 +309,7 @@ TEST(FolderScannerTest, PseudoFileSystemsAndBindMountLoopsCountZero) {
 
     const auto entries = ScanChildren(listing, "/r");
     ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0].m_strName, "/r/proc");
+    EXPECT_EQ(entries[0].m_strName, "proc");
     EXPECT_EQ(entries[0].m_bFolder, 1);
     EXPECT_EQ(entries[0].m_nBytes, 0u);
     EXPECT_EQ(entries[1].m_nBytes, 10u);
@@ -383,8 +387,8 @@ TEST(FolderScannerTest, DiskUsageCountsEachInodeOnceForTheFirstChildThatHoldsIt)
         for (std::size_t i = 0; i < entries.size(); ++i) {
             EXPECT_EQ(entries[i].m_nDiskBytes, expected[i])
                 << entries[i].m_strName << " threads " << c.nThreads;
-            EXPECT_EQ(entries[i].m_nBytes, listing.ExpectedBytes(entries[i].m_strName));
-            if (entries[i].m_strName == "/r/rootlink") {
+            EXPECT_EQ(entries[i].m_nBytes, listing.ExpectedBytes("/r/" + entries[i].m_strName));
+            if (entries[i].m_strName == "rootlink") {
                 EXPECT_EQ(entries[i].m_nDiskBytes, 0u);  // /r/a holds the inode first
                 nApparentLinks = entries[i].m_nBytes;
             }
@@ -456,7 +460,7 @@ TEST(FolderScannerTest, AShortageOfHandlesIsWaitedOutAndNeverCountsAsEmpty) {
         const auto entries = ScanChildren(listing, "/b", c.nThreads);
         ASSERT_EQ(entries.size(), 4u);
         for (const CUsageEntry& entry : entries) {
-            EXPECT_EQ(entry.m_nBytes, listing.ExpectedBytes(entry.m_strName))
+            EXPECT_EQ(entry.m_nBytes, listing.ExpectedBytes("/b/" + entry.m_strName))
                 << entry.m_strName << " limit " << c.nLimit << " threads " << c.nThreads;
             EXPECT_EQ(entry.m_nUnreadable, 0u) << entry.m_strName << " limit " << c.nLimit;
         }

@@ -55,11 +55,13 @@ const CRows kAll = {
     {"/r/mybuild", {70, false}},  {"/r/cache", {1051, false}}, {"/r/notcache", {123, false}},
     {"/r/linked", {48, false}},   {"/r/mnt", {90, false}},     {"/r/logs", {210, false}}};
 
+// The rows of a scan of /r, by path.
 CRows RowsOf(const CUsageEntryList& entries) {
     CRows rows;
     for (POSITION pos = entries.GetHeadPosition(); pos != 0;) {
         const CUsageEntry& entry = entries.GetNext(pos);
-        rows[entry.m_strName] = {static_cast<std::uint64_t>(entry.m_nBytes), entry.m_bExcluded};
+        rows["/r/" + entry.m_strName] = {static_cast<std::uint64_t>(entry.m_nBytes),
+                                         entry.m_bExcluded};
         EXPECT_TRUE(!entry.m_bExcluded || (entry.m_nBytes == 0 && entry.m_nDiskBytes == 0))
             << entry.m_strName;
     }

@@ -93,10 +93,8 @@ TEST(WatchSinkTest, AKeepingScanWatchesEachFolderBeforeReadingItAndTakesTheResta
         EXPECT_EQ(sink.m_folders, watchedOnce);
         EXPECT_EQ(sink.m_readUnwatched, (std::set<std::string>{"/r/remote", "/r/remote/sub"}));
         EXPECT_EQ(sink.m_linkedFiles, (std::set<std::string>{"/r:top", "/r/a:top-again"}));
-        const std::map<std::string, std::uint64_t> bytes = {{"/r/a", 10 + kRestatedBytes},
-                                                            {"/r/b", 20},
-                                                            {"/r/top", kRestatedBytes},
-                                                            {"/r/remote", 2}};
+        const std::map<std::string, std::uint64_t> bytes = {
+            {"a", 10 + kRestatedBytes}, {"b", 20}, {"top", kRestatedBytes}, {"remote", 2}};
         EXPECT_EQ(BytesByName(entries), bytes);
     }
 }
@@ -112,7 +110,7 @@ TEST(WatchSinkTest, AScanThatKeepsNothingWatchesNothing) {
     ASSERT_TRUE(scanner.ScanChildren("/r", entries));
     EXPECT_TRUE(sink.m_folders.empty());
     EXPECT_TRUE(sink.m_linkedFiles.empty());
-    EXPECT_EQ(BytesByName(entries).at("/r/top"), 5u);
+    EXPECT_EQ(BytesByName(entries).at("top"), 5u);
 }
 
 }  // namespace

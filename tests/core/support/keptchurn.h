@@ -29,7 +29,8 @@ inline CFigures Figures(const CScanResult& result) {
     CFigures figures;
     for (POSITION pos = result.m_entries.GetHeadPosition(); pos != 0;) {
         const CUsageEntry& entry = result.m_entries.GetNext(pos);
-        figures.emplace_back(entry.m_strName, entry.m_nBytes, entry.m_nDiskBytes, entry.m_bFolder);
+        figures.emplace_back(result.PathOf(entry), entry.m_nBytes, entry.m_nDiskBytes,
+                             entry.m_bFolder);
     }
     std::sort(figures.begin(), figures.end());
     figures.emplace_back("total", result.m_nTotalBytes, result.m_nTotalDiskBytes, 0);
