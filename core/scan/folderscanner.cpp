@@ -143,7 +143,7 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
     }
     m_pEntries = &entries;
     m_bCollected = false;
-    m_pool.Submit([this, pRoot, &entries] { ReadRoot(pRoot, entries); });
+    m_pool.Submit([this, pRoot] { ReadRoot(pRoot); });
     return true;
 }
 
@@ -264,18 +264,19 @@ void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
 
 // The scanned folder itself is read by one task, so that its entries keep the listing's
 // order; the work on each batch of them is handed on like any other.
-void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
+void CFolderScanner::ReadRoot(CScanFolder* pRoot) {
     char* pBuffer = BatchBuffer(0);
     const int nHandle = pRoot->m_nHandle;  // pinned for this reader
     const std::optional<CFolderRules> rules = RulesAt(pRoot, nHandle);
     const CFolderRules* pRules = rules ? &*rules : nullptr;
-    CRootFiles files;
+    CRootChildren files;
     CSubFolders folders;
     long nSize = 0;
     while (!m_progress.IsAbortRequested() &&
            (nSize = m_listing.ReadEntries(nHandle, pBuffer, kBatchBytes)) > 0) {
         files.clear();
         folders.clear();
+        CListingSums sums;
         ForEachDirEntry(
             pBuffer, nSize, [&](const char* pszName, unsigned char nType, std::uint64_t nInode) {
                 // A file is stat'ed with its batch, maybe by another worker; an entry of unknown
@@ -293,35 +294,15 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
                 } else if (pRules != nullptr) {
                     CFolderReader::IsLeftOutByListing(*pRules, pszName, nType, listed);
                 }
-                if (listed.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
-                    AddExcludedRootChild(pRoot, listed);
-                    return;
-                }
-                const bool bFolder = listed.m_eOutcome == CListedEntry::EOutcome::kFolder;
-                CUsageEntry& entry = entries.GetAt(entries.AddTail(
-                    CUsageEntry{.m_strName = pszName, .m_bFolder = bFolder ? 1 : 0}));
-                m_rootChildren.push_back(&entry);
-                const CRootFile file{
-                    &entry, m_rootChildren.size() - 1,
-                    pRoot->m_pKept != nullptr ? &m_rootRecords.emplace_back() : nullptr};
-                if (bFolder) {
-                    CChildTally& tally = m_tallies.emplace_back();
-                    tally.m_pEntry = &entry;
-                    tally.m_tally.m_nChild = file.m_nChild;
-                    const CMountTree::CNode* pMounts =
-                        CMountTree::FindChild(pRoot->m_pMounts, pszName);
-                    if (!IsExcluded(pMounts)) {
-                        folders.push_back({pRoot, pszName, pMounts, &tally.m_tally});
-                    }
-                } else if (bStatNow) {
-                    CRootFileSums sums;
-                    TakeRootFile(pRoot, nHandle, file, listed, sums);
-                    m_progress.Add(1, sums.m_nBytes, sums.m_nAllocated);
+                const CRootChild child = AddRootChild(pRoot, listed);
+                if (bStatNow || listed.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
+                    TakeRootChild(pRoot, nHandle, child, listed, folders, sums);
                 } else {
-                    files.push_back(file);
+                    files.push_back(child);
                 }
             });
         SpawnFolders(pRoot, folders, nullptr);
+        AddOwnSums(pRoot, sums);
         if (files.empty()) {
             continue;
         }
@@ -353,52 +334,91 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries) {
     Unref(pRoot);
 }
 
-void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files) {
-    CRootFileSums sums;
-    for (const CRootFile& file : files) {
-        const char* pszName = file.m_pEntry->m_strName.c_str();
-        CListedEntry listed = CFolderReader::Take(m_listing, nHandle, pszName, DT_REG, 0);
-        TakeRootFile(pRoot, nHandle, file, listed, sums);
+// Named, of its kind, without figures yet. A record not taken stays unstatable (its batch
+// could not be read).
+CFolderScanner::CRootChild CFolderScanner::AddRootChild(CScanFolder* pRoot,
+                                                        const CListedEntry& listed) {
+    using EOutcome = CListedEntry::EOutcome;
+    const bool bExcluded = listed.m_eOutcome == EOutcome::kExcluded;
+    const bool bFolder =
+        listed.m_eOutcome == EOutcome::kFolder || (bExcluded && listed.m_stat.IsFolder());
+    CUsageEntry& entry = m_pEntries->GetAt(m_pEntries->AddTail(CUsageEntry{
+        .m_strName = listed.m_pszName, .m_bFolder = bFolder ? 1 : 0, .m_bExcluded = bExcluded}));
+    m_rootChildren.push_back(&entry);
+    CListedEntry* pRecord = nullptr;
+    if (pRoot->m_pKept != nullptr) {
+        pRecord = &m_rootRecords.emplace_back();
+        pRecord->m_eOutcome = EOutcome::kUnstatable;
     }
-    m_progress.Add(files.size(), sums.m_nBytes, sums.m_nAllocated);
+    return {&entry, m_rootChildren.size() - 1, pRecord};
 }
 
-// A file directly in the scanned folder, whose entry is made already.
-void CFolderScanner::TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file,
-                                  CListedEntry& listed, CRootFileSums& sums) {
-    switch (listed.m_eOutcome) {
-        case CListedEntry::EOutcome::kStated:
-            SetRootFile(pRoot, nHandle, *file.m_pEntry, file.m_nChild, listed.m_stat);
-            sums.m_nBytes += listed.m_stat.m_nBytes;
-            sums.m_nAllocated += listed.m_stat.m_nAllocated;
-            break;
-        case CListedEntry::EOutcome::kUnstatable:
-            MarkIncomplete(pRoot);
-            break;
-        case CListedEntry::EOutcome::kGone:
-        case CListedEntry::EOutcome::kExcluded:  // not here: the rules were asked before
-        case CListedEntry::EOutcome::kFolder: {  // became one since the listing
-            std::lock_guard lock(m_goneMutex);
-            m_goneRootChildren.push_back(file.m_nChild);
-            break;
+void CFolderScanner::StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootChildren& files) {
+    CListingSums sums;
+    CSubFolders noFolders;  // what became one since the listing is dropped, never entered
+    for (const CRootChild& file : files) {
+        CListedEntry listed =
+            CFolderReader::Take(m_listing, nHandle, file.m_pEntry->m_strName.c_str(), DT_REG, 0);
+        if (listed.m_eOutcome == CListedEntry::EOutcome::kStated ||
+            listed.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
+            TakeRootChild(pRoot, nHandle, file, listed, noFolders, sums);
+        } else {
+            DropRootFile(file);
         }
     }
-    if (file.m_pRecord != nullptr) {
-        *file.m_pRecord = {listed.m_stat, listed.m_eOutcome};
+    AddOwnSums(pRoot, sums);
+}
+
+// The root's part of the one rule: each child is a row with figures of its own, and a
+// sub-folder is summed into its row's tally.
+void CFolderScanner::TakeRootChild(CScanFolder* pRoot, int nHandle, const CRootChild& child,
+                                   CListedEntry& listed, CSubFolders& folders, CListingSums& sums) {
+    struct CReader {
+        CFolderScanner& m_scanner;
+        CScanFolder* m_pRoot;
+        int m_nHandle;
+        const CRootChild& m_child;
+        CSubFolders& m_folders;
+        void Folder(const CListedEntry& entry) {
+            m_scanner.AddRootFolder(m_pRoot, m_child, entry.m_pszName, m_folders);
+        }
+        void LinkedFile(CListedEntry& entry) {
+            m_scanner.WatchLinkedFile(m_pRoot, m_nHandle, entry.m_pszName, entry.m_stat);
+            if (m_scanner.m_bDiskUsage) {
+                m_scanner.m_hardLinks.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
+                                          m_child.m_nChild);
+            }
+        }
+    } reader{*this, pRoot, nHandle, child, folders};
+    CListingSums own;
+    CListingReader::Take(listed, own, nullptr, reader);
+    child.m_pEntry->m_nBytes = own.m_nBytes;
+    child.m_pEntry->m_nDiskBytes = own.m_nDiskBytes;
+    if (child.m_pRecord != nullptr) {
+        *child.m_pRecord = listed;
+        child.m_pRecord->m_pszName = nullptr;
+    }
+    sums += own;
+}
+
+void CFolderScanner::AddRootFolder(CScanFolder* pRoot, const CRootChild& child, const char* pszName,
+                                   CSubFolders& folders) {
+    CChildTally& tally = m_tallies.emplace_back();
+    tally.m_pEntry = child.m_pEntry;
+    tally.m_tally.m_nChild = child.m_nChild;
+    const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
+    if (!IsExcluded(pMounts)) {
+        folders.push_back({pRoot, pszName, pMounts, &tally.m_tally});
     }
 }
 
-// Named, of its kind, without figures.
-void CFolderScanner::AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed) {
-    CUsageEntry& entry = m_pEntries->GetAt(
-        m_pEntries->AddTail(CUsageEntry{.m_strName = listed.m_pszName,
-                                        .m_bFolder = listed.m_stat.IsFolder() ? 1 : 0,
-                                        .m_bExcluded = true}));
-    m_rootChildren.push_back(&entry);
-    if (pRoot->m_pKept != nullptr) {
-        m_rootRecords.push_back({listed.m_stat, listed.m_eOutcome, listed.m_bOtherDevice});
+// A file of the scanned folder gone since the listing, or become a folder: no row.
+void CFolderScanner::DropRootFile(const CRootChild& file) {
+    if (file.m_pRecord != nullptr) {
+        file.m_pRecord->m_eOutcome = CListedEntry::EOutcome::kGone;
     }
-    m_nExcluded.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(m_goneMutex);
+    m_goneRootChildren.push_back(file.m_nChild);
 }
 
 // Once the scanned folder's children are all taken, their records, when it is kept.
@@ -408,22 +428,9 @@ void CFolderScanner::KeepRootEntries() {
     }
     CEntryRecords records;
     for (std::size_t nChild = 0; nChild < m_rootChildren.size(); ++nChild) {
-        const CUsageEntry& entry = *m_rootChildren[nChild];
-        const CRootRecord& record = m_rootRecords[nChild];
-        const char* pszName = entry.m_strName.c_str();
-        if (record.m_eOutcome == CListedEntry::EOutcome::kExcluded) {
-            if (record.m_bOtherDevice) {
-                records.AddOtherDevice(pszName);
-            } else {
-                records.AddExcluded(pszName, record.m_stat.m_eKind);
-            }
-        } else if (entry.m_bFolder != 0) {
-            records.AddFolder(pszName);
-        } else if (record.m_eOutcome == CListedEntry::EOutcome::kStated) {
-            records.AddStated(pszName, record.m_stat);
-        } else if (record.m_eOutcome == CListedEntry::EOutcome::kUnstatable) {
-            records.AddUnstatable(pszName);
-        }
+        CListedEntry listed = m_rootRecords[nChild];
+        listed.m_pszName = m_rootChildren[nChild]->m_strName.c_str();
+        CListingReader::Record(listed, records);
     }
     m_pKeptTree->AddEntries(m_pRootKept, 0, records);
 }
@@ -659,19 +666,26 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
                                     CListingReader::Take(entry, sums, pRecords, reader);
                                     return !m_progress.IsAbortRequested();
                                 });
-    if (sums.m_bIncomplete) {
-        MarkIncomplete(pFolder);
-    }
+    AddOwnSums(pFolder, sums);
     CountBelow(*pFolder->m_pTally, sums, folders.size());
     SpawnFolders(pFolder, folders, pNext);
     pFolder->m_pTally->m_bytes.Add(sums.m_nBytes);
     pFolder->m_pTally->m_allocated.Add(sums.m_nDiskBytes);
     if (pKept != nullptr) {
+        m_pKeptTree->AddEntries(pKept, nSequence, records);
+    }
+}
+
+// What entries of pFolder's own came to, into its kept node and the progress.
+void CFolderScanner::AddOwnSums(CScanFolder* pFolder, const CListingSums& sums) {
+    if (sums.m_bIncomplete) {
+        MarkIncomplete(pFolder);
+    }
+    if (CKeptFolder* pKept = pFolder->m_pKept; pKept != nullptr) {
         pKept->m_ownBytes.Add(sums.m_nBytes);
         pKept->m_nOwnDiskBytes += SaturatedUInt64(sums.m_nDiskBytes);
         pKept->m_nOwnFiles += static_cast<std::uint32_t>(sums.m_nFiles);
         pKept->m_nOwnLinkedFiles += static_cast<std::uint32_t>(sums.m_nLinkedFiles);
-        m_pKeptTree->AddEntries(pKept, nSequence, records);
     }
     m_progress.Add(sums.m_nFiles, sums.m_nBytes, sums.m_nDiskBytes);
     if (sums.m_nExcluded != 0) {
@@ -697,47 +711,6 @@ void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CSu
     const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, pszName);
     if (!IsExcluded(pMounts)) {
         folders.push_back({pParent, pszName, pMounts, pParent->m_pTally});
-    }
-}
-
-// A file with more than one name takes its space once in the whole scan.
-void CFolderScanner::AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated) {
-    if (stat.m_nLinks > 1) {
-        if (m_bDiskUsage) {
-            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, pFolder->m_pTally->m_nChild);
-        }
-        if (pFolder->m_pKept != nullptr) {
-            ++pFolder->m_pKept->m_nOwnLinkedFiles;
-        }
-    } else {
-        nAllocated += stat.m_nAllocated;
-    }
-}
-
-// A file directly in the scanned folder, child number nChild.
-void CFolderScanner::SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry,
-                                 std::size_t nChild, CEntryStat& stat) {
-    if (stat.m_nLinks > 1) {
-        WatchLinkedFile(pRoot, nHandle, entry.m_strName.c_str(), stat);
-    }
-    entry.m_nBytes = stat.m_nBytes;
-    CKeptFolder* pKept = pRoot->m_pKept;
-    if (pKept != nullptr) {
-        pKept->m_ownBytes.Add(stat.m_nBytes);
-        ++pKept->m_nOwnFiles;
-    }
-    if (stat.m_nLinks > 1) {
-        if (m_bDiskUsage) {
-            m_hardLinks.Add(stat.m_identity, stat.m_nAllocated, nChild);
-        }
-        if (pKept != nullptr) {
-            ++pKept->m_nOwnLinkedFiles;
-        }
-    } else {
-        entry.m_nDiskBytes = stat.m_nAllocated;
-        if (pKept != nullptr) {
-            pKept->m_nOwnDiskBytes += stat.m_nAllocated;
-        }
     }
 }
 

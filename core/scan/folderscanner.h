@@ -145,40 +145,30 @@ private:
     void SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                   std::uint32_t nSequence, std::optional<CSubFolder>* pNext);
     void SpawnFolders(CScanFolder* pParent, CSubFolders& folders, std::optional<CSubFolder>* pNext);
-    void ReadRoot(CScanFolder* pRoot, CUsageEntryList& entries);
-    // A child of the scanned folder: its entry, its place in the listing, and how its stat
-    // went (written by the worker that takes it; a file not taken yet has no figures).
-    // What a kept scanned folder's record of a file needs from its stat.
-    struct CRootRecord {
-        CEntryStat m_stat;
-        CListedEntry::EOutcome m_eOutcome = CListedEntry::EOutcome::kUnstatable;
-        bool m_bOtherDevice = false;
-    };
-    // A file of the scanned folder waiting for its stat.
-    struct CRootFile {
+    void AddOwnSums(CScanFolder* pFolder, const CListingSums& sums);
+    void ReadRoot(CScanFolder* pRoot);
+    // A child of the scanned folder: its row, its place in the listing, and how its stat went
+    // (written by the worker that takes it; a file not taken yet has no figures).
+    struct CRootChild {
         CUsageEntry* m_pEntry = nullptr;
         std::size_t m_nChild = 0;
-        CRootRecord* m_pRecord = nullptr;  // only while the scanned folder is kept
+        CListedEntry* m_pRecord = nullptr;  // only while the scanned folder is kept
     };
-    using CRootFiles = std::vector<CRootFile>;
-    void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootFiles& files);
-    struct CRootFileSums {
-        ByteCount m_nBytes = 0;
-        ByteCount m_nAllocated = 0;
-    };
-    void TakeRootFile(CScanFolder* pRoot, int nHandle, const CRootFile& file, CListedEntry& listed,
-                      CRootFileSums& sums);
-    void AddExcludedRootChild(CScanFolder* pRoot, const CListedEntry& listed);
+    using CRootChildren = std::vector<CRootChild>;
+    CRootChild AddRootChild(CScanFolder* pRoot, const CListedEntry& listed);
+    void StatRootFiles(CScanFolder* pRoot, int nHandle, const CRootChildren& files);
+    void TakeRootChild(CScanFolder* pRoot, int nHandle, const CRootChild& child,
+                       CListedEntry& listed, CSubFolders& folders, CListingSums& sums);
+    void AddRootFolder(CScanFolder* pRoot, const CRootChild& child, const char* pszName,
+                       CSubFolders& folders);
+    void DropRootFile(const CRootChild& file);
     void KeepRootEntries();
     void MarkCacheChildren();
     void DropGoneChildren();
     static void CountBelow(CScanTally& tally, const CListingSums& sums, std::size_t nFolders);
     void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
-    void SetRootFile(CScanFolder* pRoot, int nHandle, CUsageEntry& entry, std::size_t nChild,
-                     CEntryStat& stat);
     void MissBatch(CScanFolder* pFolder, int nError);
     void MarkIncomplete(CScanFolder* pFolder);
-    void AddFile(CScanFolder* pFolder, const CEntryStat& stat, ByteCount& nAllocated);
     void Watch(CScanFolder* pFolder);
     void WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName, CEntryStat& stat);
     void CountUnreadable(CScanTally* pTally);
@@ -198,7 +188,8 @@ private:
     std::vector<CUsageEntry*> m_rootChildren;  // in listing order
     // One for each of them when the scanned folder is kept (the report, which keeps nothing,
     // lists a folder of 100,000 files without them); stable for the workers.
-    std::deque<CRootRecord> m_rootRecords;
+    // Their pointers to names are not kept: the listing's buffer they point into is reused.
+    std::deque<CListedEntry> m_rootRecords;
     // Files among them gone between their listing and their stat, or become folders: no rows.
     std::vector<std::size_t> m_goneRootChildren;  // guarded by m_goneMutex
     // Folders among them left out as caches once they were opened.

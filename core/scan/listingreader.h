@@ -22,6 +22,16 @@ struct CListingSums {
     std::uint64_t m_nLinkedFiles = 0;
     std::uint64_t m_nExcluded = 0;
     bool m_bIncomplete = false;
+
+    CListingSums& operator+=(const CListingSums& other) {
+        m_nBytes += other.m_nBytes;
+        m_nDiskBytes += other.m_nDiskBytes;
+        m_nFiles += other.m_nFiles;
+        m_nLinkedFiles += other.m_nLinkedFiles;
+        m_nExcluded += other.m_nExcluded;
+        m_bIncomplete = m_bIncomplete || other.m_bIncomplete;
+        return *this;
+    }
 };
 
 // Turns a folder's listed entries into figures and records; each reader keeps only what is
@@ -52,35 +62,50 @@ public:
                 break;
             case CListedEntry::EOutcome::kExcluded:
                 ++sums.m_nExcluded;
-                if (pRecords != nullptr && entry.m_bOtherDevice) {
-                    pRecords->AddOtherDevice(entry.m_pszName);
-                } else if (pRecords != nullptr) {
-                    pRecords->AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
-                }
                 break;
             case CListedEntry::EOutcome::kUnstatable:
                 sums.m_bIncomplete = true;
                 ++sums.m_nFiles;
-                if (pRecords != nullptr) {
-                    pRecords->AddUnstatable(entry.m_pszName);
-                }
                 break;
             case CListedEntry::EOutcome::kFolder:
                 reader.Folder(entry);
-                if (pRecords != nullptr) {
-                    pRecords->AddFolder(entry.m_pszName);
-                }
                 break;
             case CListedEntry::EOutcome::kStated:
-                TakeFile(entry, sums, pRecords, reader);
+                TakeFile(entry, sums, reader);
+                break;
+        }
+        if (pRecords != nullptr) {
+            Record(entry, *pRecords);
+        }
+    }
+
+    // The record that a kept folder holds of entry; none for a gone one.
+    static void Record(const CListedEntry& entry, CEntryRecords& records) {
+        switch (entry.m_eOutcome) {
+            case CListedEntry::EOutcome::kGone:
+                break;
+            case CListedEntry::EOutcome::kExcluded:
+                if (entry.m_bOtherDevice) {
+                    records.AddOtherDevice(entry.m_pszName);
+                } else {
+                    records.AddExcluded(entry.m_pszName, entry.m_stat.m_eKind);
+                }
+                break;
+            case CListedEntry::EOutcome::kUnstatable:
+                records.AddUnstatable(entry.m_pszName);
+                break;
+            case CListedEntry::EOutcome::kFolder:
+                records.AddFolder(entry.m_pszName);
+                break;
+            case CListedEntry::EOutcome::kStated:
+                records.AddStated(entry.m_pszName, entry.m_stat);
                 break;
         }
     }
 
 private:
     template <typename Reader>
-    static void TakeFile(CListedEntry& entry, CListingSums& sums, CEntryRecords* pRecords,
-                         Reader& reader) {
+    static void TakeFile(CListedEntry& entry, CListingSums& sums, Reader& reader) {
         if (entry.m_stat.m_nLinks > 1) {
             reader.LinkedFile(entry);
             ++sums.m_nLinkedFiles;
@@ -89,8 +114,5 @@ private:
         }
         sums.m_nBytes += entry.m_stat.m_nBytes;
         ++sums.m_nFiles;
-        if (pRecords != nullptr) {
-            pRecords->AddStated(entry.m_pszName, entry.m_stat);
-        }
     }
 };
