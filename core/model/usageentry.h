@@ -13,8 +13,8 @@ enum class EMeasure { kApparent, kDiskUsage };
 
 // One immediate child of a scanned folder: a plain copyable value.
 struct CUsageEntry {
-    // The child's name in its result's folder (CScanResult::PathOf gives its path), or with
-    // m_bWholePath a whole path as a result file's record held it.
+    // The child's name in its result's folder (CScanResult::PathOf gives its path), or, with
+    // m_bWholePath, a whole path.
     std::string m_strName;
     ByteCount m_nBytes = 0;      // a file's size; a folder's sum over every file below it
     double m_dPermille = 0.0;    // share of the folder's total; 1000.0 is all of it
