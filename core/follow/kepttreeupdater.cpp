@@ -13,6 +13,7 @@
 
 #include "base/path.h"
 #include "base/scanwaiter.h"
+#include "model/severalnames.h"
 #include "scan/folderreader.h"
 #include "scan/listingreader.h"
 
@@ -411,7 +412,7 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
 void CKeptTreeUpdater::NoteNewNames(const CKeptFolder& folder,
                                     const std::vector<CFolderIdentity>& before) {
     CKeptTree::ForEachEntry(folder, [&](const CKeptEntry& entry) {
-        if (entry.m_nLinks > 1 &&
+        if (CSeveralNames::Has(entry.m_nLinks) &&
             std::find(before.begin(), before.end(), entry.m_identity) == before.end()) {
             m_newNames.emplace_back(entry.m_nBytes, entry.m_nModified);
         }
@@ -434,7 +435,8 @@ bool CKeptTreeUpdater::MarkFormerSingleNames() {
         pending.pop_back();
         bool bHolds = false;
         CKeptTree::ForEachEntry(*pFolder, [&](const CKeptEntry& entry) {
-            bHolds = bHolds || (entry.m_nLinks == 1 && !entry.IsFolder() && !entry.m_bUnstatable &&
+            bHolds = bHolds || (!CSeveralNames::Has(entry.m_nLinks) && !entry.IsFolder() &&
+                                !entry.m_bUnstatable &&
                                 std::binary_search(m_newNames.begin(), m_newNames.end(),
                                                    std::pair(entry.m_nBytes, entry.m_nModified)));
         });

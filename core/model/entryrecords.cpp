@@ -4,6 +4,8 @@
 #include <cassert>
 #include <climits>
 
+#include "model/severalnames.h"
+
 namespace {
 
 // The first byte: the kind in the low two bits, then the marks and how the space on disk
@@ -90,7 +92,7 @@ void CEntryRecords::AddOtherDevice(std::string_view name) {
 }
 
 void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
-    const bool bSeveralNames = stat.m_nLinks > 1;
+    const bool bSeveralNames = CSeveralNames::Has(stat.m_nLinks);
     const unsigned nAllocated = AllocatedBits(stat);
     AddHead(KindBits(stat.m_eKind) | (bSeveralNames ? kSeveralNames : 0) | nAllocated, name);
     AppendNumber(m_strRecords, stat.m_nBytes);

@@ -5,24 +5,21 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "model/kepttree.h"
+#include "model/severalnames.h"
 
 namespace {
 
-using CSeenInodes = std::unordered_set<CFolderIdentity, CFolderIdentityHash>;
-
-// The disk bytes of the files with several names below folder that no earlier child
-// holds: each inode counts once, for the first child in listing order.
-ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeenInodes& seen) {
+// The disk bytes of the files with several names below folder whose first names these are.
+ByteCount FirstLinkedBytes(const CKeptFolder& folder, CSeveralNames& names) {
     ByteCount nBytes = 0;
     CKeptTree::ForEachFolderBelow(
         folder, [](const CKeptFolder& child) { return child.m_nLinkedFilesBelow != 0; },
         [&](const CKeptFolder& next) {
             CKeptTree::ForEachLinkedFile(
                 next, [&](const CFolderIdentity& identity, std::uint64_t nAllocated) {
-                    if (seen.insert(identity).second) {
+                    if (names.IsFirstName(identity)) {
                         nBytes += nAllocated;
                     }
                 });
@@ -44,10 +41,10 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
     }
     const std::uint64_t nGeneration = tree.GetGeneration();
     const bool bKnown = m_pListed == &folder && m_nListedGeneration == nGeneration;
-    CSeenInodes seen;
+    CSeveralNames names;  // met in listing order
     if (!bKnown) {
         m_listedDiskBytes.clear();
-        seen.reserve(folder.m_nLinkedFilesBelow);
+        names.Reserve(folder.m_nLinkedFilesBelow);
         m_nListedExcluded = bRules ? tree.CountExcludedBelow(folder) : 0;
     }
     result.m_nExcludedItems = m_nListedExcluded;
@@ -63,13 +60,13 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
                 entry.m_nBytes = it->second->m_bytes.Get();
                 entry.m_nDiskBytes =
                     bKnown ? m_listedDiskBytes[nRow]
-                           : it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, seen);
+                           : it->second->m_nDiskBytes + FirstLinkedBytes(*it->second, names);
                 entry.m_nUnreadable = it->second->m_nUnreadable;
             }
         } else if (!record.m_bUnstatable && !record.m_bExcluded) {
             entry.m_nBytes = record.m_nBytes;
-            const bool bFirst =
-                bKnown || record.m_nLinks < 2 || seen.insert(record.m_identity).second;
+            const bool bFirst = bKnown || !CSeveralNames::Has(record.m_nLinks) ||
+                                names.IsFirstName(record.m_identity);
             entry.m_nDiskBytes = bKnown   ? m_listedDiskBytes[nRow]
                                  : bFirst ? record.m_nAllocated
                                           : 0;
@@ -86,6 +83,6 @@ void CKeptFolderRows::List(const CKeptTree& tree, const CKeptFolder& folder, CSc
 }
 
 ByteCount CKeptFolderRows::DiskBytesBelow(const CKeptFolder& folder) {
-    CSeenInodes seen;
-    return folder.m_nDiskBytes + FirstLinkedBytes(folder, seen);
+    CSeveralNames names;
+    return folder.m_nDiskBytes + FirstLinkedBytes(folder, names);
 }

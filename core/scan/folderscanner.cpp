@@ -94,7 +94,7 @@ void CFolderScanner::Begin() {
     m_rootRecords.clear();
     m_goneRootChildren.clear();
     m_pRootKept = nullptr;
-    m_hardLinks.TakeAll([](std::size_t, std::uint64_t) {});  // left by a job given up on
+    m_severalNames.Clear();  // left by a job given up on
     m_nRootError = 0;
     m_bRootIncomplete = false;
     m_nExcluded = 0;
@@ -181,7 +181,7 @@ void CFolderScanner::CollectTallies() {
         child.m_pEntry->m_nDiskBytes = child.m_tally.m_allocated.Get();
         child.m_pEntry->m_nUnreadable = child.m_tally.m_nUnreadable.load();
     }
-    m_hardLinks.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
+    m_severalNames.TakeAll([this](std::size_t nChild, std::uint64_t nAllocated) {
         m_rootChildren[nChild]->m_nDiskBytes += nAllocated;
     });
     KeepRootEntries();
@@ -242,7 +242,7 @@ CFolderContents CFolderScanner::ContentsBelow(const std::string& strFolder, int 
                              .m_nFolders = tally.m_nFolders.load(),
                              .m_nUnreadable = tally.m_nUnreadable.load(),
                              .m_nLinkedFiles = tally.m_nLinkedFiles.load()};
-    m_hardLinks.TakeAll([&contents](std::size_t, std::uint64_t nAllocated) {
+    m_severalNames.TakeAll([&contents](std::size_t, std::uint64_t nAllocated) {
         contents.m_nDiskBytes += nAllocated;
     });
     return contents;
@@ -385,8 +385,8 @@ void CFolderScanner::TakeRootChild(CScanFolder* pRoot, int nHandle, const CRootC
         void LinkedFile(CListedEntry& entry) {
             m_scanner.WatchLinkedFile(m_pRoot, m_nHandle, entry.m_pszName, entry.m_stat);
             if (m_scanner.m_bDiskUsage) {
-                m_scanner.m_hardLinks.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
-                                          m_child.m_nChild);
+                m_scanner.m_severalNames.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
+                                             m_child.m_nChild);
             }
         }
     } reader{*this, pRoot, nHandle, child, folders};
@@ -655,8 +655,8 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         void LinkedFile(CListedEntry& entry) {
             m_scanner.WatchLinkedFile(m_pFolder, m_nHandle, entry.m_pszName, entry.m_stat);
             if (m_scanner.m_bDiskUsage) {
-                m_scanner.m_hardLinks.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
-                                          m_pFolder->m_pTally->m_nChild);
+                m_scanner.m_severalNames.Add(entry.m_stat.m_identity, entry.m_stat.m_nAllocated,
+                                             m_pFolder->m_pTally->m_nChild);
             }
         }
     } reader{*this, pFolder, nHandle, folders};

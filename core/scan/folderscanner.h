@@ -15,11 +15,11 @@
 #include "base/bytecount.h"
 #include "base/scanprogress.h"
 #include "model/kepttree.h"
+#include "model/severalnames.h"
 #include "model/usageentrylist.h"
 #include "scan/foldercontents.h"
 #include "scan/folderlisting.h"
 #include "scan/folderreader.h"
-#include "scan/hardlinks.h"
 #include "scan/mounttree.h"
 #include "scan/openfolders.h"
 #include "scan/scanfolder.h"
@@ -198,7 +198,7 @@ private:
     CUsageEntryList* m_pEntries = nullptr;  // where their entries are
     CKeptFolder* m_pRootKept = nullptr;     // the scanned folder's node, when it is kept
     CScanTally m_walkTally;                 // where a walk into a kept node adds
-    CHardLinks m_hardLinks;
+    CSeveralNames m_severalNames;
     int m_nRootError = 0;
     std::atomic<bool> m_bRootIncomplete{false};
     bool m_bCollected = true;

@@ -9,6 +9,7 @@
 #include "base/bytecount.h"
 #include "base/path.h"
 #include "model/entryrecords.h"
+#include "model/severalnames.h"
 #include "scan/folderlisting.h"
 #include "scan/folderreader.h"
 #include "scan/scanrules.h"
@@ -106,7 +107,7 @@ public:
 private:
     template <typename Reader>
     static void TakeFile(CListedEntry& entry, CListingSums& sums, Reader& reader) {
-        if (entry.m_stat.m_nLinks > 1) {
+        if (CSeveralNames::Has(entry.m_stat.m_nLinks)) {
             reader.LinkedFile(entry);
             ++sums.m_nLinkedFiles;
         } else {

@@ -15,7 +15,7 @@
 struct CScanTally {
     std::size_t m_nChild = 0;  // its place in the listing
     CByteSum m_bytes;
-    CByteSum m_allocated;  // but for files with more than one name (see CHardLinks)
+    CByteSum m_allocated;  // but for files with more than one name (see CSeveralNames)
     std::atomic<std::uint64_t> m_nUnreadable{0};
     // What a walk of the contents below a folder says besides (see CFolderContents).
     std::atomic<std::uint64_t> m_nFiles{0};

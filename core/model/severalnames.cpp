@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "scan/hardlinks.h"
+#include "model/severalnames.h"
 
 #include <algorithm>
 
-void CHardLinks::Add(const CFolderIdentity& identity, std::uint64_t nAllocated,
-                     std::size_t nChild) {
+void CSeveralNames::Add(const CFolderIdentity& identity, std::uint64_t nAllocated,
+                        std::size_t nChild) {
     CShard& shard = m_shards[CFolderIdentityHash()(identity) % m_shards.size()];
     std::lock_guard lock(shard.m_mutex);
     const auto [it, bNew] = shard.m_inodes.try_emplace(identity, CInode{nAllocated, nChild});
@@ -13,7 +13,7 @@ void CHardLinks::Add(const CFolderIdentity& identity, std::uint64_t nAllocated,
     }
 }
 
-void CHardLinks::TakeAll(const std::function<void(std::size_t, std::uint64_t)>& take) {
+void CSeveralNames::TakeAll(const std::function<void(std::size_t, std::uint64_t)>& take) {
     for (CShard& shard : m_shards) {
         std::lock_guard lock(shard.m_mutex);
         for (const auto& [identity, inode] : shard.m_inodes) {
@@ -21,4 +21,9 @@ void CHardLinks::TakeAll(const std::function<void(std::size_t, std::uint64_t)>& 
         }
         shard.m_inodes.clear();
     }
+}
+
+void CSeveralNames::Clear() {
+    TakeAll([](std::size_t, std::uint64_t) {});
+    m_firstNames.clear();
 }
