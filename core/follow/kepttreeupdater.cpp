@@ -17,14 +17,6 @@
 #include "scan/folderreader.h"
 #include "scan/listingreader.h"
 
-namespace {
-
-bool IsUnwatchedBelow(const CMountTree::CNode* pMounts, bool bParentUnwatched) {
-    return bParentUnwatched || (pMounts != nullptr && pMounts->m_bUnwatched);
-}
-
-}  // namespace
-
 bool CKeptTreeUpdater::IsInTree(const CKeptFolder* pFolder) const {
     while (pFolder->m_pParent != nullptr) {
         pFolder = pFolder->m_pParent;
@@ -49,7 +41,7 @@ void CKeptTreeUpdater::Update(CKeptFolder* pFolder, const std::string& strPath,
         // it out.
         m_pMounts = CMountTree::Read(m_listing, strPath);
         for (int nRound = 0; nRound < 2; ++nRound) {
-            VisitStale(pFolder, strPath, m_pMounts->Root(), m_pMounts->IsRootUnwatched());
+            VisitStale({pFolder, strPath, m_pMounts->Root(), m_pMounts->IsRootUnwatched()});
             PlaceNewFolders();
             RunWalks(pWaiter);
             if (!MarkFormerSingleNames()) {
@@ -104,41 +96,26 @@ CKeptFolder* CKeptTreeUpdater::FindOnceUpdated(const std::string& strFolder, CSc
 // The stale folders are gathered parents first; those to list again are read on the
 // scanner's workers, then their listings are taken in the same order (a folder emptied or
 // dropped by its parent's takes nothing).
-void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPath,
-                                  const CMountTree::CNode* pMounts, bool bUnwatched) {
-    struct CPending {
-        CKeptFolder* m_pFolder;
-        std::string m_strPath;
-        const CMountTree::CNode* m_pMounts;
-        bool m_bUnwatched;
-    };
-    std::vector<CPending> pending{{pFolder, strPath, pMounts, bUnwatched}};
+void CKeptTreeUpdater::VisitStale(CFolderPlace place) {
+    std::vector<CFolderPlace> pending{std::move(place)};
     std::vector<CKeptFolder*> visited;
     std::vector<CRelist> relists;
     while (!pending.empty() && !m_scanner.GetProgress().IsAbortRequested()) {
-        CPending next = std::move(pending.back());
+        CFolderPlace next = std::move(pending.back());
         pending.pop_back();
-        CKeptFolder* pNext = next.m_pFolder;
+        CKeptFolder* pNext = next.m_pKept;
         visited.push_back(pNext);
         if ((pNext->m_nWatch < 0 && !pNext->m_bUnread) || pNext->m_bIncomplete) {
-            QueueWalk(pNext, next.m_strPath, next.m_pMounts, next.m_bUnwatched);
+            QueueWalk(std::move(next));
             continue;
-        }
-        if (pNext->m_bDirty || pNext->m_bUnread) {
-            CRelist& relist = relists.emplace_back();
-            relist.m_pFolder = pNext;
-            relist.m_strPath = next.m_strPath;
-            relist.m_pMounts = next.m_pMounts;
-            relist.m_bUnwatched = next.m_bUnwatched;
         }
         for (CKeptFolder* pChild : pNext->Children()) {
             if (pChild->m_bStaleBelow) {
-                const CMountTree::CNode* pChildMounts =
-                    CMountTree::FindChild(next.m_pMounts, pChild->GetName());
-                pending.push_back({pChild, JoinPath(next.m_strPath, pChild->GetName()),
-                                   pChildMounts,
-                                   IsUnwatchedBelow(pChildMounts, next.m_bUnwatched)});
+                pending.push_back(next.ChildAt(pChild->GetName(), pChild));
             }
+        }
+        if (pNext->m_bDirty || pNext->m_bUnread) {
+            relists.emplace_back().m_place = std::move(next);
         }
     }
     // Stopped: what was not reached keeps its marks, for the next update.
@@ -151,8 +128,8 @@ void CKeptTreeUpdater::VisitStale(CKeptFolder* pFolder, const std::string& strPa
         Apply(relist);
     }
     std::vector<CKeptFolder*> unreached;
-    for (const CPending& left : pending) {
-        unreached.push_back(left.m_pFolder);
+    for (const CFolderPlace& left : pending) {
+        unreached.push_back(left.m_pKept);
     }
     SettleMarks(visited, unreached);
 }
@@ -176,10 +153,9 @@ void CKeptTreeUpdater::SettleMarks(const std::vector<CKeptFolder*>& visited,
     }
 }
 
-void CKeptTreeUpdater::QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
-                                 const CMountTree::CNode* pMounts, bool bUnwatched) {
-    m_tree.Empty(pFolder);
-    m_walks.push_back({pFolder, strPath, pMounts, bUnwatched});
+void CKeptTreeUpdater::QueueWalk(CFolderPlace place) {
+    m_tree.Empty(place.m_pKept);
+    m_walks.push_back(std::move(place));
 }
 
 // A new sub-folder that is one that left its listing in this update moves with its nodes
@@ -194,22 +170,24 @@ void CKeptTreeUpdater::PlaceNewFolders() {
                 pParent->MarkStale();
                 continue;
             }
-            const auto it = folder.m_pMounts == nullptr
+            CFolderPlace& place = folder.m_place;
+            const std::string_view name = LastComponent(place.m_strPath);
+            const auto it = place.m_pMounts == nullptr
                                 ? m_detached.find({pParent->m_identity.m_nDevice, folder.m_nInode})
                                 : m_detached.end();
             if (it == m_detached.end()) {
-                CKeptFolder* pNew = m_tree.AddChild(pParent, folder.m_strName);
-                CKeptTree::MoveParentTotals(*pNew, {});
-                QueueWalk(pNew, folder.m_strPath, folder.m_pMounts, folder.m_bUnwatched);
+                place.m_pKept = m_tree.AddChild(pParent, name);
+                CKeptTree::MoveParentTotals(*place.m_pKept, {});
+                QueueWalk(std::move(place));
                 continue;
             }
-            CKeptFolder* pMoved = it->second;
+            place.m_pKept = it->second;
             m_detached.erase(it);
-            m_tree.Attach(pParent, pMoved, folder.m_strName);
-            CKeptTree::MoveParentTotals(*pMoved, {});
+            m_tree.Attach(pParent, place.m_pKept, name);
+            CKeptTree::MoveParentTotals(*place.m_pKept, {});
             ++m_counts.m_nMoved;
-            if (pMoved->m_bStaleBelow) {
-                VisitStale(pMoved, folder.m_strPath, folder.m_pMounts, folder.m_bUnwatched);
+            if (place.m_pKept->m_bStaleBelow) {
+                VisitStale(std::move(place));
             }
         }
     }
@@ -222,8 +200,8 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
     }
     m_counts.m_nWalked += m_walks.size();
     std::vector<CKeptTree::CTotals> before;
-    for (const CFolderScanner::CWalkRoot& walk : m_walks) {
-        before.push_back(CKeptTree::TotalsOf(*walk.m_pFolder));
+    for (const CFolderPlace& walk : m_walks) {
+        before.push_back(CKeptTree::TotalsOf(*walk.m_pKept));
     }
     m_scanner.BeginWalksInto(m_walks);
     if (pWaiter != nullptr) {
@@ -232,7 +210,7 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
     while (!m_scanner.WaitFor(std::chrono::hours(1))) {
     }
     for (std::size_t i = 0; i < m_walks.size(); ++i) {
-        CKeptFolder* pWalked = m_walks[i].m_pFolder;
+        CKeptFolder* pWalked = m_walks[i].m_pKept;
         CKeptTree::MoveParentTotals(*pWalked, before[i]);
         if (pWalked->m_bStaleBelow && pWalked->m_pParent != nullptr) {
             pWalked->m_pParent->MarkStale();  // its marks were settled before the walk
@@ -258,11 +236,10 @@ void CKeptTreeUpdater::RunWalks(CScanWaiter* pWaiter) {
 // queued again under its new path, and only that walk is due; moved out, or dropped, it is
 // not walked at all.
 void CKeptTreeUpdater::TakeWalksStillDue() {
-    std::vector<CFolderScanner::CWalkRoot> due;
+    std::vector<CFolderPlace> due;
     std::unordered_set<const CKeptFolder*> seen;
     for (auto it = m_walks.rbegin(); it != m_walks.rend(); ++it) {
-        if (seen.insert(it->m_pFolder).second && !it->m_pFolder->m_bFree &&
-            IsInTree(it->m_pFolder)) {
+        if (seen.insert(it->m_pKept).second && !it->m_pKept->m_bFree && IsInTree(it->m_pKept)) {
             due.push_back(std::move(*it));
         }
     }
@@ -270,10 +247,11 @@ void CKeptTreeUpdater::TakeWalksStillDue() {
 }
 
 void CKeptTreeUpdater::Read(CRelist& relist) {
-    CKeptFolder* pFolder = relist.m_pFolder;
+    CKeptFolder* pFolder = relist.m_place.m_pKept;
     relist.m_bRead = true;
     pFolder->m_bDirty = false;  // before the read: a change from now on marks it again
-    const int nHandle = m_listing.OpenFolder(CFolderListing::kNoFolder, relist.m_strPath.c_str());
+    const int nHandle =
+        m_listing.OpenFolder(CFolderListing::kNoFolder, relist.m_place.m_strPath.c_str());
     if (nHandle < 0) {
         relist.m_nError = -nHandle;
         return;
@@ -308,7 +286,7 @@ void CKeptTreeUpdater::Read(CRelist& relist) {
         }
         void LinkedFile(CListedEntry& entry) {
             m_updater.m_watcher.WatchLinkedFile(m_updater.m_listing, m_nHandle, entry.m_pszName,
-                                                m_relist.m_pFolder, entry.m_stat);
+                                                m_relist.m_place.m_pKept, entry.m_stat);
         }
     } reader{*this, relist, nHandle};
     const long nEnd =
@@ -335,13 +313,13 @@ void CKeptTreeUpdater::AddSums(CRelist& relist, const CListingSums& sums) {
 
 std::optional<CFolderRules> CKeptTreeUpdater::RulesAt(const CRelist& relist, int nHandle) const {
     return CListingReader::RulesAt(m_listing, nHandle, m_pRules, m_strWorkingFolder,
-                                   [&] { return relist.m_strPath; });
+                                   [&] { return relist.m_place.m_strPath; });
 }
 
 // Its sub-folders keep their nodes when the same folder (by inode) is still there under the
 // same name; those that are not are detached, as they may have moved elsewhere.
 void CKeptTreeUpdater::Apply(CRelist& relist) {
-    CKeptFolder* pFolder = relist.m_pFolder;
+    CKeptFolder* pFolder = relist.m_place.m_pKept;
     if (pFolder->m_bFree || !relist.m_bRead) {
         return;  // went with its parent's listing, or keeps its marks for the next update
     }
@@ -353,7 +331,7 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
     }
     pFolder->m_nOpenError = static_cast<std::uint8_t>(relist.m_nError);
     if (relist.m_nError != 0) {
-        QueueWalk(pFolder, relist.m_strPath, relist.m_pMounts, relist.m_bUnwatched);
+        QueueWalk(relist.m_place);
         return;
     }
     ++m_counts.m_nListed;
@@ -398,11 +376,9 @@ void CKeptTreeUpdater::Apply(CRelist& relist) {
         }
     }
     for (const auto& [strName, nInode] : folders) {
-        const CMountTree::CNode* pChildMounts = CMountTree::FindChild(relist.m_pMounts, strName);
-        if (pChildMounts == nullptr || !pChildMounts->m_bExcluded) {
-            m_newFolders.push_back({pFolder, strName, JoinPath(relist.m_strPath, strName),
-                                    pChildMounts,
-                                    IsUnwatchedBelow(pChildMounts, relist.m_bUnwatched), nInode});
+        CFolderPlace place = relist.m_place.ChildAt(strName);
+        if (!place.IsLeftOut()) {
+            m_newFolders.push_back({pFolder, std::move(place), nInode});
         }
     }
     CKeptTree::ComputeFolderTotals(*pFolder);  // a sum over what its listing held already

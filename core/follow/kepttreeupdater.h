@@ -11,6 +11,7 @@
 #include "follow/folderwatcher.h"
 #include "model/kepttree.h"
 #include "scan/folderlisting.h"
+#include "scan/folderplace.h"
 #include "scan/folderreader.h"
 #include "scan/folderscanner.h"
 #include "scan/mounttree.h"
@@ -62,19 +63,13 @@ private:
     // A folder found in a listing that its folder's node does not hold.
     struct CNewFolder {
         CKeptFolder* m_pParent;
-        std::string m_strName;
-        std::string m_strPath;
-        const CMountTree::CNode* m_pMounts;
-        bool m_bUnwatched;
+        CFolderPlace m_place;  // by its path; no node yet
         std::uint64_t m_nInode;
     };
 
     // A folder to list again, and what its listing gave.
     struct CRelist {
-        CKeptFolder* m_pFolder = nullptr;
-        std::string m_strPath;
-        const CMountTree::CNode* m_pMounts = nullptr;
-        bool m_bUnwatched = false;
+        CFolderPlace m_place;  // by its path
         bool m_bRead = false;  // not when the update was stopped first
         int m_nError = 0;      // of opening it: it is then walked
         CFolderIdentity m_identity;
@@ -88,8 +83,7 @@ private:
         std::map<std::string, std::uint64_t, std::less<>> m_folders;  // name and inode
     };
 
-    void VisitStale(CKeptFolder* pFolder, const std::string& strPath,
-                    const CMountTree::CNode* pMounts, bool bUnwatched);
+    void VisitStale(CFolderPlace place);
     // On a worker: one listing of the folder's own entries with a statx of each.
     void Read(CRelist& relist);
     static void AddSums(CRelist& relist, const CListingSums& sums);
@@ -97,8 +91,7 @@ private:
     // Back on the updating thread: the listing becomes the folder's.
     void Apply(CRelist& relist);
     bool IsInTree(const CKeptFolder* pFolder) const;
-    void QueueWalk(CKeptFolder* pFolder, const std::string& strPath,
-                   const CMountTree::CNode* pMounts, bool bUnwatched);
+    void QueueWalk(CFolderPlace place);
     void PlaceNewFolders();
     void RunWalks(CScanWaiter* pWaiter);
     void TakeWalksStillDue();
@@ -126,7 +119,7 @@ private:
     std::unordered_map<CFolderIdentity, CKeptFolder*, CFolderIdentityHash> m_detached;
     std::vector<CNewFolder> m_newFolders;
     // and what is to be walked.
-    std::vector<CFolderScanner::CWalkRoot> m_walks;
+    std::vector<CFolderPlace> m_walks;
     // The size and time of files with more names than the tree knew of.
     std::vector<std::pair<std::uint64_t, std::int64_t>> m_newNames;
     CCounts m_counts;

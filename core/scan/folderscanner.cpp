@@ -60,10 +60,6 @@ char* BatchBuffer(int nIndex) {
     return pBatches->m_batches[nIndex];
 }
 
-bool IsExcluded(const CMountTree::CNode* pMounts) {
-    return pMounts != nullptr && pMounts->m_bExcluded;
-}
-
 }  // namespace
 
 int CFolderScanner::DefaultThreadCount() {
@@ -120,8 +116,8 @@ bool CFolderScanner::BeginScanChildren(const std::string& strFolder, CUsageEntry
     m_pMounts = CMountTree::Read(m_listing, strFolder);
     CKeptFolder* pKept = m_pKeptTree != nullptr ? m_pKeptTree->Reset(strFolder) : nullptr;
     m_walkedKept.assign(1, pKept);
-    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), nullptr, pKept,
-                                  m_pMounts->IsRootUnwatched());
+    auto* pRoot = new CScanFolder(
+        nullptr, {pKept, strFolder, m_pMounts->Root(), m_pMounts->IsRootUnwatched()}, nullptr);
     const int nResult = m_open.Open(pRoot);
     if (nResult < 0) {
         m_nRootError = -nResult;
@@ -223,7 +219,7 @@ CFolderContents CFolderScanner::ContentsBelow(const std::string& strFolder, int 
     Begin();
     m_pMounts = CMountTree::Read(m_listing, strFolder);
     CScanTally tally;
-    auto* pRoot = new CScanFolder(nullptr, strFolder, m_pMounts->Root(), &tally, nullptr, false);
+    auto* pRoot = new CScanFolder(nullptr, {nullptr, strFolder, m_pMounts->Root()}, &tally);
     if (m_open.Open(pRoot, nAt) < 0) {
         delete pRoot;
         return {.m_nUnreadable = 1};
@@ -248,17 +244,14 @@ CFolderContents CFolderScanner::ContentsBelow(const std::string& strFolder, int 
     return contents;
 }
 
-void CFolderScanner::BeginWalksInto(const std::vector<CWalkRoot>& roots) {
+void CFolderScanner::BeginWalksInto(const std::vector<CFolderPlace>& roots) {
     Begin();  // the roots bring their mount points
     m_walkTally.m_bytes.Reset();
     m_walkTally.m_allocated.Reset();
     m_walkTally.m_nUnreadable = 0;
-    for (const CWalkRoot& root : roots) {
-        m_walkedKept.push_back(root.m_pFolder);
-        m_pool.Submit([this, root] {
-            EnterFolder({nullptr, root.m_strPath, root.m_pMounts, &m_walkTally, root.m_pFolder,
-                         root.m_bUnwatched});
-        });
+    for (const CFolderPlace& root : roots) {
+        m_walkedKept.push_back(root.m_pKept);
+        m_pool.Submit([this, root] { EnterFolder({nullptr, root, &m_walkTally}); });
     }
 }
 
@@ -327,8 +320,8 @@ void CFolderScanner::ReadRoot(CScanFolder* pRoot) {
     if (nSize < 0) {
         MarkIncomplete(pRoot);
     }
-    if (m_progress.IsAbortRequested() && pRoot->m_pKept != nullptr) {
-        pRoot->m_pKept->m_bDirty = true;
+    if (m_progress.IsAbortRequested() && pRoot->m_place.m_pKept != nullptr) {
+        pRoot->m_place.m_pKept->m_bDirty = true;
     }
     m_open.Release(pRoot, true);
     Unref(pRoot);
@@ -346,7 +339,7 @@ CFolderScanner::CRootChild CFolderScanner::AddRootChild(CScanFolder* pRoot,
         .m_strName = listed.m_pszName, .m_bFolder = bFolder ? 1 : 0, .m_bExcluded = bExcluded}));
     m_rootChildren.push_back(&entry);
     CListedEntry* pRecord = nullptr;
-    if (pRoot->m_pKept != nullptr) {
+    if (pRoot->m_place.m_pKept != nullptr) {
         pRecord = &m_rootRecords.emplace_back();
         pRecord->m_eOutcome = EOutcome::kUnstatable;
     }
@@ -406,10 +399,7 @@ void CFolderScanner::AddRootFolder(CScanFolder* pRoot, const CRootChild& child, 
     CChildTally& tally = m_tallies.emplace_back();
     tally.m_pEntry = child.m_pEntry;
     tally.m_tally.m_nChild = child.m_nChild;
-    const CMountTree::CNode* pMounts = CMountTree::FindChild(pRoot->m_pMounts, pszName);
-    if (!IsExcluded(pMounts)) {
-        folders.push_back({pRoot, pszName, pMounts, &tally.m_tally});
-    }
+    AddSubFolder(pRoot, pszName, &tally.m_tally, folders);
 }
 
 // A file of the scanned folder gone since the listing, or become a folder: no row.
@@ -447,10 +437,9 @@ void CFolderScanner::SpawnFolders(CScanFolder* pParent, CSubFolders& folders,
     pParent->m_nRefs.fetch_add(nCount, std::memory_order_relaxed);
     m_open.AddUsers(pParent, nCount);
     for (CSubFolder& subFolder : folders) {
-        subFolder.m_bUnwatched = pParent->m_bUnwatched || (subFolder.m_pMounts != nullptr &&
-                                                           subFolder.m_pMounts->m_bUnwatched);
-        if (pParent->m_pKept != nullptr) {
-            subFolder.m_pKept = m_pKeptTree->AddChild(pParent->m_pKept, subFolder.m_strName);
+        if (pParent->m_place.m_pKept != nullptr) {
+            subFolder.m_place.m_pKept =
+                m_pKeptTree->AddChild(pParent->m_place.m_pKept, subFolder.m_place.m_strPath);
         }
     }
     if (pNext != nullptr && !*pNext) {
@@ -469,22 +458,22 @@ void CFolderScanner::EnterFolder(CSubFolder subFolder) {
         CSubFolder current = std::move(*next);
         next.reset();
         CScanFolder* pParent = current.m_pParent;
-        auto* pFolder = new CScanFolder(pParent, std::move(current.m_strName), current.m_pMounts,
-                                        current.m_pTally, current.m_pKept, current.m_bUnwatched);
+        auto* pFolder = new CScanFolder(pParent, std::move(current.m_place), current.m_pTally);
+        CKeptFolder* const pKept = pFolder->m_place.m_pKept;
         int nResult = -ECANCELED;
         if (!m_progress.IsAbortRequested()) {
             nResult = m_open.Open(pFolder);
         } else if (pParent != nullptr) {
             m_open.Release(pParent, false);  // as Open would have done
         }
-        if (pFolder->m_pKept != nullptr) {
-            pFolder->m_pKept->m_nOpenError = nResult < 0 ? -nResult : 0;
+        if (pKept != nullptr) {
+            pKept->m_nOpenError = nResult < 0 ? -nResult : 0;
         }
         if (nResult < 0) {
             if (!CFolderReader::IsGone(-nResult)) {
                 CountUnreadable(pFolder->m_pTally);
-                if (pFolder->m_pKept != nullptr) {
-                    pFolder->m_pKept->m_bIncomplete = true;
+                if (pKept != nullptr) {
+                    pKept->m_bIncomplete = true;
                 }
             }
             Unref(pFolder);
@@ -508,12 +497,12 @@ void CFolderScanner::ReadOpenedFolder(CScanFolder* pFolder, std::optional<CSubFo
         }
     }
     CEntryStat stat;  // a folder takes its own blocks on disk
-    if ((m_bDiskUsage || pFolder->m_pKept != nullptr) &&
+    if ((m_bDiskUsage || pFolder->m_place.m_pKept != nullptr) &&
         m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
         pFolder->m_pTally->m_allocated.Add(stat.m_nAllocated);
-        if (pFolder->m_pKept != nullptr) {
-            pFolder->m_pKept->m_identity = stat.m_identity;
-            pFolder->m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
+        if (pFolder->m_place.m_pKept != nullptr) {
+            pFolder->m_place.m_pKept->m_identity = stat.m_identity;
+            pFolder->m_place.m_pKept->m_nOwnDiskBytes += stat.m_nAllocated;
         }
     }
     if (listed) {
@@ -527,15 +516,15 @@ void CFolderScanner::ReadOpenedFolder(CScanFolder* pFolder, std::optional<CSubFo
 // it holds: it was asked for.
 bool CFolderScanner::ChecksCacheTag(const CScanFolder* pFolder) const {
     return m_pRules != nullptr && m_pRules->ExcludesCaches() &&
-           (pFolder->m_pParent != nullptr ||
-            (pFolder->m_pKept != nullptr && pFolder->m_pKept->m_pParent != nullptr));
+           (pFolder->m_pParent != nullptr || (pFolder->m_place.m_pKept != nullptr &&
+                                              pFolder->m_place.m_pKept->m_pParent != nullptr));
 }
 
 // Its kept node keeps its identity and its watch, but nothing of what it holds, so that a move
 // of it is recognised and the tag's removal is heard.
 void CFolderScanner::LeaveOutCache(CScanFolder* pFolder) {
     m_nExcluded.fetch_add(1, std::memory_order_relaxed);
-    if (CKeptFolder* pKept = pFolder->m_pKept) {
+    if (CKeptFolder* pKept = pFolder->m_place.m_pKept) {
         pKept->m_bCache = true;
         CEntryStat stat;
         if (m_listing.StatOpenFolder(pFolder->m_nHandle, stat)) {
@@ -610,8 +599,8 @@ void CFolderScanner::EndReading(CScanFolder* pFolder, long nEnd) {
     if (nEnd < 0) {
         MarkIncomplete(pFolder);
     }
-    if (m_progress.IsAbortRequested() && pFolder->m_pKept != nullptr) {
-        pFolder->m_pKept->m_bDirty = true;  // read only in part: read again on its next use
+    if (m_progress.IsAbortRequested() && pFolder->m_place.m_pKept != nullptr) {
+        pFolder->m_place.m_pKept->m_bDirty = true;  // read only in part: read again on its next use
     }
     m_open.Release(pFolder, true);
     Unref(pFolder);
@@ -626,7 +615,7 @@ std::optional<CFolderRules> CFolderScanner::RulesAt(const CScanFolder* pFolder, 
 std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
     std::vector<std::string_view> names;
     for (; pFolder != nullptr; pFolder = pFolder->m_pParent) {
-        names.push_back(pFolder->m_strName);
+        names.push_back(pFolder->m_place.m_strPath);
     }
     const std::string strRoot = AbsolutePath(names.back(), m_strWorkingFolder);
     names.back() = strRoot;
@@ -636,7 +625,7 @@ std::string CFolderScanner::FolderPath(const CScanFolder* pFolder) const {
 void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBuffer, long nSize,
                               std::uint32_t nSequence, std::optional<CSubFolder>* pNext) {
     CSubFolders folders;
-    CKeptFolder* pKept = pFolder->m_pKept;
+    CKeptFolder* pKept = pFolder->m_place.m_pKept;
     CEntryRecords records;  // of the entries, when the folder is kept
     if (pKept != nullptr) {
         records.Reserve(static_cast<std::size_t>(nSize));  // records are smaller than dirents
@@ -650,7 +639,7 @@ void CFolderScanner::SumBatch(CScanFolder* pFolder, int nHandle, const char* pBu
         int m_nHandle;
         CSubFolders& m_folders;
         void Folder(const CListedEntry& entry) {
-            m_scanner.AddSubFolder(m_pFolder, entry.m_pszName, m_folders);
+            m_scanner.AddSubFolder(m_pFolder, entry.m_pszName, m_pFolder->m_pTally, m_folders);
         }
         void LinkedFile(CListedEntry& entry) {
             m_scanner.WatchLinkedFile(m_pFolder, m_nHandle, entry.m_pszName, entry.m_stat);
@@ -681,7 +670,7 @@ void CFolderScanner::AddOwnSums(CScanFolder* pFolder, const CListingSums& sums) 
     if (sums.m_bIncomplete) {
         MarkIncomplete(pFolder);
     }
-    if (CKeptFolder* pKept = pFolder->m_pKept; pKept != nullptr) {
+    if (CKeptFolder* pKept = pFolder->m_place.m_pKept; pKept != nullptr) {
         pKept->m_ownBytes.Add(sums.m_nBytes);
         pKept->m_nOwnDiskBytes += SaturatedUInt64(sums.m_nDiskBytes);
         pKept->m_nOwnFiles += static_cast<std::uint32_t>(sums.m_nFiles);
@@ -707,25 +696,28 @@ void CFolderScanner::CountBelow(CScanTally& tally, const CListingSums& sums, std
     }
 }
 
-void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders) {
-    const CMountTree::CNode* pMounts = CMountTree::FindChild(pParent->m_pMounts, pszName);
-    if (!IsExcluded(pMounts)) {
-        folders.push_back({pParent, pszName, pMounts, pParent->m_pTally});
+void CFolderScanner::AddSubFolder(CScanFolder* pParent, const char* pszName, CScanTally* pTally,
+                                  CSubFolders& folders) {
+    CFolderPlace place = pParent->m_place.NamedChild(pszName);
+    if (!place.IsLeftOut()) {
+        folders.push_back({pParent, std::move(place), pTally});
     }
 }
 
 // Before the folder is read: a change from now on is an event, one before is in the listing.
 void CFolderScanner::Watch(CScanFolder* pFolder) {
-    if (m_pWatchSink != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
-        m_pWatchSink->WatchFolder(pFolder->m_nHandle, pFolder->m_pKept);
+    if (m_pWatchSink != nullptr && pFolder->m_place.m_pKept != nullptr &&
+        !pFolder->m_place.m_bUnwatched) {
+        m_pWatchSink->WatchFolder(pFolder->m_nHandle, pFolder->m_place.m_pKept);
     }
 }
 
 // A write through another of the file's names tells only that name's folder.
 void CFolderScanner::WatchLinkedFile(CScanFolder* pFolder, int nHandle, const char* pszName,
                                      CEntryStat& stat) {
-    if (m_pWatchSink != nullptr && pFolder->m_pKept != nullptr && !pFolder->m_bUnwatched) {
-        m_pWatchSink->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_pKept, stat);
+    if (m_pWatchSink != nullptr && pFolder->m_place.m_pKept != nullptr &&
+        !pFolder->m_place.m_bUnwatched) {
+        m_pWatchSink->WatchLinkedFile(m_listing, nHandle, pszName, pFolder->m_place.m_pKept, stat);
     }
 }
 
@@ -734,8 +726,8 @@ void CFolderScanner::WatchLinkedFile(CScanFolder* pFolder, int nHandle, const ch
 void CFolderScanner::MissBatch(CScanFolder* pFolder, int nError) {
     if (nError != ECANCELED) {
         MarkIncomplete(pFolder);
-    } else if (pFolder->m_pKept != nullptr) {
-        pFolder->m_pKept->m_bDirty = true;
+    } else if (pFolder->m_place.m_pKept != nullptr) {
+        pFolder->m_place.m_pKept->m_bDirty = true;
     }
 }
 
@@ -743,8 +735,8 @@ void CFolderScanner::MarkIncomplete(CScanFolder* pFolder) {
     if (pFolder->m_bIncomplete.exchange(true)) {
         return;
     }
-    if (pFolder->m_pKept != nullptr) {
-        pFolder->m_pKept->m_bIncomplete = true;
+    if (pFolder->m_place.m_pKept != nullptr) {
+        pFolder->m_place.m_pKept->m_bIncomplete = true;
     }
     if (pFolder->m_pTally != nullptr) {
         CountUnreadable(pFolder->m_pTally);

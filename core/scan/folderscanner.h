@@ -19,6 +19,7 @@
 #include "model/usageentrylist.h"
 #include "scan/foldercontents.h"
 #include "scan/folderlisting.h"
+#include "scan/folderplace.h"
 #include "scan/folderreader.h"
 #include "scan/mounttree.h"
 #include "scan/openfolders.h"
@@ -70,18 +71,11 @@ public:
     // workers; a stop request (see GetProgress) ends it early with partial figures.
     CFolderContents ContentsBelow(const std::string& strFolder,
                                   int nAt = CFolderListing::kNoFolder);
-    // A folder to walk in full into its node of the kept tree, emptied first: its path, the
-    // mount points below it (nodes of a tree that outlives the walk) and whether it lies on
-    // a file system whose changes inotify may miss.
-    struct CWalkRoot {
-        CKeptFolder* m_pFolder = nullptr;
-        std::string m_strPath;
-        const CMountTree::CNode* m_pMounts = nullptr;
-        bool m_bUnwatched = false;
-    };
-    // Walks every root in one job, without waiting (see WaitFor). Each root's totals are
-    // computed, its parents' are the caller's.
-    void BeginWalksInto(const std::vector<CWalkRoot>& roots);
+    // Walks every root in one job, without waiting (see WaitFor): each a folder to walk in
+    // full into its node of the kept tree, emptied first, by its path, with the mount points
+    // below it from a tree that outlives the walk. Each root's totals are computed, its
+    // parents' are the caller's.
+    void BeginWalksInto(const std::vector<CFolderPlace>& roots);
 
     // Of the last scan: the errno of opening the scanned folder (0 when it opened), and
     // whether its own listing broke off (its sub-folders' troubles are their entries').
@@ -121,11 +115,8 @@ private:
     // A sub-folder found in a listing, to be entered.
     struct CSubFolder {
         CScanFolder* m_pParent;  // holds a reference and a use of it for this sub-folder
-        std::string m_strName;
-        const CMountTree::CNode* m_pMounts;
+        CFolderPlace m_place;    // by its name; its node is added when it is spawned
         CScanTally* m_pTally;
-        CKeptFolder* m_pKept = nullptr;  // its node, when a tree is kept
-        bool m_bUnwatched = false;       // see CScanFolder
     };
     using CSubFolders = std::vector<CSubFolder>;
 
@@ -166,7 +157,8 @@ private:
     void MarkCacheChildren();
     void DropGoneChildren();
     static void CountBelow(CScanTally& tally, const CListingSums& sums, std::size_t nFolders);
-    void AddSubFolder(CScanFolder* pParent, const char* pszName, CSubFolders& folders);
+    void AddSubFolder(CScanFolder* pParent, const char* pszName, CScanTally* pTally,
+                      CSubFolders& folders);
     void MissBatch(CScanFolder* pFolder, int nError);
     void MarkIncomplete(CScanFolder* pFolder);
     void Watch(CScanFolder* pFolder);

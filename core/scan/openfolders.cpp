@@ -34,13 +34,13 @@ int COpenFolders::Open(CScanFolder* pFolder, int nAt) {
             return nAt != CFolderListing::kNoFolder
                        ? m_listing.OpenFolder(nAt, ".")
                        : m_listing.OpenFolder(CFolderListing::kNoFolder,
-                                              pFolder->m_strName.c_str());
+                                              pFolder->m_place.m_strPath.c_str());
         }
         const int nParent = TryPin(pParent);
         if (nParent < 0) {
             return nParent;
         }
-        const int nHandle = m_listing.OpenFolder(nParent, pFolder->m_strName.c_str());
+        const int nHandle = m_listing.OpenFolder(nParent, pFolder->m_place.m_strPath.c_str());
         Unpin(pParent);
         return nHandle;
     });
@@ -134,7 +134,7 @@ int COpenFolders::PinOpenAncestor(CScanFolder* pFolder, CScanFolder*& pOpen) {
 
 // Opens pFolder again inside nParent (pinned by the caller) and pins it.
 int COpenFolders::Reopen(CScanFolder* pFolder, int nParent) {
-    int nHandle = m_listing.OpenFolder(nParent, pFolder->m_strName.c_str());
+    int nHandle = m_listing.OpenFolder(nParent, pFolder->m_place.m_strPath.c_str());
     if (nHandle < 0) {
         return nHandle;
     }

@@ -3,12 +3,11 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
+#include <utility>
 
 #include "base/bytesum.h"
-#include "model/keptfolder.h"
 #include "scan/folderlisting.h"
-#include "scan/mounttree.h"
+#include "scan/folderplace.h"
 
 // Where the bytes of one child of the scanned folder are added while the workers walk it,
 // by both measures, and how many folders below it could not be read.
@@ -27,23 +26,13 @@ struct CScanTally {
 // do (m_nRefs), so that a descendant can always reopen the way down to itself; its handle
 // is open only while some task needs it (see COpenFolders).
 struct CScanFolder {
-    CScanFolder(CScanFolder* pParent, std::string strName, const CMountTree::CNode* pMounts,
-                CScanTally* pTally, CKeptFolder* pKept, bool bUnwatched)
-        : m_pParent(pParent),
-          m_strName(std::move(strName)),
-          m_pMounts(pMounts),
-          m_pTally(pTally),
-          m_pKept(pKept),
-          m_bUnwatched(bUnwatched) {}
+    CScanFolder(CScanFolder* pParent, CFolderPlace place, CScanTally* pTally)
+        : m_pParent(pParent), m_place(std::move(place)), m_pTally(pTally) {}
 
     CScanFolder* const m_pParent;  // nullptr for the scanned folder itself
-    const std::string m_strName;   // within the parent; the full path for the scanned folder
-    const CMountTree::CNode* const m_pMounts;  // nullptr: no mount point below
-    CScanTally* const m_pTally;   // nullptr for the scanned folder, whose children count apart
-    CKeptFolder* const m_pKept;   // its node in the kept tree, or nullptr when none is kept
-    const bool m_bUnwatched;      // on a file system whose changes inotify may miss
-    std::atomic<int> m_nRefs{1};  // its reader, its batches and its sub-folders' nodes
-    std::atomic<bool> m_bIncomplete{false};  // counted once as unreadable
+    const CFolderPlace m_place;    // by its name within the parent, when it has one
+    CScanTally* const m_pTally;    // nullptr for the scanned folder, whose children count apart
+    std::atomic<int> m_nRefs{1};   // its reader, its batches and its sub-folders' nodes
 
     // The rest belongs to COpenFolders and is guarded by its lock.
     int m_nHandle = -1;
@@ -53,4 +42,7 @@ struct CScanFolder {
     CScanFolder* m_pPrevIdle = nullptr;  // list of open handles that nobody pins
     CScanFolder* m_pNextIdle = nullptr;
     bool m_bIdle = false;
+
+    // Beside m_bIdle, so that the flags share one word: one of these is made per folder.
+    std::atomic<bool> m_bIncomplete{false};  // counted once as unreadable
 };
