@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include "fw/scopedoverride.h"
 
 #include "fw/fwids.h"
 
@@ -51,10 +52,13 @@ public:
     static CDialogService& Get();
 
 private:
-    friend class CScopedDialogService;
+    friend class CScopedOverride<CDialogService>;
     // Puts pService in use (not owned; nullptr: the real dialogs); returns the one before.
     static CDialogService* Exchange(CDialogService* pService);
 };
+
+// A test's own dialogs for as long as it lives.
+using CScopedDialogService = CScopedOverride<CDialogService>;
 
 // The framework's message box: caption "Brask", warning icon, OK. The lines of the notes
 // alive (CMessageNote) follow the text.

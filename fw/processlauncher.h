@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "fw/scopedoverride.h"
 
 #include "fw/programwatch.h"
 
@@ -29,7 +30,10 @@ public:
     static CProcessLauncher& Get();
 
 private:
-    friend class CScopedLauncher;
+    friend class CScopedOverride<CProcessLauncher>;
     // Puts pLauncher in use (not owned; nullptr: the real one); returns the one before.
     static CProcessLauncher* Exchange(CProcessLauncher* pLauncher);
 };
+
+// A test's own launcher for as long as it lives.
+using CScopedLauncher = CScopedOverride<CProcessLauncher>;

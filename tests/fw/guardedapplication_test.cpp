@@ -12,10 +12,10 @@
 #include <new>
 #include <system_error>
 
+#include "fw/dialogservice.h"
 #include "fw/framewnd.h"
 #include "fw/guardedapplication.h"
 #include "fw/resourcetables.h"
-#include "fw/scopeddialogservice.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"
 

@@ -2,8 +2,8 @@
 #include <QtTest>
 #include <stdexcept>
 
-#include "fw/scopeddialogservice.h"
-#include "fw/scopedlauncher.h"
+#include "fw/dialogservice.h"
+#include "fw/processlauncher.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 
 #include "fw/desktopentry.h"
+#include "fw/dialogservice.h"
+#include "fw/processlauncher.h"
 #include "fw/propertiesprovider.h"
-#include "fw/scopeddialogservice.h"
-#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"

@@ -25,11 +25,11 @@
 #include <optional>
 
 #include "app/support/fakedialogs.h"
+#include "fw/dialogservice.h"
 #include "fw/filemanager.h"
+#include "fw/processlauncher.h"
 #include "fw/programwatch.h"
 #include "fw/resourcetables.h"
-#include "fw/scopeddialogservice.h"
-#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"

@@ -21,9 +21,9 @@
 #include <optional>
 
 #include "document/braskdoc.h"
+#include "fw/dialogservice.h"
+#include "fw/processlauncher.h"
 #include "fw/resstring.h"
-#include "fw/scopeddialogservice.h"
-#include "fw/scopedlauncher.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "itemcommands/itemcommands.h"

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "document/braskdoc.h"
-#include "fw/scopeddialogservice.h"
+#include "fw/dialogservice.h"
 #include "list/braskview.h"
 #include "res/resource.h"
 #include "window/brask.h"

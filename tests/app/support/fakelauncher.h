@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fw/scopedlauncher.h"
+#include "fw/processlauncher.h"
 
 // Starts nothing: records each command and answers from a script, so that no test opens a
 // real application. Set for as long as it lives.

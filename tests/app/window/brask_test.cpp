@@ -21,7 +21,7 @@
 #include "base/braskinfo.h"
 #include "files/resultfile.h"
 #include "fw/doctemplate.h"
-#include "fw/scopedlauncher.h"
+#include "fw/processlauncher.h"
 
 namespace {
 
