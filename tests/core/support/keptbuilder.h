@@ -14,6 +14,7 @@ public:
     CKeptBuilder() : m_pRoot(m_tree.Reset("/shown")) {}
 
     CKeptFolder* Root() const { return m_pRoot; }
+    const CKeptTree& Tree() const { return m_tree; }
     CKeptFolder* Folder(CKeptFolder* pParent, const std::string& strName) {
         m_records[pParent].AddFolder(strName);
         return m_tree.AddChild(pParent, strName);
