@@ -295,6 +295,36 @@ TEST_F(TreeRemoverTest, AChangedIdentityRemovesNothing) {
     }
 }
 
+// Folders moved by someone else while the removal runs: a name given to another folder is
+// not entered, and a folder moved out of the item is not followed up out of it.
+TEST_F(TreeRemoverTest, FoldersMovedMeanwhileAreNotFollowed) {
+    MakeFile("outside/sentinel");
+    MakeFile("item/a/b/c/f");
+    MakeFile("item/s/f");
+    CFakeRemovalSystem system;
+    const CHeld held = Resolve("", "item");
+    system.Watch(held.m_parent.Get());
+    system.m_beforeOpen = [&](const std::string& strPath) {
+        if (strPath == "item/s") {
+            fs::rename(At("item/s"), At("outside/s"));
+            MakeFile("item/s/new");
+        } else if (strPath == "item/a/b/c") {
+            fs::rename(At("item/a/b"), At("outside/b"));
+        }
+    };
+    const CRemoval removal = CTreeRemover(system, 1).Remove(held.m_item);
+    EXPECT_FALSE(removal.m_bItemRemoved);
+    ASSERT_GE(removal.m_failures.size(), 1u);
+    for (const CRemovalFailure& failure : removal.m_failures) {
+        EXPECT_EQ(failure.m_nError, ESTALE) << failure.m_strPath;
+    }
+    EXPECT_TRUE(Exists("item/s/new"));
+    EXPECT_TRUE(Exists("outside/s/f"));
+    EXPECT_TRUE(Exists("outside/sentinel"));
+    EXPECT_TRUE(Exists("item/a"));
+    EXPECT_EQ(system.OpenCount(), 0u);
+}
+
 // Failures part way, made by the fake system over a real tree: the rest goes, what stays is
 // told, and the folders above what stays stay.
 TEST_F(TreeRemoverTest, GoesOnPastAFailureAndSaysWhatStays) {

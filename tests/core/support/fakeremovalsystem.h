@@ -13,7 +13,8 @@
 // The real removal's calls over a real tree, but for the failures a test names: an
 // operation ("open", "list", "unlink", "rmdir") at a path below the folder given to Watch
 // ("" for that folder) fails with the errno value given. Every unlink that goes through is
-// told to m_onUnlinked, so that a test can stop the removal part way.
+// told to m_onUnlinked, so that a test can stop the removal part way, and each folder opened
+// to m_beforeOpen.
 class CFakeRemovalSystem : public CRemovalSystem {
 public:
     // nFolder: the open folder that paths are named from.
@@ -22,11 +23,17 @@ public:
         m_failures[{strOperation, strPath}] = nError;
     }
     std::function<void()> m_onUnlinked;
+    // Told of each folder about to be opened (by its path, as FailAt names it), so that a
+    // test can move things under the removal.
+    std::function<void(const std::string&)> m_beforeOpen;
 
     int OpenFolder(int nParent, const char* pszName) override {
         const std::string strPath = PathOf(nParent, pszName);
         if (const int nError = FailureAt("open", strPath)) {
             return -nError;
+        }
+        if (m_beforeOpen) {
+            m_beforeOpen(strPath);
         }
         const int nFolder = m_real.OpenFolder(nParent, pszName);
         if (nFolder >= 0) {
