@@ -40,6 +40,13 @@ constexpr UINT ID_VIEW_FILE_KINDS = 32811;
 // The whole tree shown, written in the terminal viewers' export format.
 constexpr UINT ID_FILE_EXPORT = 32812;
 constexpr UINT ID_VIEW_SCAN_RULES = 32813;  // what scans leave out
+constexpr UINT ID_ITEM_DELETE = 32814;      // removes the item for good, not into the trash
+// Back and forward through the folders shown.
+constexpr UINT ID_GO_BACK = 32815;
+constexpr UINT ID_GO_FORWARD = 32816;
+constexpr UINT ID_ITEM_COPY_PATH = 32817;    // the item's path onto the clipboard
+constexpr UINT ID_VIEW_FOLDER_TREE = 32818;  // the overview's tree of the folders below
+constexpr UINT ID_FILE_EMPTY_TRASH = 32819;  // frees what a trash holds, after a question
 
 // Strings of the program
 constexpr UINT IDP_OLE_INIT_FAILED = 100;
@@ -176,3 +183,78 @@ constexpr UINT IDS_ITEM_KIND_NOT_FOLDER = 349;
 constexpr UINT IDS_ITEM_KIND_FILE = 350;
 constexpr UINT IDS_ITEM_KIND_LINK = 351;
 constexpr UINT IDS_ITEM_KIND_OTHER = 352;
+
+// Both sizes of an item, where a size is explained: each measure (%1 its exact bytes); a sparse
+// file (%1 its disk bytes); a file of several names (%1 how many), and a name whose space is
+// counted under another; a folder whose disk usage lies far below its size; the same in
+// Properties; a largest file's other names (%1 how many); the measure pane's tooltip.
+constexpr UINT IDS_TIP_APPARENT = 360;
+constexpr UINT IDS_TIP_DISK = 361;
+constexpr UINT IDS_TIP_SPARSE = 362;
+constexpr UINT IDS_TIP_NAMES = 363;
+constexpr UINT IDS_TIP_NAMES_ELSEWHERE = 364;
+constexpr UINT IDS_TIP_FOLDER_BELOW = 365;
+constexpr UINT IDS_PROP_DISK_USAGE = 366;
+constexpr UINT IDS_PROP_NAMES = 367;
+constexpr UINT IDS_LARGE_OTHER_NAMES = 368;
+constexpr UINT IDS_MEASURE_PANE_TIP = 369;
+// Removal for good: the question (%1 the item, %2 the disk bytes it frees, %3 files and %4
+// folders that go) and its added lines (%1 bytes that other names keep, folders that could
+// not be read, the mounts below, or a file's other names); the progress (%1 entries, %2
+// bytes); the outcome (%1 the item, %2 bytes freed; a partial removal: %2 files, %3 folders,
+// %4 bytes removed, %5 entries and %6 bytes left, %7 the first failure's path, %8 why; a
+// stopped one: %1 entries and %2 bytes removed, %3 and %4 left; a refused one: %2 why); the
+// question's buttons, which carry access keys.
+constexpr UINT IDS_DELETE_ASK_FILE = 370;
+constexpr UINT IDS_DELETE_ASK_FOLDER = 371;
+constexpr UINT IDS_DELETE_ASK_LINKED = 372;
+constexpr UINT IDS_DELETE_ASK_UNREADABLE = 373;
+constexpr UINT IDS_DELETE_ASK_MOUNTS = 374;
+constexpr UINT IDS_DELETE_PROGRESS = 375;
+constexpr UINT IDS_DELETE_DONE = 376;
+constexpr UINT IDS_DELETE_PARTIAL = 377;
+constexpr UINT IDS_DELETE_STOPPED = 378;
+constexpr UINT IDS_DELETE_ASK_FILE_LINKED = 379;
+constexpr UINT IDS_DELETE_FAILED = 387;
+constexpr UINT IDS_BUTTON_YES = 388;
+constexpr UINT IDS_BUTTON_NO = 389;
+// The trash after a move: its pane (%1 bytes) and tooltip (%1 the file system, %2 bytes in
+// all, %3 those Brask put there); emptying it: the question (%1 the file system, %2 bytes in
+// all, %3 items and %4 bytes of Brask's), its two choices, the outcome (%1 bytes freed; or %1
+// items and %2 bytes left, %3 the first failure's path, %4 why).
+constexpr UINT IDS_TRASH_PANE = 380;
+constexpr UINT IDS_TRASH_PANE_TIP = 381;
+constexpr UINT IDS_TRASH_EMPTY_ASK = 382;
+constexpr UINT IDS_TRASH_EMPTY_OURS = 383;
+constexpr UINT IDS_TRASH_EMPTY_ALL = 384;
+constexpr UINT IDS_TRASH_EMPTIED = 385;
+constexpr UINT IDS_TRASH_EMPTY_PARTIAL = 386;
+// The overview's folder tree: its tab, its name for assistive technologies, a level's
+// remainder row (%1 entries not shown), and what it shows while a scan runs.
+constexpr UINT IDS_TAB_FOLDER_TREE = 390;
+constexpr UINT IDS_ACC_FOLDER_TREE = 391;
+constexpr UINT IDS_TREE_MORE = 392;
+constexpr UINT IDS_TREE_SCANNING = 393;
+constexpr UINT IDS_HISTORY_GONE = 394;  // %1 a folder of the history that is gone, skipped
+// The treemap while its picture is made, and its key of kinds' colours.
+constexpr UINT IDS_TREEMAP_COMPUTING = 395;
+constexpr UINT IDS_ACC_TREEMAP_KEY = 396;
+// Kinds of files added after IDS_KIND_OTHER, so their names do not follow the kinds' order.
+constexpr UINT IDS_KIND_FONT = 397;
+constexpr UINT IDS_KIND_TRANSLATION = 398;
+constexpr UINT IDS_KIND_DISK_IMAGE = 399;
+constexpr UINT IDS_KIND_PACKAGE = 400;
+constexpr UINT IDS_KIND_DATABASE = 401;
+// The free space of the shown folder's file system: the pane (%1 free for the user, %2 the
+// whole), its tooltip (%1 the file system, %2 free for the user, %3 free in all, %4 the
+// whole), and the names of the free-space and trash panes for assistive technologies.
+constexpr UINT IDS_FREE_SPACE = 402;
+constexpr UINT IDS_FREE_SPACE_TIP = 403;
+constexpr UINT IDS_ACC_FREE_SPACE_PANE = 404;
+constexpr UINT IDS_ACC_TRASH_PANE = 407;
+constexpr UINT IDS_PATH_COPIED = 405;  // %1 the path put on the clipboard
+// The title of the dialog that chooses the scan rules' pattern file.
+constexpr UINT IDS_RULES_PATTERN_FILE_TITLE = 406;
+// Status bar panes: the free space, and the trash's contents once something was moved there.
+constexpr UINT ID_INDICATOR_FREE_SPACE = 410;
+constexpr UINT ID_INDICATOR_TRASH = 411;

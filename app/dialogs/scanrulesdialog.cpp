@@ -64,8 +64,9 @@ CScanRulesSettings CScanRulesDialog::GetSettings() const {
 }
 
 void CScanRulesDialog::ChoosePatternFile() {
-    const auto chosen = CDialogService::Get().ChooseOpenFile(
-        this, CResString::Load(IDS_RULES_PATTERN_FILE), {CResString::Load(AFX_IDS_ALLFILTER)});
+    const auto chosen =
+        CDialogService::Get().ChooseOpenFile(this, CResString::Load(IDS_RULES_PATTERN_FILE_TITLE),
+                                             {CResString::Load(AFX_IDS_ALLFILTER)});
     if (chosen) {
         m_pPatternFile->setText(QFile::decodeName(QByteArray::fromStdString(*chosen)));
     }

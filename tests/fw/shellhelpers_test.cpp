@@ -30,6 +30,7 @@
 #include "fw/processlauncher.h"
 #include "fw/programwatch.h"
 #include "fw/resourcetables.h"
+#include "fw/resstring.h"
 #include "fw/shellexecute.h"
 #include "fw/winapp.h"
 #include "res/brasktables.h"
@@ -372,7 +373,8 @@ private slots:
         const QString strPage16 = QString::fromStdString(strPage);
         QTRY_COMPARE_WITH_TIMEOUT(
             m_dialogs.m_messages,
-            QStringList{"Failed to launch help.\n" + strPage16 + "\n" + ExitText("xdg-open", 3) +
+            QStringList{CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP) + "\n" + strPage16 + "\n" +
+                        ExitText("xdg-open", 3) +
                         "\nxdg-open のエラー出力:\nxdg-open: no method available for opening '" +
                         strPage16 + "'"},
             20000);

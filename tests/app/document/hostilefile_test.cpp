@@ -15,6 +15,7 @@
 #include "app/support/testfiles.h"
 #include "base/filedescriptor.h"
 #include "files/resultfile.h"
+#include "fw/resstring.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ private slots:
         QTest::addColumn<QString>("titleEnd");
         // Refused files are never read; an opened one takes a small multiple of its size.
         QTest::addColumn<int>("maxPeakMiB");
-        const QStringList refused{QStringLiteral("Failed to open document.")};
+        const QStringList refused{CResString::Load(AFX_IDP_FAILED_TO_OPEN_DOC)};
         const QByteArray tree = QByteArray::fromStdString(Folder());
         const QStringList treeRows{QStringLiteral("a.txt 10"), QStringLiteral("sub 1,234,590")};
         const QString strTreeTitle =

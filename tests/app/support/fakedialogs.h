@@ -20,13 +20,15 @@ public:
         m_folderStarts.push_back(strStart);
         return Next(m_folders);
     }
-    std::optional<std::string> ChooseOpenFile(QWidget*, const QString&,
+    std::optional<std::string> ChooseOpenFile(QWidget*, const QString& strTitle,
                                               const QStringList& filters) override {
+        m_fileTitles.push_back(strTitle);
         m_openFilters = filters;
         return Next(m_openFiles);
     }
-    std::optional<std::string> ChooseSaveFile(QWidget*, const QString&, const QStringList&,
+    std::optional<std::string> ChooseSaveFile(QWidget*, const QString& strTitle, const QStringList&,
                                               const std::string& strProposed) override {
+        m_fileTitles.push_back(strTitle);
         m_proposedNames.push_back(strProposed);
         return Next(m_saveFiles);
     }
@@ -94,6 +96,7 @@ public:
     std::function<void()> m_onQuestion;
     // What was asked.
     QStringList m_folderTitles, m_messages, m_dialogTitles, m_openFilters;
+    QStringList m_fileTitles;  // of the open and save dialogs
     std::vector<std::string> m_proposedNames;
     std::vector<std::string> m_folderStarts;
     std::vector<std::pair<QString, bool>> m_menuItems;  // text, enabled

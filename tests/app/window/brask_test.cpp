@@ -22,6 +22,7 @@
 #include "files/resultfile.h"
 #include "fw/doctemplate.h"
 #include "fw/processlauncher.h"
+#include "fw/resstring.h"
 
 namespace {
 
@@ -282,16 +283,18 @@ private slots:
         QTest::addColumn<QByteArray>("hex");  // or, when given, the whole file
         QTest::addColumn<QString>("message");
         const QByteArray tooLong = "ff ffffffffffff 00000080 00000000";  // a 64-bit length
-        QTest::newRow("cut in a record") << 3 << QByteArray() << "Unexpected file format.";
-        QTest::newRow("cut in the count") << 10000 << QByteArray() << "Unexpected file format.";
+        QTest::newRow("cut in a record")
+            << 3 << QByteArray() << CResString::Load(AFX_IDP_FAILED_INVALID_FORMAT);
+        QTest::newRow("cut in the count")
+            << 10000 << QByteArray() << CResString::Load(AFX_IDP_FAILED_INVALID_FORMAT);
         QTest::newRow("64-bit length of the folder")
-            << 0 << "01000000 " + tooLong << "Failed to open document.";
+            << 0 << "01000000 " + tooLong << CResString::Load(AFX_IDP_FAILED_TO_OPEN_DOC);
         QTest::newRow("64-bit length of an entry")
             << 0
             << "02000000 022f64 0900000000000000"
                " 042f642f61 0900000000000000 0000000000408f40 00000000 " +
                    tooLong
-            << "Failed to open document.";
+            << CResString::Load(AFX_IDP_FAILED_TO_OPEN_DOC);
     }
     void aFailedLoadReportsItsKindAndNeverKeepsStaleRows() {
         QFETCH(int, cut);
@@ -349,9 +352,7 @@ private slots:
                  ResultFile("r2.bsk"));
 
         QVERIFY(!Start({"-Unregister"}));
-        QCOMPARE(m_dialogs.m_messages.back(),
-                 QStringLiteral("System registry entries have been removed and the INI file (if "
-                                "any) was deleted."));
+        QCOMPARE(m_dialogs.m_messages.back(), CResString::Load(AFX_IDS_UNREGISTERED));
         theApp.ExitInstance();
         QVERIFY(!QFile::exists(settings.fileName()));
 
@@ -542,8 +543,8 @@ private slots:
         QVERIFY(Start({Folder()}));
         theApp.SetHelpFileCandidates({"/nonexistent/help.html", "/nonexistent/other.html"});
         Frame()->RouteCommand(ID_HELP);
-        QCOMPARE(m_dialogs.m_messages,
-                 QStringList{QStringLiteral("Failed to launch help.\n/nonexistent/help.html")});
+        QCOMPARE(m_dialogs.m_messages, QStringList{CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP) +
+                                                   "\n/nonexistent/help.html"});
     }
 
     void aMissingBrowserIsNamedBesideTheHelpPage() {
@@ -556,7 +557,8 @@ private slots:
         Frame()->RouteCommand(ID_HELP);
         QCOMPARE(m_dialogs.m_messages,
                  QStringList{
-                     "Failed to launch help.\n" + QString::fromStdString(strPage) +
+                     CResString::Load(AFX_IDP_FAILED_TO_LAUNCH_HELP) + "\n" +
+                     QString::fromStdString(strPage) +
                      "\nプログラム xdg-open が見つからないため、起動できませんでした。\n"
                      "xdg-open は xdg-utils パッケージに入っています。インストールしてください。"});
     }
@@ -565,8 +567,9 @@ private slots:
     void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1_data() {
         QTest::addColumn<QByteArray>("content");  // empty: no such file
         QTest::addColumn<QString>("message");
-        QTest::newRow("missing") << QByteArray() << "Failed to open document.";
-        QTest::newRow("broken") << QByteArray("\x05\0\0\0", 4) << "Unexpected file format.";
+        QTest::newRow("missing") << QByteArray() << CResString::Load(AFX_IDP_FAILED_TO_OPEN_DOC);
+        QTest::newRow("broken") << QByteArray("\x05\0\0\0", 4)
+                                << CResString::Load(AFX_IDP_FAILED_INVALID_FORMAT);
     }
     void aResultFileOnTheCommandLineThatCannotBeOpenedIsNamedAndExits1() {
         QFETCH(QByteArray, content);
