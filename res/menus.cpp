@@ -77,7 +77,7 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
         Popup("Popup",
               {
                   Item(ID_ITEM_OPEN, "開く(&O)"),
-                  Item(ID_ITEM_EDIT, "編集"),
+                  Item(ID_ITEM_EDIT, "編集(&E)"),
                   Item(ID_ITEM_EXPLORE, "エクスプローラ(&X)"),
                   Item(ID_ITEM_PRINT, "印刷(&P)"),
                   Item(ID_ITEM_PROPERTIES, "プロパティ(&R)"),

@@ -437,12 +437,12 @@ private slots:
 
         View()->OnRButtonDown(folder);
         const std::vector<std::pair<QString, bool>> folderItems = {
-            {"開く(&O)", true},  {"編集", false},          {"エクスプローラ(&X)", true},
+            {"開く(&O)", true},  {"編集(&E)", false},      {"エクスプローラ(&X)", true},
             {"印刷(&P)", false}, {"プロパティ(&R)", true}, {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, folderItems);
         View()->OnRButtonDown(file);
         const std::vector<std::pair<QString, bool>> fileItems = {
-            {"開く(&O)", true}, {"編集", true},           {"エクスプローラ(&X)", true},
+            {"開く(&O)", true}, {"編集(&E)", true},       {"エクスプローラ(&X)", true},
             {"印刷(&P)", true}, {"プロパティ(&R)", true}, {"ゴミ箱に移動(&D)", true}};
         QCOMPARE(m_dialogs.m_menuItems, fileItems);
         QCOMPARE(m_dialogs.m_nMenusShown, 2);
@@ -566,7 +566,7 @@ private slots:
         }
         QCOMPARE(m_dialogs.m_nMenusShown, 1);
         const bool bFolder = row == "folder";
-        QCOMPARE(m_dialogs.m_menuItems[1], (std::pair<QString, bool>("編集", !bFolder)));
+        QCOMPARE(m_dialogs.m_menuItems[1], (std::pair<QString, bool>("編集(&E)", !bFolder)));
         // A file is shown selected in its folder.
         QCOMPARE(m_dialogs.m_menuItems[2], (std::pair<QString, bool>("エクスプローラ(&X)", true)));
         // At the row, below the name.
