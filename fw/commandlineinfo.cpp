@@ -16,7 +16,7 @@ void CCommandLineInfo::ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string CCommandLineInfo::UnknownOptionMessage() const {
-    return "brask: unrecognized option '" + TerminalText(m_strUnknownOption) +
+    return "brask: unknown option '" + TerminalText(m_strUnknownOption) +
            "'\nTry 'brask --help' for more information.\n";
 }
 

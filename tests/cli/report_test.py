@@ -318,7 +318,7 @@ class ReportTest(unittest.TestCase):
     def test_option_errors_are_said_before_the_display_is_looked_for(self):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
-        unknown = "brask: unrecognized option '%s'\nTry 'brask --help' for more information.\n"
+        unknown = "brask: unknown option '%s'\nTry 'brask --help' for more information.\n"
         bad = "brask: %s\nTry 'brask --help' for more information.\n"
         no_display = ("brask: no display to show the window on (DISPLAY is not set); "
                       "for a text report use: brask --report FOLDER\n")
@@ -330,7 +330,7 @@ class ReportTest(unittest.TestCase):
                  (["-qwindowtitle", "--not-an-option", self.root], no_display),
                  # ...and without a mistake the display is what is missing.
                  (["-style", "Fusion", "-reverse", self.root], no_display),
-                 (["--report", "--bogus", self.root], bad % "unknown option '--bogus'"),
+                 (["--report", "--bogus", self.root], unknown % "--bogus"),
                  (["--report", "--sort=size", self.root],
                   bad % "invalid sort order 'size' (use bytes, name or scan)"),
                  (["--report", "--top=0", self.root],

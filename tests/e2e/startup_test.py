@@ -5,7 +5,6 @@ space it shows the exact figures or ends with a message and status 1, never a si
 without a display, or given an option it does not know, it says so and exits with status 2."""
 import json
 import os
-import re
 import resource
 import shutil
 import subprocess
@@ -158,22 +157,29 @@ class StartupTest(unittest.TestCase):
                 self.assertEqual((result.returncode, result.stdout, result.stderr.decode()),
                                  (2, b"", message))
 
-    def test_an_unknown_option_is_refused_with_status_2(self):
-        # -platform is Qt's and passes; the options that are nobody's do not.
-        for args, option in ((["--nonsense"], "--nonsense"), (["--frobnicate", self.tree], "--frobnicate"),
-                             (["-x"], "-x"), (["-5"], "-5"),
-                             (["-platform", "offscreen", "--bogus"], "--bogus"),
-                             (["-Unregister", "--bogus"], "--bogus")):
-            with self.subTest(args=args):
-                result = subprocess.run(
-                    [BRASK, *args], env=without_display(QT_QPA_PLATFORM="offscreen",
-                                                        XDG_CONFIG_HOME=self.config),
-                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BOUND)
-                self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertEqual(result.stdout, b"")
-                self.assertRegex(result.stderr.decode(),
-                                 r"(^|\n)brask: unrecognized option '%s'\n"
-                                 r"Try 'brask --help' for more information\.\n$" % re.escape(option))
+    def test_an_unknown_option_is_refused_in_one_wording_with_or_without_a_display(self):
+        # -platform is Qt's and passes; the options that are nobody's do not, and the window
+        # and the report word the refusal alike, before any display is looked for.
+        cases = ((["--nonsense"], "--nonsense"), (["--reprot", self.tree], "--reprot"),
+                 (["--frobnicate", self.tree], "--frobnicate"), (["-x"], "-x"), (["-5"], "-5"),
+                 (["-platform", "offscreen", "--bogus"], "--bogus"),
+                 (["-Unregister", "--bogus"], "--bogus"),
+                 (["--report", "--bogus", self.tree], "--bogus"),
+                 (["--report", "--reprot", self.tree], "--reprot"))
+        with Display() as display:
+            displays = (("no display", without_display()),
+                        ("offscreen", without_display(QT_QPA_PLATFORM="offscreen")),
+                        ("X", display.env))
+            for where, env in displays:
+                for args, option in cases:
+                    with self.subTest(args=args, display=where):
+                        result = subprocess.run(
+                            [BRASK, *args], env=dict(env, XDG_CONFIG_HOME=self.config),
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=BOUND)
+                        self.assertEqual(
+                            (result.returncode, result.stdout, result.stderr.decode()),
+                            (2, b"", "brask: unknown option '%s'\n"
+                                     "Try 'brask --help' for more information.\n" % option))
 
     def test_a_name_that_begins_with_a_dash_after_double_dash_and_unregister_still_work(self):
         dashed = os.path.join(self.tmp.name, "-dashed")

@@ -76,6 +76,29 @@ private slots:
         QCOMPARE(QString::fromStdString(info.m_strFileName), file);
         QCOMPARE(QString::fromStdString(info.m_strUnknownOption), unknown);
     }
+
+    // The window's refusal is worded as the report's, the option made safe for a terminal.
+    void theRefusalNamesTheOptionAsTheReportDoes_data() {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("long") << "--reprot"
+                              << "--reprot";
+        QTest::newRow("short") << "-x"
+                               << "-x";
+        QTest::newRow("an escape sequence") << "--\033[2J"
+                                            << "--\\033[2J";
+        QTest::newRow("a line break") << "--a\nb"
+                                      << "--a\\nb";
+    }
+    void theRefusalNamesTheOptionAsTheReportDoes() {
+        QFETCH(QString, option);
+        QFETCH(QString, shown);
+        CCommandLineInfo info;
+        info.ParseCommandLine({"/data", option.toStdString()});
+        QCOMPARE(
+            QString::fromStdString(info.UnknownOptionMessage()),
+            "brask: unknown option '" + shown + "'\nTry 'brask --help' for more information.\n");
+    }
 };
 
 QTEST_APPLESS_MAIN(CommandLineInfoTest)
