@@ -4,11 +4,14 @@
 #include <QApplication>
 #include <algorithm>
 
+#include "fw/contrast.h"
 #include "list/usagerowlook.h"
 
 namespace {
 
-constexpr LPARAM kBoldRow = 0x80000000u;  // bit 31 of a row's item data
+constexpr LPARAM kBoldRow = 0x80000000u;        // bit 31 of a row's item data
+constexpr double kUnfocusedFillContrast = 3.0;  // against the list's base
+constexpr double kTextContrast = 4.5;
 
 int Right(const QRect& rect) {
     return rect.left() + rect.width();  // one past the last pixel column
@@ -28,6 +31,7 @@ struct CListViewEx::CRowDrawing {
     QRect m_rcItem;
     COLORREF m_clrTextSave = 0;
     COLORREF m_clrBkSave = 0;
+    bool m_bUnfocusedSelection = false;
 };
 
 CListViewEx::CListViewEx() = default;
@@ -63,6 +67,7 @@ void CListViewEx::DrawItem(int nItem, CDC& dc, const QRect&) {
         MakeFonts();
     }
     row.m_bHighlight = IsRowHighlighted(nItem);
+    row.m_bUnfocusedSelection = !row.m_bHighlight && (row.m_nState & LVIS_SELECTED);
     FillRow(row, dc);
     DrawFirstColumn(row, dc);
     DrawOtherColumns(row, dc);
@@ -95,9 +100,28 @@ void CListViewEx::FillRow(CRowDrawing& row, CDC& dc) {
         row.m_clrTextSave = dc.SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
         row.m_clrBkSave = dc.SetBkColor(GetSysColor(COLOR_HIGHLIGHT));
         dc.FillSolidRect(row.m_rcAllLabels, GetSysColor(COLOR_HIGHLIGHT));
+    } else if (row.m_bUnfocusedSelection) {
+        dc.FillSolidRect(row.m_rcAllLabels, UnfocusedSelectionFill(QApplication::palette()));
     } else {
         dc.FillSolidRect(row.m_rcAllLabels, GetSysColor(COLOR_WINDOW));
     }
+}
+
+COLORREF CListViewEx::UnfocusedSelectionFill(const QPalette& palette) {
+    return ToColorRef(CContrast::Readable(palette.color(QPalette::Inactive, QPalette::Highlight),
+                                          palette.color(QPalette::Active, QPalette::Base),
+                                          kUnfocusedFillContrast));
+}
+
+// The derived view chose the texts' colour for the base; on the unfocused selection's fill
+// it is moved as far as reading needs.
+void CListViewEx::KeepTextReadable(const CRowDrawing& row, CDC& dc) {
+    if (!row.m_bUnfocusedSelection) {
+        return;
+    }
+    const COLORREF clrChosen = dc.SetTextColor(0);  // gives back the colour it replaces
+    const QColor fill = ToQColor(UnfocusedSelectionFill(QApplication::palette()));
+    dc.SetTextColor(ToColorRef(CContrast::Readable(ToQColor(clrChosen), fill, kTextContrast)));
 }
 
 void CListViewEx::DrawFirstColumn(CRowDrawing& row, CDC& dc) {
@@ -106,6 +130,7 @@ void CListViewEx::DrawFirstColumn(CRowDrawing& row, CDC& dc) {
     GetListCtrl().GetItemRect(row.m_nItem, row.m_rcItem, LVIR_LABEL);
     dc.SelectObject(RowFont(row));
     PrepareRowText(row.m_nItem, row.m_lParam, dc);
+    KeepTextReadable(row, dc);
     CUsageRowLook::DrawColumnText(dc, row.m_strText, row.m_rcItem, 0, nFormat);
 }
 

@@ -2,13 +2,15 @@
 #pragma once
 
 #include <QFont>
+#include <QPalette>
 #include <QString>
 
 #include "fw/dc.h"
 #include "fw/listview.h"
 
 // A report list view that draws its rows itself: a selected row is highlighted across every
-// column and on to the window's right edge; a row whose item data has bit 31 set is bold.
+// column and on to the window's right edge, in a quieter fill while the list lacks the
+// focus; a row whose item data has bit 31 set is bold.
 // Column texts are drawn as CUsageRowLook::DrawColumnText places them.
 class CListViewEx : public CListView {
 public:
@@ -20,6 +22,9 @@ public:
     // Whether row nItem is drawn on the highlight: selected while the list has the focus (or
     // always shows its selection), or a drop target.
     bool IsRowHighlighted(int nItem) const;
+    // A selected row's fill while the list lacks the focus: the palette's inactive highlight,
+    // moved just far enough to stand 3:1 from the base, so that the selection stays in sight.
+    static COLORREF UnfocusedSelectionFill(const QPalette& palette);
     // Repaints the focused row and, unless the list always shows its selection, the
     // selected rows: their look depends on the focus.
     void RedrawSelectedRows();
@@ -45,6 +50,7 @@ private:
     void MakeFonts();
     void FillRow(CRowDrawing& row, CDC& dc);
     void DrawFirstColumn(CRowDrawing& row, CDC& dc);
+    static void KeepTextReadable(const CRowDrawing& row, CDC& dc);
     void DrawOtherColumns(CRowDrawing& row, CDC& dc);
     const QFont& RowFont(const CRowDrawing& row) const;
     void InvalidateRowFromLabel(int nItem);

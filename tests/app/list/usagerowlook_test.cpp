@@ -2,11 +2,14 @@
 // The look of a usage list row that the screen and the printer share: text colours, where a
 // column's text sits in its cell, text cut to fit, and the usage bar.
 #include <QApplication>
+#include <QLineEdit>
 #include <QPainter>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include "fw/contrast.h"
 #include "fw/listctrl.h"
+#include "list/listvwex.h"
 #include "list/usagerowlook.h"
 #include "model/usageentry.h"
 
@@ -215,6 +218,88 @@ private slots:
         }
         const QString strEmpty;
         QCOMPARE(&CUsageRowLook::FitTextWithEllipsis(dc, strEmpty, -5, 12), &strEmpty);
+    }
+
+    // A selected row stays in sight while the list lacks the focus: its fill stands 3:1 or
+    // more from the base, in themes whose inactive highlight is near the base or is it.
+    void aSelectionWithoutTheFocusStandsFromTheBase_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("inactiveHighlight");
+        QTest::addColumn<bool>("paletteColourKept");
+        QTest::newRow("light, a blue that stands")
+            << QColor(Qt::white) << QColor(0x30, 0x8c, 0xc6) << true;
+        QTest::newRow("light, a pale grey")
+            << QColor(Qt::white) << QColor(0xe0, 0xe0, 0xe0) << false;
+        QTest::newRow("light, the base itself") << QColor(Qt::white) << QColor(Qt::white) << false;
+        QTest::newRow("dark, a near grey")
+            << QColor(30, 30, 30) << QColor(0x3c, 0x3c, 0x3c) << false;
+        QTest::newRow("dark, the base itself") << QColor(30, 30, 30) << QColor(30, 30, 30) << false;
+    }
+    void aSelectionWithoutTheFocusStandsFromTheBase() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, inactiveHighlight);
+        QFETCH(bool, paletteColourKept);
+        const QPalette saved = QApplication::palette();
+        QPalette palette = saved;
+        palette.setColor(QPalette::Base, base);
+        // A text colour that reads on the base only.
+        palette.setColor(QPalette::Text, CContrast::Luminance(base) > 0.5
+                                             ? QColor(0x50, 0x50, 0x50)
+                                             : QColor(0xd0, 0xd0, 0xd0));
+        palette.setColor(QPalette::Inactive, QPalette::Highlight, inactiveHighlight);
+        palette.setColor(QPalette::Active, QPalette::Highlight, QColor(0x30, 0x8c, 0xc6));
+        QApplication::setPalette(palette);
+        const auto restore = qScopeGuard([&saved] { QApplication::setPalette(saved); });
+
+        // A window that holds the list and an editor that takes the focus from it; the view
+        // outlives the window, which owns the list.
+        CListViewEx view;
+        QWidget window;
+        auto* pLayout = new QVBoxLayout(&window);
+        view.Create(&window);
+        CListCtrl& list = view.GetListCtrl();
+        auto* pEditor = new QLineEdit(&window);
+        pLayout->addWidget(&list);
+        pLayout->addWidget(pEditor);
+        list.InsertColumn(0, "Name", LVCFMT_LEFT, 200, 0);
+        list.InsertItem(0, "selected", 0);
+        list.InsertItem(1, "other", 0);
+        list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        list.CommitRows();
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        pEditor->setFocus();
+        QTRY_VERIFY(pEditor->hasFocus());
+        QRect rcSelected;
+        QRect rcOther;
+        QVERIFY(list.GetItemRect(0, rcSelected, LVIR_BOUNDS));
+        QVERIFY(list.GetItemRect(1, rcOther, LVIR_BOUNDS));
+        const auto colourAt = [&list](const QRect& rcRow) {
+            const QImage image = list.viewport()->grab().toImage();
+            // Right of the text, where only the fill is.
+            return image.pixelColor(QPoint(rcRow.left() + 180, rcRow.center().y()) *
+                                    image.devicePixelRatio());
+        };
+        const QColor fill = colourAt(rcSelected);
+        QCOMPARE(colourAt(rcOther).rgb(), base.rgb());
+        QVERIFY2(CContrast::Ratio(fill, base) >= 3.0, qPrintable(fill.name()));
+        QCOMPARE(fill.rgb() == inactiveHighlight.rgb(), paletteColourKept);
+        // The row's text, in whatever colour the view chose for the base, reads on that fill.
+        const QImage image = list.viewport()->grab().toImage();
+        double dTextContrast = 1.0;
+        for (int x = rcSelected.left(); x < rcSelected.left() + 100; ++x) {
+            for (int y = rcSelected.top(); y <= rcSelected.bottom(); ++y) {
+                const QColor ink = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+                dTextContrast = std::max(dTextContrast, CContrast::Ratio(ink, fill));
+            }
+        }
+        QVERIFY2(dTextContrast >= 4.5, qPrintable(QString::number(dTextContrast)));
+        // With the focus back the selection has the highlight of the focus.
+        list.setFocus();
+        QTRY_VERIFY(list.hasFocus());
+        QCOMPARE(colourAt(rcSelected), palette.color(QPalette::Active, QPalette::Highlight));
     }
 };
 
