@@ -90,6 +90,7 @@ void CColumnLayout::OnRowsChanged() {
 }
 
 void CColumnLayout::OnResize(int cx) {
+    m_bNameHeld = m_bNameHeld && cx == m_cxViewport;
     m_cxViewport = cx;
     FitNameAndGraph();
 }
@@ -136,6 +137,13 @@ int CColumnLayout::MinWidth(int nColumn) const {
     }
 }
 
+// Enough for a name's first letters and the dots that say it goes on.
+int CColumnLayout::NameLeast() const {
+    const QFontMetrics metrics(m_list.font());
+    return kNameLeastCharacters * metrics.averageCharWidth() +
+           metrics.horizontalAdvance(QStringLiteral("...")) + TextMargin(0);
+}
+
 int CColumnLayout::FitWidth(int nColumn) const {
     if (nColumn == kGraphColumn) {
         return m_list.GetColumnWidth(kGraphColumn);
@@ -149,6 +157,7 @@ void CColumnLayout::OnSectionResized(int nColumn, int cxNew) {
     }
     if (nColumn == 0) {
         m_cxName = cxNew;
+        m_bNameHeld = true;
     } else if (nColumn == kGraphColumn) {
         m_cxGraph = std::max(cxNew, m_list.header()->sectionSizeHint(kGraphColumn));
     } else if (cxNew < MinWidth(nColumn)) {
@@ -170,7 +179,8 @@ void CColumnLayout::FitNameAndGraph() {
     const int cxLeast = std::min(MinWidth(kGraphColumn), m_cxGraph);
     const int cxGraph =
         m_cxViewport <= 0 ? m_cxGraph : std::clamp(cxRoom - m_cxName, cxLeast, m_cxGraph);
-    const int cxName = std::max(m_cxName, cxRoom - cxGraph);
+    const int cxName =
+        std::max(m_bNameHeld ? m_cxName : std::min(m_cxName, NameLeast()), cxRoom - cxGraph);
     if (m_list.GetColumnWidth(kGraphColumn) != cxGraph) {
         SetWidth(kGraphColumn, cxGraph);
     }

@@ -12,14 +12,18 @@ class CBraskSettings;
 // the window has the room, and the Name column taking whatever room the others leave in
 // the window. Where the window is short of room (a scale factor or a large font leaves
 // fewer pixels for more text), the graph gives way first, down to a quarter of its own
-// width, so that the bars stay in sight; the Name column never gets narrower than its own
-// width. The own widths are kept in the settings store between runs. A fifth column, the
-// change since a result file, shows after the graph while there is one.
+// width, so that the bars stay in sight; then the Name column, down to a few characters, so
+// that the figures keep their widths and stay in sight in a narrow window (a width that
+// the user gave it stands until the window's width changes). The own widths are kept in
+// the settings store between runs. A fifth column, the change since a result file, shows
+// after the graph while there is one.
 class CColumnLayout {
 public:
     static constexpr int kColumns = 4;
     static constexpr int kGraphColumn = 3;
     static constexpr int kChangeColumn = kColumns;
+    // The characters that a cut name keeps, besides its dots, where room is short.
+    static constexpr int kNameLeastCharacters = 6;
 
     explicit CColumnLayout(CListCtrl& list);
     CColumnLayout(const CColumnLayout&) = delete;
@@ -44,6 +48,7 @@ public:
 
 private:
     int MinWidth(int nColumn) const;
+    int NameLeast() const;
     int TextWidth(const QString& strText) const;
     // The widest text of nColumn, measuring only the longest texts when bLongestOnly.
     int WidestText(int nColumn, bool bLongestOnly) const;
@@ -58,5 +63,7 @@ private:
     int m_cxBytesMin = 0;   // what the widest figure so far needs
     int m_cxChangeMin = 0;  // the same in the change column while it shows
     int m_cxViewport = 0;
+    // The user set the Name column's width in this window width: it gives way no more.
+    bool m_bNameHeld = false;
     bool m_bAdjusting = false;  // the widths change by our hand, not the user's
 };

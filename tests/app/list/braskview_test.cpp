@@ -668,11 +668,13 @@ private slots:
         // A wider column takes its room from the Name column...
         List().header()->resizeSection(3, before[3] + 50);
         QCOMPARE(widths(), (QList<int>{before[0] + 150, before[1], before[2], before[3] + 50}));
-        // ...which never gets narrower than its own width, 250 at first.
+        // ...which in a narrow window gives way below its own width, 250 at first, so that
+        // the figures stay in sight.
         Frame()->resize(400, Frame()->height());
         QTRY_VERIFY(List().viewport()->width() < 400);
-        QCOMPARE(List().GetColumnWidth(0), 250);
-        QVERIFY(List().horizontalScrollBar()->maximum() > 0);
+        QVERIFY(List().GetColumnWidth(0) < 250);
+        // The view lays out its scroll bars on a timer of its own.
+        QTRY_COMPARE(List().horizontalScrollBar()->maximum(), 0);
     }
 
     void figureColumnsKeepRoomForTheirTexts() {

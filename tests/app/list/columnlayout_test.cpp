@@ -151,6 +151,48 @@ private slots:
             QVERIFY2(List().GetColumnWidth(0) >= 250, qPrintable(strCase));
         }
     }
+
+    // In a narrow window the name is cut, not the figures: Bytes and ﾊﾟｰｾﾝﾄ show whole
+    // within the viewport, and the Name column still holds a few characters.
+    void aNarrowWindowCutsTheNameAndKeepsTheFigures_data() {
+        QTest::addColumn<int>("window");
+        QTest::newRow("380") << 380;
+        QTest::newRow("500") << 500;
+        QTest::newRow("800") << 800;
+    }
+    void aNarrowWindowCutsTheNameAndKeepsTheFigures() {
+        QFETCH(int, window);
+        const QString strLong = QString(120, 'n');
+        WriteSparseFile(Path(strLong), 10);
+        ShowTree(false);
+        Frame()->resize(window, Frame()->height());
+        QTRY_COMPARE(Frame()->width(), window);
+        const QFontMetrics metrics(List().font());
+        const auto textWidth = [&metrics](int nColumn, const QString& strText) {
+            return metrics.horizontalAdvance(strText) + CColumnLayout::TextMargin(nColumn);
+        };
+        QTRY_VERIFY(List().GetColumnWidth(1) + List().GetColumnWidth(2) + List().GetColumnWidth(0) +
+                        List().GetColumnWidth(3) <=
+                    List().viewport()->width());
+        QList<int> widths;
+        for (int nColumn = 0; nColumn < List().GetColumnCount(); ++nColumn) {
+            widths << List().GetColumnWidth(nColumn);
+        }
+        const QString strCase = QStringLiteral("%1 + %2 + %3 + %4 in %5")
+                                    .arg(widths[0])
+                                    .arg(widths[1])
+                                    .arg(widths[2])
+                                    .arg(widths[3])
+                                    .arg(List().viewport()->width());
+        QCOMPARE(List().horizontalScrollBar()->value(), 0);
+        QVERIFY2(widths[0] + widths[1] + widths[2] <= List().viewport()->width(),
+                 qPrintable(strCase));
+        QVERIFY2(widths[1] >= textWidth(1, QStringLiteral("1,234,567,890")), qPrintable(strCase));
+        QVERIFY2(widths[2] >= textWidth(2, QStringLiteral("100.0 %")), qPrintable(strCase));
+        QVERIFY2(widths[0] < textWidth(0, strLong), qPrintable(strCase));
+        const int cxSixLetters = metrics.horizontalAdvance(QString(6, 'n'));
+        QVERIFY2(widths[0] >= cxSixLetters, qPrintable(strCase));
+    }
 };
 
 QTEST_MAIN(ColumnLayoutTest)
