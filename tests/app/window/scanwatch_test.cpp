@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -108,6 +109,23 @@ private:
     CFakeDialogs m_dialogs;
     CFakeFolderListing m_listing;
     std::atomic<int> m_nReads{0};
+
+    // Presses Esc once the workers have read a few batches, whenever that is: on a loaded
+    // machine the scan may start later than any fixed delay. nReadsAtEsc gets the count then.
+    std::unique_ptr<QTimer> PressEscOnceReading(int& nReadsAtEsc) {
+        auto pTimer = std::make_unique<QTimer>();
+        QTimer* pRaw = pTimer.get();
+        connect(pRaw, &QTimer::timeout, this, [this, pRaw, &nReadsAtEsc] {
+            if (m_nReads < 3) {
+                return;
+            }
+            pRaw->stop();
+            nReadsAtEsc = m_nReads;
+            QTest::keyClick(Frame(), Qt::Key_Escape);
+        });
+        pRaw->start(20);
+        return pTimer;
+    }
 
 private slots:
     void initTestCase() {
@@ -238,18 +256,8 @@ private slots:
     }
 
     void escStopsTheScanAndThePartialResultIsShown() {
-        // Esc once the workers are reading, whenever that is: on a loaded machine the scan may
-        // start later than any fixed delay.
         int nReadsAtEsc = -1;
-        QTimer pressEsc;
-        connect(&pressEsc, &QTimer::timeout, this, [&] {
-            if (m_nReads < 3)
-                return;
-            pressEsc.stop();
-            nReadsAtEsc = m_nReads;
-            QTest::keyClick(Frame(), Qt::Key_Escape);
-        });
-        pressEsc.start(20);
+        const auto pressEsc = PressEscOnceReading(nReadsAtEsc);
         Document()->UpdateAllViews(nullptr);
 
         QVERIFY(nReadsAtEsc > 0);
@@ -278,7 +286,8 @@ private slots:
 
     // Any folder the stop cut short may lack files; its note stays until the next scan.
     void aStoppedScanMarksEveryFolderAndItsNoteLasts() {
-        QTimer::singleShot(400, this, [&] { QTest::keyClick(Frame(), Qt::Key_Escape); });
+        int nReadsAtEsc = -1;
+        const auto pressEsc = PressEscOnceReading(nReadsAtEsc);
         Document()->UpdateAllViews(nullptr);
         List().CommitRows();
         QVERIFY(Document()->IsScanStopped());
