@@ -38,6 +38,8 @@ const std::vector<CMenuItemDef>& LoadMenuResource(UINT nID) {
               }),
         Popup("表示(&V)",
               {
+                  Item(ID_GO_BACK, "戻る(&P)\tAlt+Left"),
+                  Item(ID_GO_FORWARD, "進む(&N)\tAlt+Right"),
                   Item(ID_GO_UP, "1つ上のディレクトリへ(&U)\tCtrl+U"),
                   Separator(),
                   Radio(ID_VIEW_APPARENT_SIZE, "見かけのサイズ(&Z)"),
@@ -111,6 +113,9 @@ const std::vector<CAcceleratorDef>& LoadAccelerators() {
         // The keys file managers go up with.
         {"Backspace", ID_GO_UP},
         {"Alt+Up", ID_GO_UP},
+        // The keys browsers and file managers go back and forward with.
+        {"Alt+Left", ID_GO_BACK},
+        {"Alt+Right", ID_GO_FORWARD},
     };
     return s_accelerators;
 }

@@ -248,6 +248,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
     }
     CloseExport();
     m_bFileIsExport = false;
+    m_history.Clear();
     struct stat st;
     if (m_comparison.IsActive() && ::stat(strPathName.c_str(), &st) == 0) {
         m_comparison.SetFile(NormalizeFolder(strPathName), st.st_mtime);
@@ -283,6 +284,7 @@ bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
     }
     change.Export() = std::move(pShown);
     m_strFolder = strFolder;
+    m_history.Clear();
     m_fileFolder = std::nullopt;
     m_bFileIsExport = true;
     SetModifiedFlag(false);
@@ -335,6 +337,7 @@ bool CBraskDoc::OnNewDocument() {
     CloseExport();
     m_strFolder = NormalizeFolder(strFolder);
     m_comparison.End();
+    m_history.Clear();
     return true;
 }
 
@@ -352,11 +355,47 @@ std::string CBraskDoc::GetDefaultSaveName() const {
     return std::string(LastComponent(m_strFolder));
 }
 
-void CBraskDoc::GoUp() {
+void CBraskDoc::ShowFolder(std::string strFolder, CHistoryPlace left) {
+    if (strFolder == m_strFolder) {
+        return;
+    }
+    m_history.Record(std::move(left));
+    m_strFolder = std::move(strFolder);
+}
+
+CFolderHistory::CStep CBraskDoc::GoBack(CHistoryPlace current) {
+    CFolderHistory::CStep step =
+        m_history.Back(std::move(current),
+                       [this](const std::string& strFolder) { return IsFolderThere(strFolder); });
+    if (step.m_place) {
+        m_strFolder = step.m_place->m_strFolder;
+    }
+    return step;
+}
+
+CFolderHistory::CStep CBraskDoc::GoForward(CHistoryPlace current) {
+    CFolderHistory::CStep step = m_history.Forward(
+        std::move(current),
+        [this](const std::string& strFolder) { return IsFolderThere(strFolder); });
+    if (step.m_place) {
+        m_strFolder = step.m_place->m_strFolder;
+    }
+    return step;
+}
+
+bool CBraskDoc::IsFolderThere(const std::string& strFolder) const {
+    if (const CShownExport* pExport = m_trees.GetExport()) {
+        return pExport->m_export.m_pTree->Find(strFolder) != nullptr;
+    }
+    struct stat st;
+    return ::stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void CBraskDoc::GoUp(CHistoryPlace left) {
     if (!CanGoUp()) {
         return;
     }
-    m_strFolder = std::string(ParentPath(m_strFolder));
+    ShowFolder(std::string(ParentPath(m_strFolder)), std::move(left));
 }
 
 bool CBraskDoc::CanGoUp() const {

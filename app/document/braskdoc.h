@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "base/bytecount.h"
+#include "document/folderhistory.h"
 #include "document/kepttreeleases.h"
 #include "document/shownexport.h"
 #include "document/showntrees.h"
@@ -150,8 +151,21 @@ public:
     // The scanned folder's last name ("root" for "/").
     std::string GetDefaultSaveName() const override;
 
+    // Every change of the folder shown by the user's move goes through here, so that Back
+    // knows them all: strFolder is shown by the next update, and left, where the user was,
+    // is where Back comes to.
+    void ShowFolder(std::string strFolder, CHistoryPlace left);
+    // One step back or forward from current, past the folders gone since (said by the caller):
+    // the place's folder is shown by the next update; with no place, nothing changes.
+    CFolderHistory::CStep GoBack(CHistoryPlace current);
+    CFolderHistory::CStep GoForward(CHistoryPlace current);
+    bool CanGoBack() const { return m_history.CanGoBack(); }
+    bool CanGoForward() const { return m_history.CanGoForward(); }
+    // Whether strFolder is there to be shown: on the disk, or in the export shown.
+    bool IsFolderThere(const std::string& strFolder) const;
+
     // Cuts the last component off the folder: /home/alice -> /home -> /.
-    void GoUp();
+    void GoUp(CHistoryPlace left);
     // Whether the folder has a parent (within the export, when one is shown).
     bool CanGoUp() const;
 
@@ -196,6 +210,8 @@ private:
     CScanWaiter* m_pScanWaiter = nullptr;
     EScanState m_eScanState = EScanState::kIdle;
     std::string m_strStartFolder;
+    // Of one source only: New and Open clear it, as its paths would name another tree.
+    CFolderHistory m_history;
     // The engine and the export shown, changed only through a change of them. Last, so that
     // their reader stops before anything of the document goes.
     CShownTrees m_trees;

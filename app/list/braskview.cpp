@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <climits>
 
 #include "base/path.h"
@@ -42,6 +43,14 @@ constexpr std::pair<UINT, EMeasure> s_measureCommands[] = {
 CBraskView::CBraskView(CBraskSettings& settings) : m_settings(settings) {
     OnCommand(ID_GO_UP, [this] { OnGoUp(); });
     OnUpdateCommand(ID_GO_UP, [this](CCmdUI* pCmdUI) { OnUpdateGoUp(pCmdUI); });
+    OnCommand(ID_GO_BACK, [this] { GoThroughHistory(true); });
+    OnUpdateCommand(ID_GO_BACK, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(GetDocument() && GetDocument()->CanGoBack());
+    });
+    OnCommand(ID_GO_FORWARD, [this] { GoThroughHistory(false); });
+    OnUpdateCommand(ID_GO_FORWARD, [this](CCmdUI* pCmdUI) {
+        pCmdUI->Enable(GetDocument() && GetDocument()->CanGoForward());
+    });
     OnCommand(ID_ITEM_OPEN, [this] { OnItemOpen(); });
     AddItemVerb(ID_ITEM_EDIT, &CItemCommands::ShellEdit);
     AddItemVerb(ID_ITEM_EXPLORE, &CItemCommands::ShellExplore);
@@ -423,9 +432,70 @@ void CBraskView::SetUnits(bool bUnits) {
 // The folder just left is where the user was: it becomes the focused row.
 void CBraskView::OnGoUp() {
     const std::string strLeft = GetDocument()->GetFolder();
-    GetDocument()->GoUp();
+    GetDocument()->GoUp(CurrentPlace());
     GetDocument()->UpdateAllViews(nullptr);
     FocusRowOf(strLeft);
+}
+
+void CBraskView::GoThroughHistory(bool bBack) {
+    CBraskDoc* pDocument = GetDocument();
+    const CFolderHistory::CStep step =
+        bBack ? pDocument->GoBack(CurrentPlace()) : pDocument->GoForward(CurrentPlace());
+    SayGone(step.m_gone);
+    if (step.m_place) {
+        pDocument->UpdateAllViews(nullptr);
+        ComeBackTo(*step.m_place);
+    }
+}
+
+CHistoryPlace CBraskView::CurrentPlace() {
+    CListCtrl& list = GetListCtrl();
+    list.CommitRows();
+    CHistoryPlace place{GetDocument()->GetFolder(), {}, {}};
+    if (const CUsageEntry* pEntry = RowEntry(list.GetNextItem(-1, LVNI_FOCUSED))) {
+        place.m_strFocused = pEntry->m_strName;
+    }
+    if (const CUsageEntry* pEntry = RowEntry(list.indexAt(QPoint(0, 0)).row())) {
+        place.m_strTopRow = pEntry->m_strName;
+    }
+    return place;
+}
+
+// The scroll is what the user saw, even with the focused row scrolled away: the focused row
+// is brought into view only when its top row is gone.
+void CBraskView::ComeBackTo(const CHistoryPlace& place) {
+    CListCtrl& list = GetListCtrl();
+    list.CommitRows();
+    list.doItemsLayout();  // the scroll range of the new rows, which is laid out later else
+    int nFocused = -1;
+    int nTop = -1;
+    for (int nItem = 0; nItem < list.GetItemCount(); ++nItem) {
+        if (const CUsageEntry* pEntry = RowEntry(nItem)) {
+            nFocused = pEntry->m_strName == place.m_strFocused ? nItem : nFocused;
+            nTop = pEntry->m_strName == place.m_strTopRow ? nItem : nTop;
+        }
+    }
+    if (nFocused >= 0) {
+        list.SetItemState(nFocused, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    }
+    if (nTop >= 0) {
+        list.scrollTo(list.model()->index(nTop, 0), QAbstractItemView::PositionAtTop);
+    } else if (nFocused >= 0) {
+        list.EnsureVisible(nFocused, false);
+    }
+}
+
+void CBraskView::SayGone(const std::vector<std::string>& gone) {
+    QStatusBar* pStatusBar = GetWnd()->window()->findChild<QStatusBar*>();
+    if (gone.empty() || pStatusBar == nullptr) {
+        return;
+    }
+    QStringList folders;
+    for (const std::string& strFolder : gone) {
+        folders << ShownPath(strFolder);
+    }
+    pStatusBar->showMessage(
+        CResString::Load(IDS_HISTORY_GONE).arg(folders.join(QStringLiteral("、"))));
 }
 
 std::string CBraskView::GetSelectedPath() const {
@@ -618,7 +688,7 @@ void CBraskView::TrackItemMenu(const CUsageEntry& entry, const QPoint& ptScreen)
 }
 
 void CBraskView::EnterFolder(const std::string& strFolder) {
-    GetDocument()->SetFolder(strFolder);
+    GetDocument()->ShowFolder(strFolder, CurrentPlace());
     GetDocument()->UpdateAllViews(nullptr);
 }
 

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
+#include "document/folderhistory.h"
 #include "list/columnlayout.h"
 #include "list/listvwex.h"
 #include "list/roworder.h"
@@ -85,6 +87,8 @@ protected:
 
     void OnGoUp();
     void OnUpdateGoUp(CCmdUI* pCmdUI);
+    // Back (bBack) or Forward: the folder of the history, its focused row and top row again.
+    void GoThroughHistory(bool bBack);
     void OnItemOpen();
     // Prints the list as it stands to a printer or a PDF file the user chooses.
     void OnFilePrint();
@@ -144,6 +148,12 @@ private:
     static const CUsageEntry* FindEntry(const CBraskDoc& document, LPARAM lParam);
     // Whether entry is a child that the result file had and that is gone now.
     bool IsGone(const CUsageEntry& entry) const;
+    // Where the user is: the folder shown, the focused row and the row at the top.
+    CHistoryPlace CurrentPlace();
+    // The rows of place focused and scrolled to, those of them still there.
+    void ComeBackTo(const CHistoryPlace& place);
+    // The folders of the history skipped because they are gone, said in the status bar.
+    void SayGone(const std::vector<std::string>& gone);
     // Into a folder, or the file to its application.
     void OpenEntry(const CUsageEntry& entry);
     void EnterFolder(const std::string& strFolder);
