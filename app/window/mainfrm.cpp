@@ -3,8 +3,10 @@
 
 #include <cerrno>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QMouseEvent>
 #include <QSplitter>
 
 #include "base/path.h"
@@ -60,6 +62,7 @@ CMainFrame::CMainFrame(CBraskSettings& settings) : m_settings(settings) {
 
 // The overview reads the list through its view: both go before the view itself.
 CMainFrame::~CMainFrame() {
+    qApp->removeEventFilter(this);
     delete takeCentralWidget();
     m_pOverview.reset();
 }
@@ -136,7 +139,23 @@ int CMainFrame::OnCreate() {
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
     m_bAutoMenuEnable = false;
     RestoreWindowPlacement(m_settings.GetStore());
+    // On the application: the buttons reach whichever widget is under the mouse, and no
+    // widget of the window passes them on.
+    qApp->installEventFilter(this);
     return 0;
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() != QEvent::MouseButtonPress || !pWatched->isWidgetType() ||
+        static_cast<QWidget*>(pWatched)->window() != this) {
+        return CFrameWnd::eventFilter(pWatched, pEvent);
+    }
+    const Qt::MouseButton eButton = static_cast<QMouseEvent*>(pEvent)->button();
+    if (eButton != Qt::BackButton && eButton != Qt::ForwardButton) {
+        return CFrameWnd::eventFilter(pWatched, pEvent);
+    }
+    RouteCommand(eButton == Qt::BackButton ? ID_GO_BACK : ID_GO_FORWARD);
+    return true;
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent) {

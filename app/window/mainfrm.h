@@ -43,6 +43,8 @@ protected:
     QWidget* OnCreateClient(CView& view, CDocument* pDocument) override;
     // The window's placement and the list's column widths go to the settings store.
     void closeEvent(QCloseEvent* pEvent) override;
+    // The mouse's back and forward buttons, anywhere in this window, are Back and Forward.
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
     // The status bar's panes that say what the figures are: the measure, and the result file
     // that the change column compares with.
     void ShowDocumentPanes(const CBraskDoc& document);

@@ -151,6 +151,31 @@ private slots:
         QCOMPARE(Folder(), m_strRoot + reached);
     }
 
+    // The mouse's buttons work wherever the mouse is in the window: over the list, over the
+    // overview, or over the tool bar.
+    void theMousesBackAndForwardButtonsStepAnywhere_data() {
+        QTest::addColumn<QString>("over");
+        QTest::newRow("list") << "list";
+        QTest::newRow("largest files") << "largest files";
+        QTest::newRow("tool bar") << "tool bar";
+    }
+    void theMousesBackAndForwardButtonsStepAnywhere() {
+        QFETCH(QString, over);
+        ShowWindow(m_strRoot);
+        JumpToTheLargestFile();
+        QWidget* pWidget = over == "list" ? List().viewport()
+                           : over == "largest files"
+                               ? Pane().GetLargestFiles().viewport()
+                               : static_cast<QWidget*>(&Frame()->GetToolBar());
+        QTest::mouseClick(pWidget, Qt::BackButton);
+        List().CommitRows();
+        QCOMPARE(Folder(), m_strRoot);
+        QTest::mouseClick(pWidget, Qt::ForwardButton);
+        List().CommitRows();
+        QCOMPARE(Folder(), m_strDeep);
+        QCOMPARE(SelectedName(), QStringLiteral("big.bin"));
+    }
+
     // A new way after Back ends the old way forward.
     void aMoveAfterBackEndsForward() {
         ShowWindow(m_strRoot + "/a/b");
