@@ -122,8 +122,8 @@ const std::vector<CAcceleratorDef>& LoadAccelerators() {
 
 const std::vector<UINT>& LoadToolBarButtons() {
     static const std::vector<UINT> s_buttons = {
-        ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
-        ID_GO_UP,    ID_SEPARATOR, ID_APP_ABOUT, ID_CONTEXT_HELP,
+        ID_FILE_NEW,   ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, ID_GO_BACK,
+        ID_GO_FORWARD, ID_GO_UP,     ID_SEPARATOR, ID_APP_ABOUT, ID_CONTEXT_HELP,
     };
     return s_buttons;
 }

@@ -118,8 +118,8 @@ class AccessibilityTest(unittest.TestCase):
     def test_the_tool_bar_and_each_button_are_named_without_their_keys(self):
         toolbar = self.find("tool bar", "ツール バー")
         buttons = [name for _, role, name in walk(toolbar) if role == "push button"]
-        self.assertEqual(buttons, ["新規作成", "開く", "上書き保存", "1つ上のディレクトリへ",
-                                   "バージョン情報", "ヘルプ"])
+        self.assertEqual(buttons, ["新規作成", "開く", "上書き保存", "戻る", "進む",
+                                   "1つ上のディレクトリへ", "バージョン情報", "ヘルプ"])
         for _, role, name in walk(toolbar):
             if role != "filler":
                 self.assertTrue(name, role)

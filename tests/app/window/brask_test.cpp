@@ -381,7 +381,8 @@ private slots:
             buttons << (pAction->isSeparator() ? ID_SEPARATOR : pAction->data().toUInt());
         }
         QCOMPARE(buttons, (QList<UINT>{ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR,
-                                       ID_GO_UP, ID_SEPARATOR, ID_APP_ABOUT, ID_CONTEXT_HELP}));
+                                       ID_GO_BACK, ID_GO_FORWARD, ID_GO_UP, ID_SEPARATOR,
+                                       ID_APP_ABOUT, ID_CONTEXT_HELP}));
 
         CStatusBar& status = Frame()->GetStatusBar();
         QCOMPARE(status.GetPaneCount(), 6);
@@ -404,8 +405,8 @@ private slots:
                 buttons << Frame()->GetToolBar().widgetForAction(pAction)->accessibleName();
             }
         }
-        QCOMPARE(buttons, (QStringList{"新規作成", "開く", "上書き保存", "1つ上のディレクトリへ",
-                                       "バージョン情報", "ヘルプ"}));
+        QCOMPARE(buttons, (QStringList{"新規作成", "開く", "上書き保存", "戻る", "進む",
+                                       "1つ上のディレクトリへ", "バージョン情報", "ヘルプ"}));
         CStatusBar& status = Frame()->GetStatusBar();
         QCOMPARE(status.accessibleName(), QStringLiteral("ステータス バー"));
         QStringList panes;
