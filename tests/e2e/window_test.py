@@ -231,6 +231,39 @@ class WindowTest(unittest.TestCase):
                 brask.terminate()
                 brask.wait()
 
+    def test_back_and_forward_by_keys_and_by_the_mouses_buttons(self):
+        deeper = os.path.join(self.tree, "sub", "deeper")
+        sub = os.path.join(self.tree, "sub")
+        titles = {
+            "deeper": "%s - 7 Bytes - BRASK" % deeper,
+            "sub": "%s - %s Bytes - BRASK" % (sub, grouped(find_bytes(sub))),
+            "tree": "%s - 235,574 Bytes - BRASK" % self.tree,
+        }
+        with Display() as display:
+            brask = self.start(display, deeper)
+            try:
+                window = display.wait_for_window("BRASK$")
+                display.wait_for_name(window, titles["deeper"])
+                display.press(window, "ctrl+u")
+                display.wait_for_name(window, titles["sub"])
+                display.press(window, "ctrl+u")
+                display.wait_for_name(window, titles["tree"])
+                display.press(window, "alt+Left")
+                display.wait_for_name(window, titles["sub"])
+                geometry = dict(line.split("=") for line in display.xdotool(
+                    "getwindowgeometry", "--shell", window).split())
+                x, y = int(geometry["WIDTH"]) // 2, int(geometry["HEIGHT"]) // 4
+                # Buttons 8 and 9 are the mouse's back and forward buttons.
+                display.xdotool("mousemove", "--window", window, str(x), str(y), "click", "8")
+                display.wait_for_name(window, titles["deeper"])
+                display.xdotool("mousemove", "--window", window, str(x), str(y), "click", "9")
+                display.wait_for_name(window, titles["sub"])
+                display.press(window, "alt+Right")
+                display.wait_for_name(window, titles["tree"])
+            finally:
+                brask.terminate()
+                brask.wait()
+
     def test_a_double_click_on_the_largest_tile_goes_into_its_folder(self):
         # "big" holds nearly everything: its tile fills the treemap's left part, below the list.
         tree = os.path.join(self.tmp.name, "tiles")
