@@ -204,18 +204,57 @@ private slots:
         QVERIFY(!Document()->CanGoForward());
     }
 
-    // The history is of one tree: New starts another.
-    void newForgetsTheHistory() {
+    // An export holds its folders whatever the disk did since: none of them is gone.
+    void inAnExportTheFoldersAreThoseItHolds() {
+        ShowWindow(m_strRoot);
+        const std::string strFile = (m_settings.path() + "/tree.json").toStdString();
+        m_dialogs.m_saveFiles.push_back(strFile);
+        Frame()->RouteCommand(ID_FILE_EXPORT);
+        m_dialogs.m_openFiles.push_back(strFile);
+        Frame()->RouteCommand(ID_FILE_OPEN);
+        QVERIFY(Document()->GetShownExport() != nullptr);
+        List().CommitRows();
+        List().SetItemState(RowOf("a"), LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+        QTest::keyClick(&List(), Qt::Key_Return);
+        QCOMPARE(Folder(), m_strRoot + "/a");
+        QVERIFY(QDir(m_strRoot + "/a").removeRecursively());
+
+        Key(Qt::Key_Left);
+        QCOMPARE(Folder(), m_strRoot);
+        Key(Qt::Key_Right);
+        QCOMPARE(Folder(), m_strRoot + "/a");
+        QCOMPARE(RowNames(), QStringList{"b"});
+        QVERIFY(m_dialogs.m_messages.isEmpty());
+    }
+
+    // The history is of one tree: New and Open start another, even of the same folder.
+    void newAndOpenForgetTheHistory_data() {
+        QTest::addColumn<bool>("open");  // else New
+        QTest::newRow("New") << false;
+        QTest::newRow("Open") << true;
+    }
+    void newAndOpenForgetTheHistory() {
+        QFETCH(bool, open);
         ShowWindow(m_strRoot + "/a/b");
         QTest::keyClick(&List(), Qt::Key_Backspace);
         QVERIFY(Document()->CanGoBack());
-        m_dialogs.m_folders.push_back((m_strRoot + "/a/b/c").toStdString());
-        Frame()->RouteCommand(ID_FILE_NEW);
+        const QString strShown = m_strRoot + "/a";
+        if (open) {
+            const std::string strFile = (m_settings.path() + "/shown.bsk").toStdString();
+            m_dialogs.m_saveFiles.push_back(strFile);
+            Frame()->RouteCommand(ID_FILE_SAVE_AS);
+            m_dialogs.m_openFiles.push_back(strFile);
+            Frame()->RouteCommand(ID_FILE_OPEN);
+        } else {
+            m_dialogs.m_folders.push_back(strShown.toStdString());
+            Frame()->RouteCommand(ID_FILE_NEW);
+        }
         List().CommitRows();
-        QCOMPARE(Folder(), m_strRoot + "/a/b/c");
+        QCOMPARE(Folder(), strShown);
+        QVERIFY(m_dialogs.m_messages.isEmpty());
         QVERIFY(!Document()->CanGoBack());
         Key(Qt::Key_Left);
-        QCOMPARE(Folder(), m_strRoot + "/a/b/c");
+        QCOMPARE(Folder(), strShown);
     }
 };
 
