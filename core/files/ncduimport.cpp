@@ -309,6 +309,8 @@ private:
             m_info.m_nDev = nNumber;
         } else if (m_key == "mtime" && nNumber && *nNumber <= INT64_MAX) {
             m_info.m_nModified = static_cast<std::int64_t>(*nNumber);
+        } else if (m_key == "mode" && nNumber) {
+            m_info.m_bExecutable = (*nNumber & 0111) != 0;
         }
         return true;
     }

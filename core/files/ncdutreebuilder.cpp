@@ -113,6 +113,7 @@ void CNcduTreeBuilder::AddFile(const CInfo& info) {
     // Older writers say only that there are several names, not how many.
     stat.m_nLinks = info.m_bHardLinked ? std::max<std::uint64_t>(info.m_nLinks, 2) : 1;
     stat.m_identity = {info.m_nDev.value_or(folder.m_nDev), info.m_nIno.value_or(0)};
+    stat.m_bExecutable = info.m_bExecutable;
     folder.m_records.AddStated(*info.m_strName, stat);
     CKeptFolder& node = *folder.m_pNode;
     node.m_ownBytes.Add(stat.m_nBytes);

@@ -30,6 +30,7 @@ public:
         bool m_bReadError = false;
         bool m_bExcluded = false;
         bool m_bNotRegular = false;
+        bool m_bExecutable = false;  // its mode, where it has one, has an x bit
     };
 
     explicit CNcduTreeBuilder(CNcduImport::CExport& out) : m_out(out) {}

@@ -18,6 +18,8 @@ constexpr unsigned kAllocatedWritten = 0x00;
 constexpr unsigned kAllocatedNone = 0x10;
 constexpr unsigned kAllocatedBlocks = 0x20;  // the size rounded up to kBlockBytes
 constexpr unsigned kExcluded = 0x40;
+// Only on a stated file: an entry without figures has no mode either.
+constexpr unsigned kExecutable = 0x80;
 // With kExcluded, which has no figures and so no other marks: left out for its device.
 constexpr unsigned kOtherDevice = 0x08;
 
@@ -94,7 +96,10 @@ void CEntryRecords::AddOtherDevice(std::string_view name) {
 void CEntryRecords::AddStated(std::string_view name, const CEntryStat& stat) {
     const bool bSeveralNames = CSeveralNames::Has(stat.m_nLinks);
     const unsigned nAllocated = AllocatedBits(stat);
-    AddHead(KindBits(stat.m_eKind) | (bSeveralNames ? kSeveralNames : 0) | nAllocated, name);
+    const bool bExecutable = stat.m_bExecutable && stat.m_eKind == EEntryKind::kFile;
+    AddHead(KindBits(stat.m_eKind) | (bSeveralNames ? kSeveralNames : 0) | nAllocated |
+                (bExecutable ? kExecutable : 0),
+            name);
     AppendNumber(m_strRecords, stat.m_nBytes);
     if (nAllocated == kAllocatedWritten) {
         AppendNumber(m_strRecords, stat.m_nAllocated / 512);  // st_blocks, as the stat had it
@@ -128,6 +133,7 @@ void CEntryRecords::Add(const CKeptEntry& entry) {
         stat.m_nModified = entry.m_nModified;
         stat.m_nLinks = entry.m_nLinks;
         stat.m_identity = entry.m_identity;
+        stat.m_bExecutable = entry.m_bExecutable;
         AddStated(entry.m_name, stat);
     }
 }
@@ -149,6 +155,7 @@ const char* CEntryRecords::Decode(const char* pRecord, CKeptEntry& entry,
     if (entry.m_bUnstatable || entry.IsFolder()) {
         return pNext;
     }
+    entry.m_bExecutable = (nFirst & kExecutable) != 0;
     pNext = ReadNumber(pNext, entry.m_nBytes);
     switch (nFirst & kAllocatedMask) {
         case kAllocatedBlocks:

@@ -15,6 +15,7 @@ struct CKeptEntry {
     bool m_bUnstatable = false;   // there, but its stat failed: it has no figures
     bool m_bExcluded = false;     // left out of the scan by a rule: it has no figures either
     bool m_bOtherDevice = false;  // left out as a sub-folder on another device, not by a pattern
+    bool m_bExecutable = false;   // a stated regular file with any x bit
     std::uint64_t m_nBytes = 0;
     std::uint64_t m_nAllocated = 0;
     std::int64_t m_nModified = 0;  // seconds since the epoch

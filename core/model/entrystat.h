@@ -35,6 +35,7 @@ struct CEntryStat {
     CFolderIdentity m_identity;
     std::int64_t m_nModified = 0;  // st_mtime, in seconds since the epoch
     EEntryKind m_eKind = EEntryKind::kFile;
+    bool m_bExecutable = false;  // a regular file with any of the mode's x bits
 
     bool IsFolder() const { return m_eKind == EEntryKind::kFolder; }
 };

@@ -107,10 +107,10 @@ long CPosixFolderListing::ReadEntries(int nFolder, char* pBuffer, std::size_t nS
 
 int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat& stat) {
     struct statx st;
-    // Type, blocks, links, inode and time come free with the size; DONT_SYNC spares network
+    // Mode, blocks, links, inode and time come free with the size; DONT_SYNC spares network
     // file systems a round trip.
     constexpr unsigned kMask =
-        STATX_TYPE | STATX_SIZE | STATX_BLOCKS | STATX_NLINK | STATX_INO | STATX_MTIME;
+        STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_BLOCKS | STATX_NLINK | STATX_INO | STATX_MTIME;
     if (statx(nFolder, pszName, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, kMask, &st) != 0) {
         return -errno;
     }
@@ -120,6 +120,7 @@ int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat&
     stat.m_identity = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     stat.m_nModified = st.stx_mtime.tv_sec;
     stat.m_eKind = KindOf(st.stx_mode);
+    stat.m_bExecutable = S_ISREG(st.stx_mode) && (st.stx_mode & 0111) != 0;
     return 0;
 }
 

@@ -89,6 +89,27 @@ TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
     EXPECT_TRUE(bExcludedNamed);
 }
 
+// An export written with modes says which files are programs; one without says none is.
+TEST(NcduImportTest, AFileWithAnXBitInItsModeIsExecutable) {
+    const std::string strJson = R"([1,2,{"progname":"ncdu","progver":"1.18"},
+[{"name":"/srv","asize":4096,"dsize":4096,"dev":5},
+{"name":"tool","asize":1,"dsize":4096,"mode":33261},
+{"name":"group-only","asize":1,"dsize":4096,"mode":33224},
+{"name":"text","asize":1,"dsize":4096,"mode":33188},
+{"name":"plain","asize":1,"dsize":4096},
+{"name":"pipe","asize":0,"dsize":0,"mode":4589,"notreg":true}]])";
+    std::string strError;
+    const auto exported = Import(strJson, strError);
+    ASSERT_TRUE(exported) << strError;
+    std::vector<std::pair<std::string, bool>> executables;
+    CKeptTree::ForEachEntry(*exported->m_pTree->Find("/srv"), [&](const CKeptEntry& entry) {
+        executables.emplace_back(std::string(entry.m_name), entry.m_bExecutable);
+    });
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"tool", true}, {"group-only", true}, {"text", false}, {"plain", false}, {"pipe", false}};
+    EXPECT_EQ(executables, expected);
+}
+
 // Brask's own export, read back, gives the figures of the tree it was written from; names
 // keep their bytes, valid UTF-8 or not.
 TEST(NcduImportTest, AnExportReadsBackToItsTree) {

@@ -98,6 +98,65 @@ TEST(EntryRecordsTest, EveryFigureComesBackExactlyAtItsLimits) {
     EXPECT_EQ(entries.back().m_nBytes, 0u);
 }
 
+// The executable bit rides in the first byte with the other marks: each kind of record
+// that carries figures reads back whole with it and without it, and copying a record (as a
+// compaction does) keeps it. Only regular files keep it.
+TEST(EntryRecordsTest, TheExecutableBitComesBackWithoutTouchingAnyOtherFigure) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    const struct {
+        const char* pszName;
+        CEntryStat stat;
+        bool bKept;  // the bit comes back
+    } cases[] = {
+        {"rounded", Stat(EEntryKind::kFile, 20'000, 20'480, 1'766'000'000), true},
+        {"no blocks", Stat(EEntryKind::kFile, 5, 0, 2), true},
+        {"blocks written", Stat(EEntryKind::kFile, 8192, 4096, -86'400), true},
+        {"named twice", Stat(EEntryKind::kFile, kMax, 4096, 5, 3, {kMax, kMax - 1}), true},
+        {"link", Stat(EEntryKind::kLink, 11, 0, 7), false},
+        {"device", Stat(EEntryKind::kOther, 0, 0, 8), false},
+    };
+    std::size_t nWithout = 0;
+    for (const bool bExecutable : {false, true}) {
+        CEntryRecords records;
+        for (const auto& c : cases) {
+            CEntryStat stat = c.stat;
+            stat.m_bExecutable = bExecutable;
+            records.AddStated(c.pszName, stat);
+        }
+        records.AddUnstatable("closed");
+        records.AddExcluded("skipped", EEntryKind::kFile);
+        CEntryRecords copied;
+        for (const CKeptEntry& entry : Decode(records.Get())) {
+            copied.Add(entry);
+        }
+        EXPECT_EQ(copied.Get(), records.Get());
+        const std::vector<CKeptEntry> entries = Decode(copied.Get());
+        ASSERT_EQ(entries.size(), std::size(cases) + 2);
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const CEntryStat& stat = cases[i].stat;
+            const CKeptEntry& entry = entries[i];
+            SCOPED_TRACE(std::string(cases[i].pszName) + (bExecutable ? " +x" : ""));
+            EXPECT_EQ(entry.m_bExecutable, bExecutable && cases[i].bKept);
+            EXPECT_EQ(entry.m_name, cases[i].pszName);
+            EXPECT_EQ(entry.m_eKind, stat.m_eKind);
+            EXPECT_FALSE(entry.m_bUnstatable || entry.m_bExcluded);
+            EXPECT_EQ(entry.m_nBytes, stat.m_nBytes);
+            EXPECT_EQ(entry.m_nAllocated, stat.m_nAllocated);
+            EXPECT_EQ(entry.m_nModified, stat.m_nModified);
+            EXPECT_EQ(entry.m_nLinks, stat.m_nLinks);
+            EXPECT_EQ(entry.m_identity, stat.m_identity);
+        }
+        EXPECT_TRUE(entries[std::size(cases)].m_bUnstatable);
+        EXPECT_TRUE(entries.back().m_bExcluded);
+        EXPECT_FALSE(entries[std::size(cases)].m_bExecutable || entries.back().m_bExecutable);
+        // The bit costs a kept entry nothing.
+        if (bExecutable) {
+            EXPECT_EQ(records.Get().size(), nWithout);
+        }
+        nWithout = records.Get().size();
+    }
+}
+
 // Files made together, each in its blocks: a name and a handful of bytes each.
 TEST(EntryRecordsTest, CommonFilesTakeLittleMoreThanTheirNames) {
     CEntryRecords records;
