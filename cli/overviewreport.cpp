@@ -24,8 +24,9 @@ std::string RightAligned(const std::string& strText, std::size_t nWidth) {
     return std::string(nWidth > strText.size() ? nWidth - strText.size() : 0, ' ') + strText;
 }
 
-const char* FilesWord(std::uint64_t nFiles) {
-    return nFiles == 1 ? " file\n" : " files\n";
+// "in 73,827 files": the count grouped as the bytes beside it are.
+std::string FilesText(std::uint64_t nFiles) {
+    return " Bytes in " + FormatByteCount(nFiles) + (nFiles == 1 ? " file\n" : " files\n");
 }
 
 void WriteLargestText(const COverviewReport::COverview& overview, std::ostream& out) {
@@ -47,7 +48,7 @@ void WriteKindsText(const CFileKindTotals& kinds, std::ostream& out) {
         const auto eKind = static_cast<EFileKind>(i);
         const CFileKindTotals::CTotal& total = kinds.OfKind(eKind);
         out << "  " << COverviewReport::KindName(eKind) << ": " << FormatByteCount(total.m_nBytes)
-            << " Bytes in " << total.m_nFiles << FilesWord(total.m_nFiles);
+            << FilesText(total.m_nFiles);
     }
     out << "\nExtensions:\n";
     for (const CFileKindTotals::CExtension& extension : kinds.GetExtensions()) {
@@ -57,8 +58,8 @@ void WriteKindsText(const CFileKindTotals& kinds, std::ostream& out) {
         } else {
             out << '.' << TerminalText(extension.m_strExtension);
         }
-        out << ": " << FormatByteCount(extension.m_total.m_nBytes) << " Bytes in "
-            << extension.m_total.m_nFiles << FilesWord(extension.m_total.m_nFiles);
+        out << ": " << FormatByteCount(extension.m_total.m_nBytes)
+            << FilesText(extension.m_total.m_nFiles);
     }
 }
 
@@ -85,6 +86,16 @@ const char* COverviewReport::KindName(EFileKind eKind) {
             return "code";
         case EFileKind::kBinary:
             return "binaries";
+        case EFileKind::kFont:
+            return "fonts";
+        case EFileKind::kTranslation:
+            return "translations";
+        case EFileKind::kDiskImage:
+            return "disk images";
+        case EFileKind::kPackage:
+            return "packages";
+        case EFileKind::kDatabase:
+            return "databases";
         case EFileKind::kOther:
             break;
     }

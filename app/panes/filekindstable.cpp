@@ -17,7 +17,13 @@
 
 namespace {
 
-static_assert(IDS_KIND_OTHER - IDS_KIND_PICTURE + 1 == CFileKind::kCount);
+// By the kind's number: the ids of the kinds added later do not follow the first ones.
+constexpr UINT kKindNames[] = {
+    IDS_KIND_PICTURE, IDS_KIND_VIDEO,    IDS_KIND_AUDIO, IDS_KIND_ARCHIVE,     IDS_KIND_DOCUMENT,
+    IDS_KIND_CODE,    IDS_KIND_BINARY,   IDS_KIND_FONT,  IDS_KIND_TRANSLATION, IDS_KIND_DISK_IMAGE,
+    IDS_KIND_PACKAGE, IDS_KIND_DATABASE, IDS_KIND_OTHER,
+};
+static_assert(std::size(kKindNames) == CFileKind::kCount);
 
 constexpr Qt::Alignment kNumberAlignment = Qt::AlignRight | Qt::AlignVCenter;
 // The name column's: the kind, and the extension's bytes as they are.
@@ -34,7 +40,7 @@ using CTotal = CFileKindTotals::CTotal;
 using CExtension = CFileKindTotals::CExtension;
 
 QString KindName(EFileKind eKind) {
-    return CResString::Load(IDS_KIND_PICTURE + static_cast<UINT>(eKind));
+    return CResString::Load(kKindNames[static_cast<std::size_t>(eKind)]);
 }
 
 QString ExtensionName(const std::string& strExtension) {
@@ -159,14 +165,23 @@ void CFileKindsTable::GatherGroups(const CFileKindTotals& totals) {
             m_nMaxBytes = std::max(m_nMaxBytes, total.m_nBytes);
         }
     }
-    for (const CExtension& extension : totals.GetExtensions()) {
-        const EFileKind eKind = CFileKind::OfLowerExtension(extension.m_strExtension);
+    const auto addTo = [this](EFileKind eKind, const std::string& strExtension,
+                              const CTotal& total) {
         const auto it =
             std::find_if(m_groups.begin(), m_groups.end(),
                          [eKind](const CGroup& group) { return group.m_eKind == eKind; });
-        if (it != m_groups.end()) {
-            it->m_extensions.push_back(extension);
+        if (it != m_groups.end() && total.m_nFiles > 0) {
+            it->m_extensions.push_back({strExtension, total, {}});
         }
+    };
+    // The executable files of an extension that tells nothing are a row of their own under
+    // the programs, so that each kind's rows add up to it.
+    for (const CExtension& extension : totals.GetExtensions()) {
+        const CTotal& programs = extension.m_programs;
+        addTo(CFileKind::OfLowerExtension(extension.m_strExtension), extension.m_strExtension,
+              {extension.m_total.m_nBytes - programs.m_nBytes,
+               extension.m_total.m_nFiles - programs.m_nFiles});
+        addTo(EFileKind::kBinary, extension.m_strExtension, programs);
     }
 }
 

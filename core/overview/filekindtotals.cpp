@@ -13,7 +13,9 @@ namespace {
 
 struct CCount {
     CFileKindTotals::CTotal m_total;
+    CFileKindTotals::CTotal m_programs;
     EFileKind m_eKind = EFileKind::kOther;
+    bool m_bNew = true;
 };
 
 char Lower(char c) {
@@ -51,26 +53,36 @@ CFileKindTotals::CFileKindTotals(const CKeptFolder& folder, bool bDiskUsage) {
         const std::string_view extension = CFileKind::ExtensionOf(entry.m_name);
         CCount* pCount = nullptr;
         if (extension.size() <= kPackedLength) {
-            const auto [it, bNew] = byShort.try_emplace(Pack(extension));
-            pCount = &it->second;
-            if (bNew) {
-                CFileKind::LowerExtensionOf(entry.m_name, strLower);
-                pCount->m_eKind = CFileKind::OfLowerExtension(strLower);
-            }
+            pCount = &byShort[Pack(extension)];
         } else {
             CFileKind::LowerExtensionOf(entry.m_name, strLower);
-            pCount = &byLong[strLower];  // too long for any group: kOther
+            pCount = &byLong[strLower];
         }
-        pCount->m_total.m_nBytes += entry.m_bUnstatable ? 0
-                                    : bDiskUsage        ? entry.m_nAllocated
-                                                        : entry.m_nBytes;
-        ++pCount->m_total.m_nFiles;
+        if (pCount->m_bNew) {
+            CFileKind::LowerExtensionOf(entry.m_name, strLower);
+            pCount->m_eKind = CFileKind::OfLowerExtension(strLower);
+            pCount->m_bNew = false;
+        }
+        const ByteCount nBytes = entry.m_bUnstatable ? 0
+                                 : bDiskUsage        ? entry.m_nAllocated
+                                                     : entry.m_nBytes;
+        const auto add = [nBytes](CTotal& total) {
+            total.m_nBytes += nBytes;
+            ++total.m_nFiles;
+        };
+        add(pCount->m_total);
+        if (CFileKind::WithMode(pCount->m_eKind, entry.m_bExecutable) != pCount->m_eKind) {
+            add(pCount->m_programs);
+        }
     });
     const auto take = [this](std::string strExtension, const CCount& count) {
         CTotal& kind = m_kinds[static_cast<std::size_t>(count.m_eKind)];
-        kind.m_nBytes += count.m_total.m_nBytes;
-        kind.m_nFiles += count.m_total.m_nFiles;
-        m_extensions.push_back({std::move(strExtension), count.m_total});
+        kind.m_nBytes += count.m_total.m_nBytes - count.m_programs.m_nBytes;
+        kind.m_nFiles += count.m_total.m_nFiles - count.m_programs.m_nFiles;
+        CTotal& programs = m_kinds[static_cast<std::size_t>(EFileKind::kBinary)];
+        programs.m_nBytes += count.m_programs.m_nBytes;
+        programs.m_nFiles += count.m_programs.m_nFiles;
+        m_extensions.push_back({std::move(strExtension), count.m_total, count.m_programs});
     };
     for (const auto& [nKey, count] : byShort) {
         take(Unpack(nKey), count);

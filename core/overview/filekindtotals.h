@@ -21,12 +21,16 @@ public:
     struct CExtension {
         std::string m_strExtension;  // in lower case; empty for the files that have none
         CTotal m_total;
+        // The part of m_total that counts as programs by the executable bit, of an extension
+        // that does not tell the kind; the rest is of the extension's kind.
+        CTotal m_programs;
         bool operator==(const CExtension&) const = default;
     };
 
     // Nothing at all.
     CFileKindTotals() = default;
-    // By disk usage, the space of each name (an unstatable file counts with no bytes).
+    // By disk usage, the space of each name (an unstatable file counts with no bytes). Each
+    // file counts once under its kind and once under its extension.
     CFileKindTotals(const CKeptFolder& folder, bool bDiskUsage);
 
     const CTotal& OfKind(EFileKind eKind) const { return m_kinds[static_cast<std::size_t>(eKind)]; }

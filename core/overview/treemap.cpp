@@ -14,6 +14,7 @@ struct CItem {
     ByteCount m_nBytes = 0;                  // the same, exactly where it can be
     const CKeptFolder* m_pFolder = nullptr;  // a sub-folder; nullptr for a file
     std::string_view m_name;
+    bool m_bExecutable = false;
 };
 
 struct CPending {
@@ -76,7 +77,7 @@ void GatherItems(const CKeptFolder& folder, const CLinkedShares& shares, bool bD
                                                         entry.m_nLinks, bDiskUsage);
             const ByteCount nBytes =
                 bDiskUsage ? static_cast<ByteCount>(dWeight) : ByteCount{entry.m_nBytes};
-            items.push_back({dWeight, nBytes, nullptr, entry.m_name});
+            items.push_back({dWeight, nBytes, nullptr, entry.m_name, entry.m_bExecutable});
         }
     });
     std::erase_if(items, [](const CItem& item) { return item.m_dWeight <= 0; });
@@ -165,7 +166,7 @@ std::vector<CTreemapTile> CTreemap::Build(const CKeptFolder& folder, const CTree
             if (item.m_pFolder == nullptr) {
                 tile.m_pFolder = next.m_pFolder;
                 tile.m_name = item.m_name;
-                tile.m_eFileKind = CFileKind::Of(item.m_name);
+                tile.m_eFileKind = CFileKind::Of(item.m_name, item.m_bExecutable);
                 continue;
             }
             tile.m_eKind = CTreemapTile::EKind::kFolder;

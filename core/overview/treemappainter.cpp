@@ -26,16 +26,17 @@ std::uint32_t Shaded(std::uint32_t nColour, double dLight) {
 }  // namespace
 
 CTreemapPalette CTreemapPalette::Light() {
-    // Pictures, video, audio, archives, documents, code, binaries, other.
+    // Pictures, video, audio, archives, documents, code, programs, fonts, translations, disk
+    // images, packages, databases, other.
     return {{0xFFE8A838, 0xFFE06868, 0xFF60B0E0, 0xFFB088E0, 0xFF70C070, 0xFF50C0B0, 0xFFA0A0B0,
-             0xFFD0C0A0},
+             0xFFE8A0C8, 0xFFC8D060, 0xFF8CA8E0, 0xFFE0A070, 0xFF98D0D8, 0xFFD0C0A0},
             0xFF101010,
             0xFFB8B8B8};
 }
 
 CTreemapPalette CTreemapPalette::Dark() {
     return {{0xFFF0B040, 0xFFF06868, 0xFF68B8F0, 0xFFB890F0, 0xFF78D078, 0xFF58D0C0, 0xFFB0B0C0,
-             0xFFE0D0A8},
+             0xFFF0A8D0, 0xFFD0D868, 0xFF98B0F0, 0xFFF0A878, 0xFFA0D8E0, 0xFFE0D0A8},
             0xFF101010,
             0xFF909090};
 }

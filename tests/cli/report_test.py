@@ -106,6 +106,43 @@ def terminal_columns(text):
                else 2 if unicodedata.east_asian_width(c) in ("W", "F") else 1 for c in text)
 
 
+def extension_of(name):
+    """The last dot-part of a name that is not all digits; a leading dot parts nothing."""
+    parts = name.split(b".")
+    if parts[0] == b"":  # .bashrc, .13
+        return b""
+    for part in reversed(parts[1:]):
+        if not part:
+            return b""
+        if not part.isdigit():
+            return part
+    return b""
+
+
+# Names as a Linux system has them, with their sizes, x bits and the kinds they are.
+KIND_CASES = [
+    ("libLLVM.so.13", 1300, False, "binaries"),
+    ("libc.so.6", 600, True, "binaries"),
+    ("ld-2.31.so", 231, True, "binaries"),
+    ("python3.11", 311, True, "binaries"),
+    ("python3.12", 312, False, "other"),
+    ("x.00", 7, False, "other"),
+    (".bashrc", 40, False, "other"),
+    ("Makefile", 50, True, "binaries"),
+    ("a.tar.gz", 900, True, "archives"),
+    ("IMG_0001.CR2", 2222, False, "pictures"),
+    ("disk.qcow2", 40960, False, "disk images"),
+    ("x.AppImage", 8000, True, "packages"),
+    ("a.flatpakref", 33, False, "packages"),
+    ("messages.mo", 444, False, "translations"),
+    ("NotoSansCJK.ttc", 5555, False, "fonts"),
+    ("places.sqlite", 6666, False, "databases"),
+]
+# The report's kinds in their order.
+KINDS = ["pictures", "video", "audio", "archives", "documents", "code", "binaries", "fonts",
+         "translations", "disk images", "packages", "databases", "other"]
+
+
 def json_path(text):
     return text.encode("utf-8", "surrogateescape")
 
@@ -181,9 +218,7 @@ class ReportTest(unittest.TestCase):
 
         extensions = {}
         for size, path in walked:
-            name = os.path.basename(path)
-            dot = name.rfind(b".")
-            extension = name[dot + 1:].lower() if dot > 0 else b""
+            extension = extension_of(os.path.basename(path)).lower()
             total = extensions.setdefault(extension, [0, 0])
             total[0] += size
             total[1] += 1
@@ -352,6 +387,65 @@ class ReportTest(unittest.TestCase):
         usage = run_brask(["--help"])
         self.assertEqual(usage.returncode, 0)
         self.assertIn(b"--report", usage.stdout)
+
+
+class KindsReportTest(unittest.TestCase):
+    """--types on a tree of the names a system holds: each kind's bytes, counts grouped."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.root = cls.tmp.name
+        os.mkdir(os.path.join(cls.root, "many"))
+        cls.cases = list(KIND_CASES)
+        # Enough files of one kind for their count to be grouped.
+        for i in range(1000):
+            cls.cases.append(("many/f%04d.po" % i, 3, False, "translations"))
+        for name, size, executable, _ in cls.cases:
+            path = os.path.join(cls.root, name)
+            sparse_file(path, size)
+            os.chmod(path, 0o755 if executable else 0o644)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def totals(self):
+        totals = {kind: [0, 0] for kind in KINDS}
+        for _, size, _, kind in self.cases:
+            totals[kind][0] += size
+            totals[kind][1] += 1
+        return totals
+
+    def test_the_text_report_gives_each_kind_with_grouped_counts(self):
+        result = run_brask(["--report", "--types", self.root])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = result.stdout.decode()
+        section = text[text.index("Kinds of files:\n"):text.index("\nExtensions:\n")]
+        expected = "Kinds of files:\n" + "".join(
+            "  %s: %s Bytes in %s file%s\n" % (kind, format(size, ","), format(files, ","),
+                                               "" if files == 1 else "s")
+            for kind, (size, files) in self.totals().items())
+        self.assertEqual(section, expected)
+        self.assertIn("  .po: 3,000 Bytes in 1,000 files\n", text)
+        self.assertIn("  .so: 2,131 Bytes in 3 files\n", text)  # versioned libraries too
+        self.assertNotRegex(text, r"\n  \.[0-9]+: ")  # no extension is a number
+
+    def test_the_json_report_gives_each_kind_and_extension(self):
+        result = run_brask(["--report", "--json", "--types", self.root])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        report = json.loads(result.stdout)
+        self.assertEqual({k["kind"]: [k["bytes"], k["files"]] for k in report["kinds"]},
+                         self.totals())
+        self.assertEqual([k["kind"] for k in report["kinds"]], KINDS)
+        extensions = {}
+        for name, size, _, _ in self.cases:
+            total = extensions.setdefault(extension_of(os.path.basename(name.encode())).lower(),
+                                          [0, 0])
+            total[0] += size
+            total[1] += 1
+        self.assertEqual({json_path(e["extension"]): [e["bytes"], e["files"]]
+                          for e in report["extensions"]}, extensions)
 
 
 if __name__ == "__main__":

@@ -273,6 +273,31 @@ private slots:
         QCOMPARE(table.accessibleName(), QString("ファイルの種類の一覧"));
     }
 
+    // Executables of no extension are programs, each kind's rows adding up to it, and the
+    // later kinds are named as the first ones are.
+    void kindsRowsOfExecutablesAndLaterKinds() {
+        CKeptBuilder builder;
+        builder.Executable(builder.Root(), "python3.11", 3000, 4096);
+        builder.File(builder.Root(), "README", 1000, 4096);
+        builder.File(builder.Root(), "libc.so.6", 200, 4096);
+        builder.File(builder.Root(), "NotoSansCJK.ttc", 500, 4096);
+        builder.File(builder.Root(), "places.sqlite", 100, 4096);
+        std::vector<std::pair<std::optional<EFileKind>, std::string>> calls;
+        CFileKindsTable table(
+            {.m_select = [&](std::optional<EFileKind> eKind, const std::string& strExtension) {
+                calls.emplace_back(eKind, strExtension);
+            }});
+        table.SetTotals(CFileKindTotals(builder.Finish(), false), false);
+        QCOMPARE(Rows(table),
+                 (QStringList{"プログラム|3,200|2", "  (拡張子なし)|3,000|1", "  .so|200|1",
+                              "その他|1,000|1", "  (拡張子なし)|1,000|1", "フォント|500|1",
+                              "  .ttc|500|1", "データベース|100|1", "  .sqlite|100|1"}));
+        table.setCurrentItem(Extension(table, 0, 0));
+        QCOMPARE(calls.size(), 1u);
+        QCOMPARE(calls[0].first, std::optional<EFileKind>(EFileKind::kBinary));
+        QCOMPARE(calls[0].second, std::string());
+    }
+
     // Ten pictures of 1 byte and nine videos of 100.
     void kindsHeaderSortsByNumber_data() {
         QTest::addColumn<QList<int>>("clicks");

@@ -112,7 +112,7 @@ TEST(TreemapTest, ATreeOfFoldersAndFilesKeepsEveryInvariant) {
     // The largest child is the first tile; the top of every tile is a child of the shown one.
     ASSERT_FALSE(tiles.empty());
     EXPECT_EQ(tiles[0].m_name, "big.iso");
-    EXPECT_EQ(tiles[0].m_eFileKind, EFileKind::kArchive);
+    EXPECT_EQ(tiles[0].m_eFileKind, EFileKind::kDiskImage);
     for (const CTreemapTile& tile : tiles) {
         EXPECT_EQ(tiles[tile.m_nTop].m_nParent, CTreemapTile::kNone);
     }
@@ -203,6 +203,19 @@ TEST(TreemapTest, AStoppedBuildGivesNoTiles) {
     EXPECT_EQ(CTreemap::Build(shown, kPane, options).size(), 3u);
     bStop = true;
     EXPECT_TRUE(CTreemap::Build(shown, kPane, options).empty());
+}
+
+// A tile takes the kind the kinds table gives its file, executable bit included.
+TEST(TreemapTest, AnExecutableOfNoKnownExtensionIsAProgramTile) {
+    CKeptBuilder builder;
+    builder.Executable(builder.Root(), "python3.11", 6000, 8192);
+    builder.File(builder.Root(), "README", 3000, 4096);
+    const std::vector<CTreemapTile> tiles =
+        CTreemap::Build(builder.Finish(), kPane, CTreemap::COptions());
+    ASSERT_EQ(tiles.size(), 2u);
+    EXPECT_EQ(tiles[0].m_name, "python3.11");
+    EXPECT_EQ(tiles[0].m_eFileKind, EFileKind::kBinary);
+    EXPECT_EQ(tiles[1].m_eFileKind, EFileKind::kOther);
 }
 
 TEST(FileKindTest, ExtensionsFallIntoTheirGroups) {

@@ -157,3 +157,15 @@ TEST(TreemapPainterTest, FramesStandOutFromEveryTileColour) {
         }
     }
 }
+
+// A kind is told by its colour alone, in either palette.
+TEST(TreemapPainterTest, EveryKindHasAColourOfItsOwn) {
+    for (const CTreemapPalette& palette : {CTreemapPalette::Light(), CTreemapPalette::Dark()}) {
+        std::vector<std::uint32_t> colours(palette.m_kinds.begin(), palette.m_kinds.end());
+        colours.push_back(palette.m_nFolder);
+        colours.push_back(palette.m_nMerged);
+        std::sort(colours.begin(), colours.end());
+        EXPECT_EQ(std::adjacent_find(colours.begin(), colours.end()), colours.end());
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), 0u), 0);
+    }
+}

@@ -26,14 +26,16 @@ public:
         stat.m_nAllocated = nAllocated;
         stat.m_nLinks = nLinks;
         stat.m_identity = {1, nInode};
-        m_records[pFolder].AddStated(strName, stat);
-        pFolder->m_ownBytes.Add(nBytes);
-        ++pFolder->m_nOwnFiles;
-        if (nLinks > 1) {
-            ++pFolder->m_nOwnLinkedFiles;
-        } else {
-            pFolder->m_nOwnDiskBytes += nAllocated;
-        }
+        AddStated(pFolder, strName, stat);
+    }
+    // A regular file with an x bit in its mode.
+    void Executable(CKeptFolder* pFolder, const std::string& strName, std::uint64_t nBytes,
+                    std::uint64_t nAllocated) {
+        CEntryStat stat;
+        stat.m_nBytes = nBytes;
+        stat.m_nAllocated = nAllocated;
+        stat.m_bExecutable = true;
+        AddStated(pFolder, strName, stat);
     }
     void Unstatable(CKeptFolder* pFolder, const std::string& strName) {
         m_records[pFolder].AddUnstatable(strName);
@@ -56,6 +58,17 @@ public:
     }
 
 private:
+    void AddStated(CKeptFolder* pFolder, const std::string& strName, const CEntryStat& stat) {
+        m_records[pFolder].AddStated(strName, stat);
+        pFolder->m_ownBytes.Add(stat.m_nBytes);
+        ++pFolder->m_nOwnFiles;
+        if (stat.m_nLinks > 1) {
+            ++pFolder->m_nOwnLinkedFiles;
+        } else {
+            pFolder->m_nOwnDiskBytes += stat.m_nAllocated;
+        }
+    }
+
     CKeptTree m_tree;
     CKeptFolder* m_pRoot;
     std::map<CKeptFolder*, CEntryRecords> m_records;
