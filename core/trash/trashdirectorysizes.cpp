@@ -40,7 +40,53 @@ std::string_view NameOf(std::string_view line) {
     return nSecond == std::string_view::npos ? std::string_view() : line.substr(nSecond + 1);
 }
 
+// Puts strText in place of the file, through a temporary one renamed over it.
+int WriteWhole(int nTrash, const std::string& strText) {
+    for (int nTry = 0; nTry < kMaxTempTries; ++nTry) {
+        const std::string strTemp =
+            std::string(kFileName) + '.' + std::to_string(::getpid()) + '.' + std::to_string(nTry);
+        const CFileDescriptor temp(::openat(
+            nTrash, strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!temp.IsOpen() && errno == EEXIST) {
+            continue;
+        }
+        int nError = temp.IsOpen() ? temp.WriteAll(strText) : errno;
+        if (nError == 0 && ::renameat(nTrash, strTemp.c_str(), nTrash, kFileName) != 0) {
+            nError = errno;
+        }
+        if (nError != 0 && temp.IsOpen()) {
+            ::unlinkat(nTrash, strTemp.c_str(), 0);
+        }
+        return nError;
+    }
+    return EEXIST;
+}
+
 }  // namespace
+
+std::string CTrashDirectorySizes::Read(int nTrash) {
+    return ReadAll(nTrash);
+}
+
+int CTrashDirectorySizes::KeepOnly(int nTrash, const std::unordered_set<std::string>& names) {
+    std::unordered_set<std::string> encoded;
+    for (const std::string& strName : names) {
+        encoded.insert(PercentEncode(strName));
+    }
+    std::string_view text;
+    const std::string strOld = ReadAll(nTrash);
+    text = strOld;
+    std::string strNew;
+    while (!text.empty()) {
+        const std::size_t nEnd = std::min(text.find('\n'), text.size());
+        const std::string_view line = text.substr(0, nEnd);
+        text.remove_prefix(std::min(nEnd + 1, text.size()));
+        if (!line.empty() && encoded.contains(std::string(NameOf(line)))) {
+            strNew.append(line).push_back('\n');
+        }
+    }
+    return strNew == strOld ? 0 : WriteWhole(nTrash, strNew);
+}
 
 std::string CTrashDirectorySizes::Line(std::string_view strName, std::uint64_t nBytes,
                                        std::time_t tInfo) {
@@ -64,24 +110,6 @@ std::string CTrashDirectorySizes::LinesWithout(std::string_view strText, std::st
 
 int CTrashDirectorySizes::Add(int nTrash, std::string_view strName, std::uint64_t nBytes,
                               std::time_t tInfo) {
-    const std::string strText =
-        LinesWithout(ReadAll(nTrash), strName) + Line(strName, nBytes, tInfo);
-    for (int nTry = 0; nTry < kMaxTempTries; ++nTry) {
-        const std::string strTemp =
-            std::string(kFileName) + '.' + std::to_string(::getpid()) + '.' + std::to_string(nTry);
-        const CFileDescriptor temp(::openat(
-            nTrash, strTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!temp.IsOpen() && errno == EEXIST) {
-            continue;
-        }
-        int nError = temp.IsOpen() ? temp.WriteAll(strText) : errno;
-        if (nError == 0 && ::renameat(nTrash, strTemp.c_str(), nTrash, kFileName) != 0) {
-            nError = errno;
-        }
-        if (nError != 0 && temp.IsOpen()) {
-            ::unlinkat(nTrash, strTemp.c_str(), 0);
-        }
-        return nError;
-    }
-    return EEXIST;
+    return WriteWhole(nTrash,
+                      LinesWithout(ReadAll(nTrash), strName) + Line(strName, nBytes, tInfo));
 }
