@@ -76,7 +76,8 @@ std::uint64_t CTrashContents::WalkFolder(int nFolder) {
     }
     std::uint64_t nBytes = DiskBytes(top);
     std::unordered_set<CFolderIdentity, CFolderIdentityHash> linked;
-    // Depth first on descriptors, so that a path of any length is measured.
+    // Depth first on descriptors, so that a path of any length is measured; a folder past
+    // the descriptor limit is left out, which makes the figure low, never high.
     std::vector<DIR*> stack;
     if (DIR* pTop = Listing(::openat(nFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC))) {
         stack.push_back(pTop);

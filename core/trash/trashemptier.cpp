@@ -37,9 +37,11 @@ std::vector<std::string> NamesIn(int nFolder) {
     return names;
 }
 
-bool Exists(int nFolder, const std::string& strName) {
+// Gone only when the system says so: an item that merely cannot be looked at keeps its
+// information file.
+bool IsGone(int nFolder, const std::string& strName) {
     struct stat st;
-    return ::fstatat(nFolder, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return ::fstatat(nFolder, strName.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
 }
 
 }  // namespace
@@ -114,7 +116,7 @@ void CTrashEmptier::RemoveOrphans(const CTrashFolder& trash, CTrashEmptied& empt
             continue;  // not the trash's: left to whoever put it there
         }
         const std::string strName = strInfo.substr(0, strInfo.size() - kInfoSuffix.size());
-        if (Exists(trash.Files(), strName)) {
+        if (!IsGone(trash.Files(), strName)) {
             continue;
         }
         if (::unlinkat(trash.Info(), strInfo.c_str(), 0) == 0) {
