@@ -14,6 +14,7 @@
 
 #include "core/support/fakeremovalsystem.h"
 #include "core/support/trashstatefixture.h"
+#include "core/support/trashtestbase.h"
 #include "removal/posixremovalsystem.h"
 #include "trash/trashcan.h"
 #include "trash/trashdirectorysizes.h"
@@ -208,6 +209,28 @@ TEST_F(TrashEmptierTest, AStopLeavesTheItemsNotReachedWhole) {
     EXPECT_FALSE(emptied.IsWhole());
     EXPECT_EQ(emptied.m_nItems, 0u);
     EXPECT_EQ(Files().size(), 2u);
+    ExpectPaired();
+}
+
+TEST_F(TrashEmptierTest, AnItemThatCannotBeLookedAtIsNoOrphan) {
+    const CTrashFolder& folder = Folder();
+    TrashTheirs("hidden");
+    ASSERT_EQ(::chmod(m_base.c_str(), 0755), 0);
+    // files/ shut to the one emptying, info/ open to it: only "no such entry" may pass
+    // for an orphan, never "not allowed to look".
+    ASSERT_EQ(::chmod((m_trash / "info").c_str(), 0777), 0);
+    CTrashEmptier emptier(m_system);
+    CTrashEmptied emptied;
+    {
+        const CAsNobody nobody;
+        if (!nobody.ok()) {
+            GTEST_SKIP() << "needs root to act as nobody";
+        }
+        emptied = emptier.EmptyAll(folder);
+    }
+    EXPECT_EQ(emptied.m_nOrphans, 0u);
+    EXPECT_TRUE(fs::exists(m_trash / "info/hidden.trashinfo"));
+    EXPECT_EQ(ReadText(m_trash / "files/hidden/theirs"), "keep me");
     ExpectPaired();
 }
 
