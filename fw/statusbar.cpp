@@ -2,6 +2,7 @@
 #include "fw/statusbar.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSizeGrip>
 #include <QTimer>
 
@@ -54,6 +55,9 @@ bool CStatusBar::SetIndicators(const std::vector<CIndicatorDef>& indicators) {
             pPane->setAccessibleName(CResString::Load(nNameID));
             addPermanentWidget(pPane);
             pPane->setVisible(IsLockIndicator(nID));
+            if (!IsLockIndicator(nID)) {
+                pPane->installEventFilter(this);
+            }
         }
         m_panes.push_back(pPane);
     }
@@ -72,6 +76,21 @@ void CStatusBar::SetPaneText(UINT nIndicator, const QString& strText, const QStr
             m_panes[i]->setVisible(!strText.isEmpty());
         }
     }
+}
+
+// A click is a left button let go over the pane it was pressed on.
+bool CStatusBar::eventFilter(QObject* pWatched, QEvent* pEvent) {
+    if (pEvent->type() == QEvent::MouseButtonRelease && m_events.m_paneClicked) {
+        const auto* pMouse = static_cast<QMouseEvent*>(pEvent);
+        for (std::size_t i = 0; i < m_panes.size(); ++i) {
+            if (m_panes[i] == pWatched && pMouse->button() == Qt::LeftButton &&
+                m_panes[i]->rect().contains(pMouse->position().toPoint())) {
+                m_events.m_paneClicked(m_indicators[i]);
+                return true;
+            }
+        }
+    }
+    return QStatusBar::eventFilter(pWatched, pEvent);
 }
 
 void CStatusBar::SetIdleText(const QString& strText) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QStatusBar>
+#include <functional>
 #include <vector>
 
 #include "fw/menudefs.h"
@@ -16,6 +17,11 @@ class QTimer;
 // system tells it.
 class CStatusBar : public QStatusBar {
 public:
+    struct CEvents {
+        // A click on the program's pane nIndicator (never on the message or a lock's pane).
+        std::function<void(UINT nIndicator)> m_paneClicked;
+    };
+
     bool Create(CFrameWnd* pParent, UINT nID);
     // The panes in order, each with the string that names it (see CIndicatorDef).
     bool SetIndicators(const std::vector<CIndicatorDef>& indicators);
@@ -28,6 +34,10 @@ public:
     void SetPaneText(UINT nIndicator, const QString& strText, const QString& strTip = {});
     QString GetPaneText(int nIndex) const;
     int GetPaneCount() const { return static_cast<int>(m_panes.size()); }
+    void SetEvents(CEvents events) { m_events = std::move(events); }
+
+protected:
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void UpdateIndicators();
@@ -39,4 +49,5 @@ private:
     QString m_strModeText;
     std::vector<UINT> m_indicators;
     QTimer* m_pTimer = nullptr;
+    CEvents m_events;
 };
