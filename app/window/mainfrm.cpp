@@ -21,6 +21,7 @@
 #include "settings/brasksettings.h"
 #include "text/formatbytecount.h"
 #include "window/scanwatch.h"
+#include "window/spacepanes.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ CMainFrame::CMainFrame(CBraskSettings& settings) : m_settings(settings) {
 
 // The overview reads the list through its view: both go before the view itself.
 CMainFrame::~CMainFrame() {
+    m_pSpacePanes.reset();  // its timer reads the list
     qApp->removeEventFilter(this);
     delete takeCentralWidget();
     m_pOverview.reset();
@@ -137,6 +139,10 @@ int CMainFrame::OnCreate() {
         return -1;
     }
     m_statusBar.setWhatsThis(QString::fromUtf8(LoadWhatsThisString(ID_VIEW_STATUS_BAR)));
+    m_statusBar.SetEvents(
+        {.m_paneClicked = [this](UINT nIndicator) { OnPaneClicked(nIndicator); }});
+    m_pSpacePanes = std::make_unique<CSpacePanes>(
+        m_statusBar, *this, [this] { return ListView() != nullptr && ListView()->GetUnits(); });
     m_bAutoMenuEnable = false;
     RestoreWindowPlacement(m_settings.GetStore());
     // On the application: the buttons reach whichever widget is under the mouse, and no
@@ -218,7 +224,12 @@ void CMainFrame::OnUpdateFrameTitle(bool) {
 void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
     const UINT nMeasure =
         document.GetMeasure() == EMeasure::kDiskUsage ? ID_VIEW_DISK_USAGE : ID_VIEW_APPARENT_SIZE;
-    m_statusBar.SetPaneText(ID_INDICATOR_MEASURE, CResString::Tooltip(nMeasure));
+    m_statusBar.SetPaneText(ID_INDICATOR_MEASURE, CResString::Tooltip(nMeasure),
+                            CResString::Load(IDS_MEASURE_PANE_TIP));
+    // An export's folder is another machine's: the disk here says nothing of it.
+    if (m_pSpacePanes) {
+        m_pSpacePanes->Show(document.GetShownExport() ? std::string() : document.GetFolder());
+    }
     const CResultComparison& comparison = document.GetComparison();
     if (!comparison.IsActive() || comparison.GetFile().empty()) {
         m_statusBar.SetPaneText(ID_INDICATOR_COMPARISON, QString());
@@ -230,6 +241,15 @@ void CMainFrame::ShowDocumentPanes(const CBraskDoc& document) {
         ID_INDICATOR_COMPARISON,
         CResString::Load(IDS_COMPARED_FILE).arg(LastNameText(strFile), strSaved),
         ShownPath(strFile));
+}
+
+void CMainFrame::OnPaneClicked(UINT nIndicator) {
+    const auto* pDocument = dynamic_cast<const CBraskDoc*>(GetActiveDocument());
+    if (nIndicator != ID_INDICATOR_MEASURE || pDocument == nullptr) {
+        return;
+    }
+    RouteCommand(pDocument->GetMeasure() == EMeasure::kDiskUsage ? ID_VIEW_APPARENT_SIZE
+                                                                 : ID_VIEW_DISK_USAGE);
 }
 
 namespace {

@@ -10,6 +10,7 @@ class CBraskDoc;
 class CBraskSettings;
 class CBraskView;
 class COverviewPane;
+class CSpacePanes;
 class QSplitter;
 #include "base/scanwaiter.h"
 #include "fw/statusbar.h"
@@ -48,6 +49,8 @@ protected:
     // The status bar's panes that say what the figures are: the measure, and the result file
     // that the change column compares with.
     void ShowDocumentPanes(const CBraskDoc& document);
+    // The measure pane's click shows the other measure.
+    void OnPaneClicked(UINT nIndicator);
 
     CBraskView* ListView() const;
     // The View menu's commands that show or hide each part of the overview.
@@ -58,5 +61,6 @@ protected:
     CToolBar m_toolBar;
     std::string m_strScanning;  // the folder of the scan under way, or empty
     std::unique_ptr<COverviewPane> m_pOverview;
+    std::unique_ptr<CSpacePanes> m_pSpacePanes;
     QSplitter* m_pSplitter = nullptr;  // the client, owned by the window
 };

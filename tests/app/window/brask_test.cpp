@@ -385,7 +385,7 @@ private slots:
                                        ID_APP_ABOUT, ID_CONTEXT_HELP}));
 
         CStatusBar& status = Frame()->GetStatusBar();
-        QCOMPARE(status.GetPaneCount(), 6);
+        QCOMPARE(status.GetPaneCount(), 8);
         QCOMPARE(status.GetPaneText(0),
                  QStringLiteral("ヘルプを表示するには F1 キーを押してください。"));
         QWidget* pButton = Frame()->GetToolBar().widgetForAction(Frame()->GetAction(ID_FILE_OPEN));
@@ -414,8 +414,9 @@ private slots:
             panes << (pPane->accessibleName().isEmpty() ? pPane->accessibleDescription()
                                                         : pPane->accessibleName());
         }
-        QCOMPARE(panes, (QStringList{"メッセージ", "比較している結果ファイル", "集計方法",
-                                     "Caps Lock", "Num Lock", "Scroll Lock"}));
+        QCOMPARE(panes,
+                 (QStringList{"メッセージ", "比較している結果ファイル", "集計方法", "空き領域",
+                              "ゴミ箱の中身", "Caps Lock", "Num Lock", "Scroll Lock"}));
         // The menus keep their texts with the keys.
         QCOMPARE(Frame()->GetAction(ID_FILE_NEW)->text(), QStringLiteral("新規作成(&N)\tCtrl+N"));
         // Each row says folder or file in words.

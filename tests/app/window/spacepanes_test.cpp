@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+// The status bar's panes that weigh the figures: the free space of the shown folder's file
+// system, and the measure, which a click turns to the other one.
+#include <sys/statvfs.h>
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/support/appharness.h"
+#include "app/support/fakedialogs.h"
+#include "app/support/testfiles.h"
+#include "fw/resstring.h"
+#include "text/formatbytecount.h"
+#include "texts/entrytext.h"
+
+namespace {
+
+// The pane's text for what statvfs gives strFolder now.
+QString FreeSpaceText(const QString& strFolder, bool bUnits) {
+    struct statvfs st {};
+    if (statvfs(strFolder.toLocal8Bit().constData(), &st) != 0) {
+        return QStringLiteral("statvfs failed");
+    }
+    return CResString::Load(IDS_FREE_SPACE)
+        .arg(SizeText(st.f_bavail * st.f_frsize, bUnits),
+             SizeText(st.f_blocks * st.f_frsize, bUnits));
+}
+
+}  // namespace
+
+class SpacePanesTest : public QObject, private CAppHarness {
+    Q_OBJECT
+
+private:
+    static QLabel* Pane(UINT nAccessibleName) {
+        for (QLabel* pPane : Frame()->GetStatusBar().findChildren<QLabel*>()) {
+            if (pPane->accessibleName() == CResString::Load(nAccessibleName)) {
+                return pPane;
+            }
+        }
+        return nullptr;
+    }
+
+    QTemporaryDir m_settings;
+    CFakeDialogs m_dialogs;
+
+private slots:
+    void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
+    void cleanup() { theApp.ExitInstance(); }
+
+    // Others write to the disk meanwhile: the pane holds what was read before or after.
+    void theFreeSpaceIsTheFolderFileSystems() {
+        QTemporaryDir tree;
+        WriteFile(tree.filePath("a/f"), 5000);
+        const QString strBefore = FreeSpaceText(tree.path(), false);
+        ShowWindow(tree.path());
+        const QString strAfter = FreeSpaceText(tree.path(), false);
+        const QLabel* pPane = Pane(IDS_ACC_FREE_SPACE_PANE);
+        QVERIFY(pPane != nullptr);
+        QVERIFY(pPane->isVisibleTo(Frame()));
+        QVERIFY2(pPane->text() == strBefore || pPane->text() == strAfter,
+                 qPrintable(pPane->text() + " / " + strBefore + " / " + strAfter));
+        QVERIFY(pPane->toolTip().contains(tree.path()));
+        // The trash's pane waits for its figure.
+        QVERIFY(Pane(IDS_ACC_TRASH_PANE) != nullptr);
+        QVERIFY(!Pane(IDS_ACC_TRASH_PANE)->isVisibleTo(Frame()));
+    }
+
+    // Units follow the list's choice at the next read, which the timer makes while the
+    // window is active.
+    void theTimerReadsAgainWithTheListsUnits() {
+        QTemporaryDir tree;
+        WriteFile(tree.filePath("f"), 10);
+        ShowWindow(tree.path());
+        QApplication::setActiveWindow(Frame());
+        QVERIFY(QTest::qWaitForWindowActive(Frame()));
+        Frame()->RouteCommand(ID_VIEW_UNITS);
+        const QLabel* pPane = Pane(IDS_ACC_FREE_SPACE_PANE);
+        QVERIFY(pPane != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(pPane->text().contains(QStringLiteral("iB")), 12000);
+        QTRY_COMPARE_WITH_TIMEOUT(pPane->text(), FreeSpaceText(tree.path(), true), 12000);
+    }
+
+    // A click on the measure pane shows the other measure, and a second one the first.
+    void aClickOnTheMeasurePaneSwitchesTheMeasure() {
+        QTemporaryDir tree;
+        WriteFile(tree.filePath("f"), 10);
+        ShowWindow(tree.path());
+        QLabel* pPane = Pane(IDS_ACC_MEASURE_PANE);
+        QVERIFY(pPane != nullptr);
+        QCOMPARE(pPane->toolTip(), CResString::Load(IDS_MEASURE_PANE_TIP));
+        const EMeasure eFirst = Document()->GetMeasure();
+        const QString strFirst = pPane->text();
+        QTest::mouseClick(pPane, Qt::LeftButton);
+        QVERIFY(Document()->GetMeasure() != eFirst);
+        QVERIFY(pPane->text() != strFirst);
+        QTest::mouseClick(pPane, Qt::LeftButton);
+        QCOMPARE(Document()->GetMeasure(), eFirst);
+        QCOMPARE(pPane->text(), strFirst);
+    }
+};
+
+QTEST_MAIN(SpacePanesTest)
+#include "spacepanes_test.moc"
