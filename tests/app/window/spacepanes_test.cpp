@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The status bar's panes that weigh the figures: the free space of the shown folder's file
 // system, and the measure, which a click turns to the other one.
+#include <fcntl.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 #include "fw/resstring.h"
 #include "text/formatbytecount.h"
 #include "texts/entrytext.h"
+#include "window/spacepanes.h"
 
 namespace {
 
@@ -80,6 +83,25 @@ private slots:
         QVERIFY(pPane != nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(pPane->text().contains(QStringLiteral("iB")), 12000);
         QTRY_COMPARE_WITH_TIMEOUT(pPane->text(), FreeSpaceText(tree.path(), true), 12000);
+    }
+
+    // A descriptor is read as it is, without the path: it names the file system even when
+    // the path now leads elsewhere.
+    void aDescriptorIsReadInPlaceOfThePath() {
+        QTemporaryDir tree;
+        const int nProc = open("/proc", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(nProc >= 0);
+        const auto byDescriptor = CSpacePanes::Read(tree.path().toStdString(), nProc);
+        close(nProc);
+        const auto byPath = CSpacePanes::Read(tree.path().toStdString(), -1);
+        struct statvfs proc {};
+        struct statvfs folder {};
+        QCOMPARE(statvfs("/proc", &proc), 0);
+        QCOMPARE(statvfs(tree.path().toLocal8Bit().constData(), &folder), 0);
+        QVERIFY(byDescriptor && byPath);
+        QCOMPARE(byDescriptor->m_nTotal, std::uint64_t(proc.f_blocks) * proc.f_frsize);
+        QCOMPARE(byPath->m_nTotal, std::uint64_t(folder.f_blocks) * folder.f_frsize);
+        QVERIFY(!CSpacePanes::Read(tree.filePath("gone").toStdString(), -1));
     }
 
     // A click on the measure pane shows the other measure, and a second one the first.
