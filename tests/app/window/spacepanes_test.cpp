@@ -4,6 +4,11 @@
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <QLabel>
 #include <QTemporaryDir>
@@ -30,6 +35,19 @@ QString FreeSpaceText(const QString& strFolder, bool bUnits) {
              SizeText(st.f_blocks * st.f_frsize, bUnits));
 }
 
+// The pane's two figures in bytes, as it shows them without units.
+std::pair<std::uint64_t, std::uint64_t> ShownFigures(const QString& strText) {
+    std::vector<std::uint64_t> figures;
+    const QRegularExpression figure(QStringLiteral("[0-9][0-9,]*"));
+    for (auto it = figure.globalMatch(strText); it.hasNext();) {
+        figures.push_back(it.next().captured().remove(u',').toULongLong());
+    }
+    if (figures.size() != 2) {
+        return {0, 0};
+    }
+    return {figures[0], figures[1]};
+}
+
 }  // namespace
 
 class SpacePanesTest : public QObject, private CAppHarness {
@@ -52,18 +70,29 @@ private slots:
     void initTestCase() { Isolate(m_settings.path(), m_dialogs); }
     void cleanup() { theApp.ExitInstance(); }
 
-    // Others write to the disk meanwhile: the pane holds what was read before or after.
+    // Others write to the disk meanwhile, even between two reads: the pane's total is the
+    // file system's, and what it says is free lies within a hundredth of the whole of what
+    // was read before and after (the space kept for root, a twentieth on ext4, lies beyond).
     void theFreeSpaceIsTheFolderFileSystems() {
         QTemporaryDir tree;
         WriteFile(tree.filePath("a/f"), 5000);
-        const QString strBefore = FreeSpaceText(tree.path(), false);
+        struct statvfs before {};
+        QCOMPARE(statvfs(tree.path().toLocal8Bit().constData(), &before), 0);
         ShowWindow(tree.path());
-        const QString strAfter = FreeSpaceText(tree.path(), false);
+        struct statvfs after {};
+        QCOMPARE(statvfs(tree.path().toLocal8Bit().constData(), &after), 0);
         const QLabel* pPane = Pane(IDS_ACC_FREE_SPACE_PANE);
         QVERIFY(pPane != nullptr);
         QVERIFY(pPane->isVisibleTo(Frame()));
-        QVERIFY2(pPane->text() == strBefore || pPane->text() == strAfter,
-                 qPrintable(pPane->text() + " / " + strBefore + " / " + strAfter));
+        const auto [nShownFree, nShownTotal] = ShownFigures(pPane->text());
+        const std::uint64_t nTotal = std::uint64_t(after.f_blocks) * after.f_frsize;
+        QCOMPARE(nShownTotal, nTotal);
+        const std::uint64_t nFreeBefore = std::uint64_t(before.f_bavail) * before.f_frsize;
+        const std::uint64_t nFreeAfter = std::uint64_t(after.f_bavail) * after.f_frsize;
+        const std::uint64_t nSlack = nTotal / 100;
+        QVERIFY2(nShownFree + nSlack >= std::min(nFreeBefore, nFreeAfter) &&
+                     nShownFree <= std::max(nFreeBefore, nFreeAfter) + nSlack,
+                 qPrintable(pPane->text() + " / " + FreeSpaceText(tree.path(), false)));
         QVERIFY(pPane->toolTip().contains(tree.path()));
         // The trash's pane waits for its figure.
         QVERIFY(Pane(IDS_ACC_TRASH_PANE) != nullptr);
