@@ -19,6 +19,7 @@
 #include "base/braskinfo.h"
 #include "base/filetarget.h"
 #include "base/path.h"
+#include "cli/importfailureenglish.h"
 #include "cli/overviewreport.h"
 #include "cli/usagereport.h"
 #include "engine/folderusage.h"
@@ -411,8 +412,12 @@ int CReportCommand::ReportExport(const CReportOptions& options, std::ostream& ou
                                  std::ostream& err) {
     std::ifstream file(options.m_strFolder, std::ios::binary);
     std::string strError = file.is_open() ? std::string() : std::strerror(errno);
+    CImportFailure failure;
     std::optional<CNcduImport::CExport> exported =
-        file.is_open() ? CNcduImport::Read(file, CNcduImport::CLimits(), strError) : std::nullopt;
+        file.is_open() ? CNcduImport::Read(file, CNcduImport::CLimits(), failure) : std::nullopt;
+    if (file.is_open()) {
+        strError = ImportFailureEnglish(failure);
+    }
     // A file that is not an export, or not a whole one, is a bad argument, as a file that is
     // not a folder was before exports could be read; one that cannot be read at all is not.
     if (!exported) {

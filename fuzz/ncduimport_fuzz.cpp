@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     limits.m_nMaxDepth = 1000;
     limits.m_nMaxPath = 4096;
     limits.m_nMaxToken = 8192;
-    std::string strError;
-    const auto exported = CNcduImport::Read(in, limits, strError);
-    if (exported.has_value() == !strError.empty()) {
+    CImportFailure failure;
+    const auto exported = CNcduImport::Read(in, limits, failure);
+    if (exported.has_value() == (failure.m_eReason != EImportReason::kNone)) {
         std::abort();
     }
     if (exported) {

@@ -24,6 +24,7 @@
 #include "res/menus.h"
 #include "settings/brasksettings.h"
 #include "settings/scanrulessettings.h"
+#include "texts/importtext.h"
 
 namespace {
 
@@ -209,7 +210,7 @@ namespace {
 struct COpenedFile {
     bool m_bExport = false;
     std::optional<CNcduImport::CExport> m_export;
-    std::string m_strError;  // why it is no whole export
+    CImportFailure m_failure;  // why it is no whole export
     std::optional<std::string> m_bytes;
 };
 
@@ -225,7 +226,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
             pOpened->m_bExport = CNcduImport::LooksLikeExport(in);
             if (pOpened->m_bExport) {
                 pOpened->m_export =
-                    CNcduImport::Read(in, CNcduImport::CLimits(), pOpened->m_strError);
+                    CNcduImport::Read(in, CNcduImport::CLimits(), pOpened->m_failure);
             } else {
                 pOpened->m_bytes = ReadDocumentBytes(in, nSize);
             }
@@ -238,7 +239,7 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
         return false;
     }
     if (pOpened->m_bExport) {
-        return OpenExport(std::move(pOpened->m_export), pOpened->m_strError, strPathName);
+        return OpenExport(std::move(pOpened->m_export), pOpened->m_failure, strPathName);
     }
     const CShownTrees::CChange change(m_trees);  // the export shown goes with the load
     const std::optional<CFolderKey> fileFolder = std::exchange(m_fileFolder, std::nullopt);
@@ -259,10 +260,10 @@ bool CBraskDoc::OnOpenDocument(const std::string& strPathName) {
 // Nothing shown changes before the whole export is read. The same folder shown before, from
 // the disk or from another export, is what the export's figures are compared with.
 bool CBraskDoc::OpenExport(std::optional<CNcduImport::CExport>&& exported,
-                           const std::string& strError, const std::string& strPathName) {
+                           const CImportFailure& failure, const std::string& strPathName) {
     if (!exported) {
         AfxMessageBox(CResString::Load(IDS_EXPORT_UNREADABLE)
-                          .arg(ShownPath(strPathName), QString::fromUtf8(strError.c_str())));
+                          .arg(ShownPath(strPathName), ImportFailureText(failure)));
         return false;
     }
     const CShownTrees::CChange change(m_trees);

@@ -176,8 +176,8 @@ public:
 
 private:
     // Shows exported, read from strPathName, instead of what was shown; a file that is not a
-    // whole export (nothing, and strError why) is said with why, and what was shown stays.
-    bool OpenExport(std::optional<CNcduImport::CExport>&& exported, const std::string& strError,
+    // whole export (nothing, and failure why) is said with why, and what was shown stays.
+    bool OpenExport(std::optional<CNcduImport::CExport>&& exported, const CImportFailure& failure,
                     const std::string& strPathName);
     // Back to the disk.
     void CloseExport();

@@ -4,7 +4,7 @@
 CGunzipBuffer::CGunzipBuffer(std::istream& in) : m_in(in) {
     // 15 + 16: a gzip header and trailer around the deflate data, not zlib's.
     if (inflateInit2(&m_stream, 15 + 16) != Z_OK) {
-        m_strError = "cannot start decompressing";
+        m_eFailure = EFailure::kCannotStart;
         m_bEnded = true;
     }
     setg(m_plain.data(), m_plain.data(), m_plain.data());
@@ -28,7 +28,7 @@ CGunzipBuffer::int_type CGunzipBuffer::underflow() {
             m_stream.next_in = reinterpret_cast<Bytef*>(m_compressed.data());
             m_stream.avail_in = static_cast<uInt>(m_in.gcount());
             if (m_stream.avail_in == 0) {
-                m_strError = "the compressed file is cut short";
+                m_eFailure = EFailure::kCutShort;
                 m_bEnded = true;
                 break;
             }
@@ -45,7 +45,7 @@ CGunzipBuffer::int_type CGunzipBuffer::underflow() {
                 m_bEnded = true;
             }
         } else if (nResult != Z_OK && nResult != Z_BUF_ERROR) {
-            m_strError = "the compressed file is corrupt";
+            m_eFailure = EFailure::kCorrupt;
             m_bEnded = true;
         }
         if (nMade > 0) {

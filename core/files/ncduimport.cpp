@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "files/ncduimport.h"
 
-#include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 namespace {
 
 using CInfo = CNcduTreeBuilder::CInfo;
+using R = EImportReason;
 
 // The events of the JSON text, checked against the format as they come: the top array, the
 // versions, the metadata, then folders as arrays that start with their info object.
@@ -29,17 +29,17 @@ public:
              CNcduImport::CExport& out)
         : m_limits(limits), m_stream(stream), m_out(out), m_tree(out) {}
 
-    const std::string& GetError() const { return m_strError; }
+    const CImportFailure& GetFailure() const { return m_failure; }
     // What a string or number that the stream cut off for its length was; the name says
     // the limit on names rather than on all values.
-    std::string DescribeLongToken() const {
+    CImportFailure DescribeLongToken() const {
         const bool bName = m_nSkipDepth == 0 && m_eStage == EStage::kValue &&
                            m_eValueStage == EStage::kInfoKeys && m_key == "name";
         if (bName && m_stream.IsInString()) {
             return DescribeLongName();
         }
-        return std::string(m_stream.IsInString() ? "a string" : "a number") + " longer than " +
-               std::to_string(m_limits.m_nMaxToken) + " bytes";
+        return Failure(m_stream.IsInString() ? R::kLongString : R::kLongNumber, {},
+                       m_limits.m_nMaxToken);
     }
     bool IsComplete() const { return m_eStage == EStage::kEnd; }
 
@@ -54,15 +54,14 @@ public:
             case EStage::kRoot:
             case EStage::kItems:
                 if (m_tree.GetDepth() >= m_limits.m_nMaxDepth) {
-                    return Fail("folders nested deeper than " +
-                                std::to_string(m_limits.m_nMaxDepth));
+                    return Fail(R::kFoldersTooDeep, {}, m_limits.m_nMaxDepth);
                 }
                 m_eStage = EStage::kFolderInfo;
                 return true;
             case EStage::kFolderInfo:
-                return Fail("a folder without its info object");
+                return Fail(R::kFolderWithoutInfo);
             default:
-                return Fail("an array where none belongs");
+                return Fail(R::kMisplacedArray);
         }
     }
     bool EndArray(rapidjson::SizeType) {
@@ -71,7 +70,7 @@ public:
         }
         if (m_eStage == EStage::kItems) {
             if (const auto strName = m_tree.FindRepeatedName()) {
-                return Fail("two items named '" + *strName + "' in one folder");
+                return Fail(R::kRepeatedName, *strName);
             }
             m_tree.CloseFolder();
             m_eStage = m_tree.GetDepth() == 0 ? EStage::kClose : EStage::kItems;
@@ -81,8 +80,7 @@ public:
             m_eStage = EStage::kEnd;
             return true;
         }
-        return Fail(m_eStage == EStage::kFolderInfo ? "a folder without its info object"
-                                                    : "the export ends too early");
+        return Fail(m_eStage == EStage::kFolderInfo ? R::kFolderWithoutInfo : R::kEndsTooEarly);
     }
     bool StartObject() {
         if (m_nSkipDepth > 0 || m_eStage == EStage::kValue) {
@@ -99,7 +97,7 @@ public:
                 m_eStage = EStage::kInfoKeys;
                 return true;
             default:
-                return Fail("an object where none belongs");
+                return Fail(R::kMisplacedObject);
         }
     }
     bool EndObject(rapidjson::SizeType) {
@@ -134,15 +132,13 @@ public:
         switch (m_eStage) {
             case EStage::kMajor:
                 if (!bWhole || nValue != 1) {
-                    std::string strError = "format version ";
-                    strError.append(psz, nLength).append(" is not one that can be read (1)");
-                    return Fail(std::move(strError));
+                    return Fail(R::kVersion, std::string(psz, nLength));
                 }
                 m_eStage = EStage::kMinor;
                 return true;
             case EStage::kMinor:
                 if (!bWhole || nValue > 10000) {
-                    return Fail("a minor version out of range");
+                    return Fail(R::kMinorVersion);
                 }
                 m_eStage = EStage::kMeta;
                 return true;
@@ -150,7 +146,7 @@ public:
                 return Value(bWhole ? std::optional(nValue) : std::nullopt,
                              std::string_view(psz, nLength));
             default:
-                return Fail("a number where none belongs");
+                return Fail(R::kMisplacedNumber);
         }
     }
     bool String(const char* psz, rapidjson::SizeType nLength, bool) {
@@ -161,7 +157,7 @@ public:
             return true;
         }
         if (m_eStage != EStage::kValue) {
-            return Fail("a string where none belongs");
+            return Fail(R::kMisplacedString);
         }
         return Value(std::nullopt, std::string_view(psz, nLength), true);
     }
@@ -170,7 +166,7 @@ public:
             return true;
         }
         if (m_eStage != EStage::kValue) {
-            return Fail("a value where none belongs");
+            return Fail(R::kMisplacedValue);
         }
         if (!CheckOtherKind()) {
             return false;
@@ -191,7 +187,7 @@ public:
     }
     bool Null() { return Bool(false); }
     // Values of keys that are not read are passed by, whatever they hold.
-    bool Default() { return Fail("a value where none belongs"); }
+    bool Default() { return Fail(R::kMisplacedValue); }
 
 private:
     enum class EStage {
@@ -208,11 +204,22 @@ private:
         kClose,
         kEnd,
     };
-    bool Fail(std::string strError) {
-        if (m_strError.empty()) {
-            m_strError = std::move(strError);
+    static CImportFailure Failure(EImportReason eReason, std::string strDetail = {},
+                                  std::uint64_t nLimit = 0) {
+        CImportFailure failure;
+        failure.m_eReason = eReason;
+        failure.m_strDetail = std::move(strDetail);
+        failure.m_nLimit = nLimit;
+        return failure;
+    }
+    bool Fail(CImportFailure failure) {
+        if (m_failure.m_eReason == R::kNone) {
+            m_failure = std::move(failure);
         }
         return false;
+    }
+    bool Fail(EImportReason eReason, std::string strDetail = {}, std::uint64_t nLimit = 0) {
+        return Fail(Failure(eReason, std::move(strDetail), nLimit));
     }
     // A key's value that is an array or object is passed over whole; it counts to the nesting
     // as folders do, or a value of nothing but brackets would grow the parser's stack without
@@ -225,7 +232,7 @@ private:
         // A folder's own info is read before the folder is opened.
         const bool bInFolderInfo = m_eValueStage == EStage::kInfoKeys && m_bFolderInfo;
         if (m_tree.GetDepth() + bInFolderInfo + m_nSkipDepth > m_limits.m_nMaxDepth) {
-            return Fail("values nested deeper than " + std::to_string(m_limits.m_nMaxDepth));
+            return Fail(R::kValuesTooDeep, {}, m_limits.m_nMaxDepth);
         }
         return true;
     }
@@ -242,7 +249,7 @@ private:
             return true;
         }
         if (m_key == "name") {
-            return Fail("a name that is not a string");
+            return Fail(R::kNameNotString);
         }
         if (IsWholeNumberKey(m_key)) {
             return NotAWholeNumber(m_key);
@@ -252,10 +259,7 @@ private:
     static bool IsWholeNumberKey(std::string_view key) {
         return key == "asize" || key == "dsize" || key == "nlink" || key == "ino";
     }
-    bool CheckEscapes() {
-        return !m_stream.GetLoneLowSurrogate() ||
-               Fail("a low surrogate escape without its high half");
-    }
+    bool CheckEscapes() { return !m_stream.GetLoneLowSurrogate() || Fail(R::kLoneLowSurrogate); }
 
     // A key's value: an object or array starts a skip; others are taken or passed by.
     bool Value(std::optional<std::uint64_t> nNumber, std::string_view text, bool bString = false) {
@@ -275,7 +279,7 @@ private:
         }
         if (m_key == "name") {
             if (!bString) {
-                return Fail("a name that is not a string");
+                return Fail(R::kNameNotString);
             }
             if (text.size() > GetMaxName()) {
                 return Fail(DescribeLongName());
@@ -317,20 +321,17 @@ private:
     std::size_t GetMaxName() const {
         return m_bFolderInfo && m_tree.GetDepth() == 0 ? m_limits.m_nMaxPath : NAME_MAX;
     }
-    std::string DescribeLongName() const {
+    CImportFailure DescribeLongName() const {
         const bool bPath = m_bFolderInfo && m_tree.GetDepth() == 0;
-        return (bPath ? "a path longer than " : "a name longer than ") +
-               std::to_string(GetMaxName()) + " bytes";
+        return Failure(bPath ? R::kLongPath : R::kLongName, {}, GetMaxName());
     }
     bool NotAWholeNumber(std::string_view key) {
-        std::string strError = "'";
-        strError.append(key).append("' is not a whole number from 0 to 18446744073709551615");
-        return Fail(std::move(strError));
+        return Fail(R::kNotWholeNumber, std::string(key));
     }
 
     bool EndInfo() {
         if (!m_info.m_strName || m_info.m_strName->empty()) {
-            return Fail("an item without a name");
+            return Fail(R::kNoName);
         }
         const bool bRoot = m_bFolderInfo && m_tree.GetDepth() == 0;
         if (!(bRoot ? CheckPath(*m_info.m_strName) : CheckName(*m_info.m_strName))) {
@@ -350,13 +351,13 @@ private:
     // the folder ends).
     bool CheckName(const std::string& strName) {
         if (strName.find('/') != std::string::npos) {
-            return Fail("a name with a '/' in it");
+            return Fail(R::kNameWithSlash);
         }
         if (strName.find('\0') != std::string::npos) {
-            return Fail("a name with a NUL character in it");
+            return Fail(R::kNameWithNul);
         }
         if (strName == "." || strName == "..") {
-            return Fail("an item named '" + strName + "'");
+            return Fail(R::kDotName, strName);
         }
         return true;
     }
@@ -364,16 +365,16 @@ private:
     // item commands act below it.
     bool CheckPath(std::string_view path) {
         if (path.front() != '/') {
-            return Fail("the folder's name is not an absolute path");
+            return Fail(R::kRelativePath);
         }
         if (path.find('\0') != std::string::npos) {
-            return Fail("a name with a NUL character in it");
+            return Fail(R::kNameWithNul);
         }
         for (std::size_t nStart = 1; nStart <= path.size();) {
             const std::size_t nEnd = std::min(path.find('/', nStart), path.size());
             const std::string_view step = path.substr(nStart, nEnd - nStart);
             if (step == "." || step == "..") {
-                return Fail("the folder's path has a '" + std::string(step) + "' in it");
+                return Fail(R::kPathWithDot, std::string(step));
             }
             nStart = nEnd + 1;
         }
@@ -383,7 +384,7 @@ private:
     const CNcduImport::CLimits& m_limits;
     const CBoundedJsonStream& m_stream;
     CNcduImport::CExport& m_out;
-    std::string m_strError;
+    CImportFailure m_failure;
     EStage m_eStage = EStage::kTop;
     EStage m_eValueStage = EStage::kTop;  // where a key's value goes back to
     std::size_t m_nSkipDepth = 0;         // of the value being passed over
@@ -418,22 +419,26 @@ bool CNcduImport::LooksLikeExport(std::istream& in) {
 }
 
 std::optional<CNcduImport::CExport> CNcduImport::Read(std::istream& in, const CLimits& limits,
-                                                      std::string& strError) {
+                                                      CImportFailure& failure) {
     if (!CGunzipBuffer::IsGzip(in)) {
-        return ReadJson(in, limits, strError);
+        return ReadJson(in, limits, failure);
     }
     CGunzipBuffer gunzip(in);
     std::istream plain(&gunzip);
-    std::optional<CExport> exported = ReadJson(plain, limits, strError);
-    if (!gunzip.GetError().empty()) {
-        strError = gunzip.GetError();
+    std::optional<CExport> exported = ReadJson(plain, limits, failure);
+    // A fault of the compression is what cut the JSON text short, whatever the parser saw.
+    static constexpr std::array<EImportReason, 4> s_gzipReasons{R::kNone, R::kGzipCannotStart,
+                                                                R::kGzipCutShort, R::kGzipCorrupt};
+    if (gunzip.GetFailure() != CGunzipBuffer::EFailure::kNone) {
+        failure = CImportFailure();
+        failure.m_eReason = s_gzipReasons[static_cast<std::size_t>(gunzip.GetFailure())];
         return std::nullopt;
     }
     return exported;
 }
 
 std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, const CLimits& limits,
-                                                          std::string& strError) {
+                                                          CImportFailure& failure) {
     CExport out;
     CBoundedJsonStream stream(in, limits.m_nMaxBytes, limits.m_nMaxToken);
     CHandler handler(limits, stream, out);
@@ -441,20 +446,30 @@ std::optional<CNcduImport::CExport> CNcduImport::ReadJson(std::istream& in, cons
     constexpr unsigned kFlags =
         rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag;
     const rapidjson::ParseResult result = reader.Parse<kFlags>(stream, handler);
+    failure = CImportFailure();
     if (stream.IsPastLimit()) {
-        strError = "the export is larger than " + std::to_string(limits.m_nMaxBytes) + " bytes";
+        failure.m_eReason = R::kTooLarge;
+        failure.m_nLimit = limits.m_nMaxBytes;
         return std::nullopt;
     }
     if (result.IsError() || !handler.IsComplete()) {
         const bool bCutShort = result.Code() != rapidjson::kParseErrorDocumentEmpty &&
                                stream.Peek() == '\0' && in.eof();
-        strError = !handler.GetError().empty() ? handler.GetError()
-                   : stream.IsTokenTooLong()   ? handler.DescribeLongToken()
-                   : bCutShort                 ? "the export is cut short"
-                   : result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid
-                       ? "a high surrogate escape without its low half"
-                       : rapidjson::GetParseError_En(result.Code());
-        strError += " (at byte " + std::to_string(result.Offset()) + ")";
+        if (handler.GetFailure().m_eReason != R::kNone) {
+            failure = handler.GetFailure();
+        } else if (stream.IsTokenTooLong()) {
+            failure = handler.DescribeLongToken();
+        } else if (bCutShort) {
+            failure.m_eReason = R::kCutShort;
+        } else if (result.Code() == rapidjson::kParseErrorDocumentEmpty) {
+            failure.m_eReason = R::kEmpty;
+        } else if (result.Code() == rapidjson::kParseErrorStringUnicodeSurrogateInvalid) {
+            failure.m_eReason = R::kLoneHighSurrogate;
+        } else {
+            failure.m_eReason = R::kSyntax;
+            failure.m_nSyntaxCode = static_cast<int>(result.Code());
+        }
+        failure.m_nOffset = result.Offset();
         return std::nullopt;
     }
     CKeptTree::ComputeTotals(out.m_pTree->GetRoot());

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "files/importfailure.h"
 #include "model/entrystat.h"
 #include "model/kepttree.h"
 #include "model/scanresult.h"
@@ -20,7 +21,7 @@
 // Brask counts files only. The input is bounded: its length, its nesting (of every value,
 // read or passed over), each string and number, and the folder's path; names are bounded by
 // what a file system here holds, and are each once in their folder. Anything else than the
-// format gives a message and no tree.
+// format gives its reason and no tree.
 class CNcduImport {
 public:
     struct CLimits {
@@ -47,13 +48,13 @@ public:
     // Whether in begins as an export does (the top array and version 1) or as gzip does, so
     // that it is read as one rather than as a result file; in is left at its start.
     static bool LooksLikeExport(std::istream& in);
-    // The export in, compressed with gzip or not, or nothing with strError saying what is
+    // The export in, compressed with gzip or not, or nothing with failure saying what is
     // wrong and where. The limit on length is of the JSON text, so that a small compressed
     // file cannot unfold without end.
     static std::optional<CExport> Read(std::istream& in, const CLimits& limits,
-                                       std::string& strError);
+                                       CImportFailure& failure);
 
 private:
     static std::optional<CExport> ReadJson(std::istream& in, const CLimits& limits,
-                                           std::string& strError);
+                                           CImportFailure& failure);
 };

@@ -10,9 +10,12 @@
 #include "app/support/fakedialogs.h"
 #include "app/support/testfiles.h"
 #include "files/ncduimport.h"
+#include "fw/resstring.h"
 #include "list/columnlayout.h"
 #include "panes/overview.h"
 #include "panes/overviewpane.h"
+#include "res/resource.h"
+#include "texts/importtext.h"
 
 namespace {
 
@@ -87,9 +90,9 @@ private slots:
         QVERIFY(m_dialogs.m_messages.isEmpty());
 
         std::ifstream file(strFile, std::ios::binary);
-        std::string strError;
-        const auto exported = CNcduImport::Read(file, CNcduImport::CLimits(), strError);
-        QVERIFY2(exported, strError.c_str());
+        CImportFailure failure;
+        const auto exported = CNcduImport::Read(file, CNcduImport::CLimits(), failure);
+        QVERIFY2(exported, qPrintable(ImportFailureText(failure)));
         const CScanResult result = exported->ListFolder();
         QCOMPARE(result.m_strFolder, Document()->GetFolder());
         QCOMPARE(result.m_entries.GetCount(), Document()->GetEntries().GetCount());
@@ -205,16 +208,30 @@ private slots:
         QTemporaryDir files;
         const QString strFile = files.filePath(QStringLiteral("cut.json"));
         WriteText(strFile, QByteArray(s_szServerExport).left(150));
-        Open(strFile);
-        QCOMPARE(m_dialogs.m_messages.size(), 1);
-        QVERIFY2(m_dialogs.m_messages[0].contains(
-                     QStringLiteral("エクスポートとして読めませんでした")) &&
-                     m_dialogs.m_messages[0].contains(QStringLiteral("cut short")),
-                 qPrintable(m_dialogs.m_messages[0]));
-        m_dialogs.m_messages.clear();
-        QCOMPARE(Document()->GetFolder(), strFolder);
-        QCOMPARE(RowNames(), rowsBefore);
-        QVERIFY(Document()->GetShownExport() == nullptr);
+        // A gzip header and then bytes that are no deflate data.
+        const QString strGzip = files.filePath(QStringLiteral("bad.json.gz"));
+        WriteText(strGzip,
+                  QByteArray("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\xff\xff\xff\xff", 14));
+        const struct {
+            QString m_strFile;
+            QString m_strWhy;  // in the window's words, with the place where there is one
+        } cases[] = {
+            {strFile, CResString::Load(IDS_IMPORT_AT_BYTE)
+                          .arg(CResString::Load(IDS_IMPORT_CUT_SHORT), QStringLiteral("150"))},
+            {strGzip, CResString::Load(IDS_IMPORT_GZIP_CORRUPT)},
+        };
+        for (const auto& test : cases) {
+            Open(test.m_strFile);
+            QCOMPARE(m_dialogs.m_messages.size(), 1);
+            const QString strMessage = m_dialogs.m_messages[0];
+            QVERIFY2(strMessage.contains(QStringLiteral("エクスポートとして読めませんでした")) &&
+                         strMessage.endsWith(QLatin1Char('\n') + test.m_strWhy),
+                     qPrintable(strMessage));
+            m_dialogs.m_messages.clear();
+            QCOMPARE(Document()->GetFolder(), strFolder);
+            QCOMPARE(RowNames(), rowsBefore);
+            QVERIFY(Document()->GetShownExport() == nullptr);
+        }
     }
 
 private:

@@ -257,14 +257,15 @@ TEST_F(FileReadingTest, AGzipExportCountsItsCompressedBytes) {
     gzwrite(gz, strJson.data(), static_cast<unsigned>(strJson.size()));
     gzwrite(gz, std::string(1'000'000, ' ').data(), 1'000'000);
     gzclose(gz);
-    auto pError = std::make_shared<std::string>();
+    auto pFailure = std::make_shared<CImportFailure>();
     auto pBytes = std::make_shared<std::uint64_t>(0);
-    CFileReading reading(strPath, [pError, pBytes](std::istream& in, std::optional<std::uint64_t>) {
-        const auto exported = CNcduImport::Read(in, CNcduImport::CLimits(), *pError);
+    CFileReading reading(strPath, [pFailure, pBytes](std::istream& in,
+                                                     std::optional<std::uint64_t>) {
+        const auto exported = CNcduImport::Read(in, CNcduImport::CLimits(), *pFailure);
         *pBytes = exported ? static_cast<std::uint64_t>(exported->GetFolder().m_bytes.Get()) : 0;
     });
     ASSERT_TRUE(reading.WaitFor(10s));
-    EXPECT_EQ(*pError, "");
+    EXPECT_EQ(pFailure->m_eReason, EImportReason::kNone);
     EXPECT_EQ(*pBytes, 7u);
     EXPECT_EQ(BytesRead(reading.GetProgress()), fs::file_size(strPath));
 }

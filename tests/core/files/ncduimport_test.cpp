@@ -3,19 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/files/malformedexports.h"
 #include "core/support/keptbuilder.h"
 #include "files/ncduexport.h"
 
 namespace {
 
-std::optional<CNcduImport::CExport> Import(const std::string& strJson, std::string& strError,
+std::optional<CNcduImport::CExport> Import(const std::string& strJson, CImportFailure& failure,
                                            const CNcduImport::CLimits& limits = {}) {
     std::istringstream in(strJson);
-    return CNcduImport::Read(in, limits, strError);
+    return CNcduImport::Read(in, limits, failure);
 }
 
 const CUsageEntry& Child(const CScanResult& result, int nIndex) {
@@ -41,9 +43,9 @@ TEST(NcduImportTest, ChildrenGetTheFiguresOfAScan) {
 [{"name":"other","dsize":4096},
  {"name":"linked-too","asize":50,"dsize":8192,"ino":9,"hlnkc":true,"nlink":2},
  {"name":"skipped","asize":999,"dsize":999,"excluded":"pattern"}]]])";
-    std::string strError;
-    const auto exported = Import(strJson, strError);
-    ASSERT_TRUE(exported) << strError;
+    CImportFailure failure;
+    const auto exported = Import(strJson, failure);
+    ASSERT_TRUE(exported) << static_cast<int>(failure.m_eReason);
     const CScanResult result = exported->ListFolder();
     EXPECT_EQ(result.m_strFolder, "/srv/data");
     EXPECT_EQ(exported->m_strProgram, "ncdu 1.18");
@@ -98,9 +100,9 @@ TEST(NcduImportTest, AFileWithAnXBitInItsModeIsExecutable) {
 {"name":"text","asize":1,"dsize":4096,"mode":33188},
 {"name":"plain","asize":1,"dsize":4096},
 {"name":"pipe","asize":0,"dsize":0,"mode":4589,"notreg":true}]])";
-    std::string strError;
-    const auto exported = Import(strJson, strError);
-    ASSERT_TRUE(exported) << strError;
+    CImportFailure failure;
+    const auto exported = Import(strJson, failure);
+    ASSERT_TRUE(exported) << static_cast<int>(failure.m_eReason);
     std::vector<std::pair<std::string, bool>> executables;
     CKeptTree::ForEachEntry(*exported->m_pTree->Find("/srv"), [&](const CKeptEntry& entry) {
         executables.emplace_back(std::string(entry.m_name), entry.m_bExecutable);
@@ -122,9 +124,9 @@ TEST(NcduImportTest, AnExportReadsBackToItsTree) {
     std::ostringstream out;
     builder.Root()->m_identity = {3, 4};
     CNcduExport::Write(root, "/shown", {1, "srv1"}, out);
-    std::string strError;
-    const auto exported = Import(out.str(), strError);
-    ASSERT_TRUE(exported) << strError;
+    CImportFailure failure;
+    const auto exported = Import(out.str(), failure);
+    ASSERT_TRUE(exported) << static_cast<int>(failure.m_eReason);
     EXPECT_EQ(exported->m_strHost, "srv1");
     EXPECT_EQ(exported->m_folderIdentity, (CFolderIdentity{3, 4}));
     const CScanResult result = exported->ListFolder();
@@ -159,114 +161,37 @@ TEST(NcduImportTest, ExportsAreToldFromResultFiles) {
     }
 }
 
-// Each malformed input gives a message that says what is wrong, and no figures.
-TEST(NcduImportTest, MalformedExportsAreRefusedWithAMessage) {
-    const std::string kHead = R"([1,2,{},)";
+// Each malformed input gives its reason, where in the text it was found, and no figures.
+TEST(NcduImportTest, MalformedExportsAreRefusedWithAReason) {
+    for (const CMalformedExport& test : MalformedExports()) {
+        CImportFailure failure;
+        EXPECT_FALSE(Import(test.m_strJson, failure)) << test.m_pszCase;
+        EXPECT_EQ(failure.m_eReason, test.m_eReason) << test.m_pszCase;
+        ASSERT_TRUE(failure.m_nOffset) << test.m_pszCase;
+        EXPECT_LE(*failure.m_nOffset, test.m_strJson.size()) << test.m_pszCase;
+    }
+}
+
+// The place said is the value at fault, not where the parser gave up later on.
+TEST(NcduImportTest, TheFaultsPlaceIsItsValue) {
+    const std::string kHead = R"([1,2,{},[{"name":"/a"},)";
     const struct {
-        const char* m_pszCase;
         std::string m_strJson;
-        const char* m_pszMessage;
+        const char* m_pszAt;  // the value at fault, once in the text
     } cases[] = {
-        {"empty", "", "empty"},
-        {"truncated", kHead + R"([{"name":"/a"},{"name":"f","asize":1})", "cut short"},
-        {"wrong major version", R"([2,0,{},[{"name":"/a"}]])", "format version 2"},
-        {"not an array", R"({"name":"/a"})", "an object where none belongs"},
-        {"a folder without info", kHead + R"([[{"name":"x"}]]])", "without its info object"},
-        {"a relative folder", kHead + R"([{"name":"a"}]])", "not an absolute path"},
-        {"a name with a slash", kHead + R"([{"name":"/a"},{"name":"b/c"}]])", "'/'"},
-        {"an item without a name", kHead + R"([{"name":"/a"},{"asize":1}]])", "without a name"},
-        {"a number past 2^64",
-         kHead + R"([{"name":"/a"},{"name":"f","asize":18446744073709551616}]])",
-         "'asize' is not a whole number"},
-        {"a negative size", kHead + R"([{"name":"/a"},{"name":"f","asize":-1}]])",
-         "'asize' is not a whole number"},
-        {"a fraction", kHead + R"([{"name":"/a"},{"name":"f","dsize":1.5}]])",
-         "'dsize' is not a whole number"},
-        {"a bad escape", kHead + R"([{"name":"/a"},{"name":"\x"}]])", "escape"},
-        {"a lone surrogate", kHead + R"([{"name":"/a"},{"name":"\ud800"}]])", "surrogate"},
-        {"a NUL in a name", kHead + R"([{"name":"/a"},{"name":"a\u0000b"}]])", "NUL"},
-        {"something after the end", kHead + R"([{"name":"/a"}]] [])", "root must not be followed"},
-        {"a second root", kHead + R"([{"name":"/a"}],[{"name":"/b"}]])", "an array where none"},
-        {"a 100 MB name",
-         kHead + R"([{"name":"/a"},{"name":")" + std::string(100'000'000, 'n') + R"("}]])",
-         "a name longer than 255 bytes"},
-        {"a name no file system holds",
-         kHead + R"([{"name":"/a"},{"name":")" + std::string(256, 'n') + R"("}]])",
-         "a name longer than 255 bytes"},
-        {"a path past its limit", kHead + R"([{"name":"/)" + std::string(70'000, 'p') + R"("}]])",
-         "a path longer than 65536 bytes"},
-        {"a path past the limit on strings",
-         kHead + R"([{"name":"/)" + std::string(2'000'000, 'p') + R"("}]])",
-         "a path longer than 65536 bytes"},
-        // Strings and numbers that are passed over are not gathered without end either.
-        {"a long string passed over",
-         kHead + R"([{"name":"/a","x":")" + std::string(2'000'000, 's') + R"("}]])",
-         "a string longer than 1048576 bytes"},
-        {"a long key", kHead + R"([{"name":"/a",")" + std::string(2'000'000, 'k') + R"(":1}]])",
-         "a string longer than 1048576 bytes"},
-        {"a long number passed over",
-         kHead + R"([{"name":"/a","x":0.)" + std::string(2'000'000, '7') + R"(}]])",
-         "a number longer than 1048576 bytes"},
-        {"a name that is a step up", kHead + R"([{"name":"/a"},[{"name":".."}]]])",
-         "an item named '..'"},
-        // One name twice in a folder, of any kinds, even where the folder is passed over.
-        {"two folders of one name",
-         kHead + R"([{"name":"/a"},[{"name":"s"},{"name":"f","asize":100}],[{"name":"s"}]]])",
-         "two items named 's' in one folder"},
-        {"a file and a folder of one name",
-         kHead + R"([{"name":"/a"},{"name":"s"},[{"name":"s"}]]])",
-         "two items named 's' in one folder"},
-        {"two files of one name, one excluded",
-         kHead + R"([{"name":"/a"},{"name":"f"},{"name":"f","excluded":"pattern"}]])",
-         "two items named 'f' in one folder"},
-        {"two names in an excluded folder",
-         kHead +
-             R"([{"name":"/a"},[{"name":"x","excluded":"otherfs"},{"name":"f"},{"name":"f"}]]])",
-         "two items named 'f' in one folder"},
-        // Whole numbers and names of another kind than the key takes.
-        {"a size of true", kHead + R"([{"name":"/a"},{"name":"f","asize":true}]])",
-         "'asize' is not a whole number"},
-        {"a size of null", kHead + R"([{"name":"/a"},{"name":"f","dsize":null}]])",
-         "'dsize' is not a whole number"},
-        {"a link count of false", kHead + R"([{"name":"/a"},{"name":"f","nlink":false}]])",
-         "'nlink' is not a whole number"},
-        {"an inode that is an object", kHead + R"([{"name":"/a"},{"name":"f","ino":{"n":1}}]])",
-         "'ino' is not a whole number"},
-        {"a size that is an array", kHead + R"([{"name":"/a","asize":[1]}]])",
-         "'asize' is not a whole number"},
-        {"a name of null", kHead + R"([{"name":"/a"},{"name":null}]])",
-         "a name that is not a string"},
-        {"a name that is an object", kHead + R"([{"name":"/a"},{"name":{"s":"f"}}]])",
-         "a name that is not a string"},
-        // Surrogate escapes alone, of either half, wherever the string is.
-        {"a lone low surrogate", kHead + R"([{"name":"/a"},{"name":"\udc00"}]])",
-         "a low surrogate escape without its high half"},
-        {"a low surrogate after a pair",
-         kHead + R"([{"name":"/a"},{"name":"\ud83d\ude00\ude00"}]])",
-         "a low surrogate escape without its high half"},
-        {"a low surrogate in a key passed over", kHead + R"([{"name":"/a","x\uDFFF":1}]])",
-         "a low surrogate escape without its high half"},
-        {"a low surrogate in a value passed over", R"([1,2,{"extra":["\udc00"]},[{"name":"/a"}]])",
-         "a low surrogate escape without its high half"},
-        {"a high surrogate before another escape",
-         kHead + R"([{"name":"/a"},{"name":"\ud800\u0041"}]])",
-         "a high surrogate escape without its low half"},
-        // A folder's path that leaves or repeats its place.
-        {"a path that steps up", kHead + R"([{"name":"/srv/../etc"}]])",
-         "the folder's path has a '..' in it"},
-        {"a path that ends stepping up", kHead + R"([{"name":"/srv/.."}]])",
-         "the folder's path has a '..' in it"},
-        {"a path that stays", kHead + R"([{"name":"/./srv"}]])",
-         "the folder's path has a '.' in it"},
-        {"a path that stays at its end", kHead + R"([{"name":"/srv/./"}]])",
-         "the folder's path has a '.' in it"},
-        {"the root's parent", kHead + R"([{"name":"/.."}]])", "the folder's path has a '..' in it"},
+        {kHead + R"({"name":"b/c"}]])", R"("b/c")"},
+        {kHead + R"({"name":"f","asize":-1},{"name":"g"}]])", "-1"},
+        {kHead + R"({"name":"f","nlink":false},{"name":"g"}]])", "false"},
+        {R"([1,2,{},[{"name":"/srv/../etc"},{"name":"g"}]])", R"("/srv/../etc")"},
+        {R"([7,2,{},[{"name":"/a"}]])", "7"},
     };
     for (const auto& test : cases) {
-        std::string strError;
-        EXPECT_FALSE(Import(test.m_strJson, strError)) << test.m_pszCase;
-        EXPECT_NE(strError.find(test.m_pszMessage), std::string::npos)
-            << test.m_pszCase << ": " << strError;
+        CImportFailure failure;
+        EXPECT_FALSE(Import(test.m_strJson, failure)) << test.m_strJson;
+        ASSERT_TRUE(failure.m_nOffset) << test.m_strJson;
+        const std::size_t nAt = test.m_strJson.find(test.m_pszAt);
+        EXPECT_GE(*failure.m_nOffset, nAt) << test.m_strJson;
+        EXPECT_LE(*failure.m_nOffset, nAt + std::strlen(test.m_pszAt)) << test.m_strJson;
     }
 }
 
@@ -279,14 +204,16 @@ TEST(NcduImportTest, TheLimitsAreSaid) {
         strDeep += R"(,[{"name":"d"})";
     }
     strDeep += std::string(61, ']') + "]";
-    std::string strError;
-    EXPECT_FALSE(Import(strDeep, strError, limits));
-    EXPECT_NE(strError.find("nested deeper than 50"), std::string::npos) << strError;
+    CImportFailure failure;
+    EXPECT_FALSE(Import(strDeep, failure, limits));
+    EXPECT_EQ(failure.m_eReason, EImportReason::kFoldersTooDeep);
+    EXPECT_EQ(failure.m_nLimit, 50u);
     limits.m_nMaxDepth = 100;
-    EXPECT_TRUE(Import(strDeep, strError, limits)) << strError;
+    EXPECT_TRUE(Import(strDeep, failure, limits)) << static_cast<int>(failure.m_eReason);
     limits.m_nMaxBytes = 100;
-    EXPECT_FALSE(Import(strDeep, strError, limits));
-    EXPECT_NE(strError.find("larger than 100 bytes"), std::string::npos) << strError;
+    EXPECT_FALSE(Import(strDeep, failure, limits));
+    EXPECT_EQ(failure.m_eReason, EImportReason::kTooLarge);
+    EXPECT_EQ(failure.m_nLimit, 100u);
 }
 
 // Each string and number may have as many bytes of text as the limit says, escapes and
@@ -297,21 +224,21 @@ TEST(NcduImportTest, TheLimitOnStringsAndNumbersIsExact) {
     const struct {
         std::string m_strAtLimit;
         std::string m_strPast;
-        const char* m_pszMessage;
+        EImportReason m_eReason;
     } cases[] = {
-        {R"("12345678")", R"("123456789")", "a string longer than 8 bytes"},
-        {R"("\"\\\n\"")", R"("\"\\\n\"x")", "a string longer than 8 bytes"},
-        {"12345678", "123456789", "a number longer than 8 bytes"},
-        {"-1.5e+10", "-1.5e+100", "a number longer than 8 bytes"},
+        {R"("12345678")", R"("123456789")", EImportReason::kLongString},
+        {R"("\"\\\n\"")", R"("\"\\\n\"x")", EImportReason::kLongString},
+        {"12345678", "123456789", EImportReason::kLongNumber},
+        {"-1.5e+10", "-1.5e+100", EImportReason::kLongNumber},
     };
     for (const auto& test : cases) {
         const std::string strBefore = R"([1,2,{},[{"name":"/a","x":)";
-        std::string strError;
-        EXPECT_TRUE(Import(strBefore + test.m_strAtLimit + "}]]", strError, limits))
-            << test.m_strAtLimit << ": " << strError;
-        EXPECT_FALSE(Import(strBefore + test.m_strPast + "}]]", strError, limits));
-        EXPECT_NE(strError.find(test.m_pszMessage), std::string::npos)
-            << test.m_strPast << ": " << strError;
+        CImportFailure failure;
+        EXPECT_TRUE(Import(strBefore + test.m_strAtLimit + "}]]", failure, limits))
+            << test.m_strAtLimit << ": " << static_cast<int>(failure.m_eReason);
+        EXPECT_FALSE(Import(strBefore + test.m_strPast + "}]]", failure, limits));
+        EXPECT_EQ(failure.m_eReason, test.m_eReason) << test.m_strPast;
+        EXPECT_EQ(failure.m_nLimit, 8u) << test.m_strPast;
     }
 }
 
@@ -351,17 +278,17 @@ TEST(NcduImportTest, ValuesPassedOverCountToTheNesting) {
     };
     for (const auto& test : cases) {
         const int nFree = static_cast<int>(limits.m_nMaxDepth) - test.m_nFolders;
-        std::string strError;
+        CImportFailure failure;
         EXPECT_TRUE(Import(
             test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree) + test.m_strAfter,
-            strError, limits))
-            << test.m_pszCase << ": " << strError;
+            failure, limits))
+            << test.m_pszCase << ": " << static_cast<int>(failure.m_eReason);
         EXPECT_FALSE(Import(
             test.m_strBefore + nested(test.m_strOpen, test.m_strClose, nFree + 1) + test.m_strAfter,
-            strError, limits))
+            failure, limits))
             << test.m_pszCase;
-        EXPECT_NE(strError.find("values nested deeper than 50"), std::string::npos)
-            << test.m_pszCase << ": " << strError;
+        EXPECT_EQ(failure.m_eReason, EImportReason::kValuesTooDeep) << test.m_pszCase;
+        EXPECT_EQ(failure.m_nLimit, 50u) << test.m_pszCase;
     }
 }
 
@@ -370,10 +297,13 @@ TEST(NcduImportTest, ValuesPassedOverCountToTheNesting) {
 TEST(NcduImportTest, ABracketBombIsRefused) {
     const std::string strBomb =
         R"([1,2,{},[{"name":"/a","x":)" + std::string(4'000'000, '[');  // never closed
-    std::string strError;
-    EXPECT_FALSE(Import(strBomb, strError));
-    EXPECT_NE(strError.find("values nested deeper than 100000"), std::string::npos) << strError;
-    EXPECT_NE(strError.find("(at byte 100"), std::string::npos) << strError;
+    CImportFailure failure;
+    EXPECT_FALSE(Import(strBomb, failure));
+    EXPECT_EQ(failure.m_eReason, EImportReason::kValuesTooDeep);
+    EXPECT_EQ(failure.m_nLimit, 100'000u);
+    ASSERT_TRUE(failure.m_nOffset);
+    EXPECT_GE(*failure.m_nOffset, 100'000u);
+    EXPECT_LT(*failure.m_nOffset, 100'100u);
 }
 
 // What is next to a refused case reads: names that only begin with dots, a pair of
@@ -402,9 +332,9 @@ TEST(NcduImportTest, NearMissesOfTheRefusalsRead) {
         {"a root ending in slashes", R"([1,2,{},[{"name":"/srv//"}]])", "/srv"},
     };
     for (const auto& test : cases) {
-        std::string strError;
-        const auto exported = Import(test.m_strJson, strError);
-        ASSERT_TRUE(exported) << test.m_pszCase << ": " << strError;
+        CImportFailure failure;
+        const auto exported = Import(test.m_strJson, failure);
+        ASSERT_TRUE(exported) << test.m_pszCase << ": " << static_cast<int>(failure.m_eReason);
         EXPECT_NE(exported->m_pTree->Find(test.m_pszPath), nullptr) << test.m_pszCase;
     }
 }
@@ -415,11 +345,12 @@ TEST(NcduImportTest, ARefusedExportGivesNoFigures) {
     const std::string strJson = R"([1,2,{},[{"name":"/a"},
 [{"name":"s"},{"name":"f","asize":100}],
 [{"name":"s"},{"name":"g","asize":6}]]])";
-    std::string strError;
-    const auto exported = Import(strJson, strError);
+    CImportFailure failure;
+    const auto exported = Import(strJson, failure);
     EXPECT_FALSE(exported);
-    EXPECT_NE(strError.find("two items named 's' in one folder (at byte"), std::string::npos)
-        << strError;
+    EXPECT_EQ(failure.m_eReason, EImportReason::kRepeatedName);
+    EXPECT_EQ(failure.m_strDetail, "s");
+    EXPECT_TRUE(failure.m_nOffset);
 }
 
 // Each folder's names are compared among themselves only, wherever its sub-folders fall
@@ -447,15 +378,14 @@ TEST(NcduImportTest, NamesAreComparedWithinTheirFolder) {
          R"(,[{"name":"s"},{"name":"s1"}],[{"name":"t"},{"name":"s1"}],{"name":"t"})", "t"},
     };
     for (const auto& test : cases) {
-        std::string strError;
-        const auto exported = Import(kHead + test.m_strItems + "]]", strError);
+        CImportFailure failure;
+        const auto exported = Import(kHead + test.m_strItems + "]]", failure);
         if (test.m_pszRepeated == nullptr) {
-            EXPECT_TRUE(exported) << test.m_pszCase << ": " << strError;
+            EXPECT_TRUE(exported) << test.m_pszCase << ": " << static_cast<int>(failure.m_eReason);
             continue;
         }
         EXPECT_FALSE(exported) << test.m_pszCase;
-        EXPECT_NE(strError.find("two items named '" + std::string(test.m_pszRepeated) + "'"),
-                  std::string::npos)
-            << test.m_pszCase << ": " << strError;
+        EXPECT_EQ(failure.m_eReason, EImportReason::kRepeatedName) << test.m_pszCase;
+        EXPECT_EQ(failure.m_strDetail, test.m_pszRepeated) << test.m_pszCase;
     }
 }
