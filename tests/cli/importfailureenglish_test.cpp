@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/files/malformedexports.h"
+#include "core/support/malformedexports.h"
 #include "files/ncduimport.h"
 
 namespace {

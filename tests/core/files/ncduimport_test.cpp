@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/files/malformedexports.h"
 #include "core/support/keptbuilder.h"
+#include "core/support/malformedexports.h"
 #include "files/ncduexport.h"
 
 namespace {
