@@ -7,9 +7,7 @@
 #include <cerrno>
 #include <string>
 
-namespace {
-
-int OpenAt(int nParent, const char* pszName, int nFlags) {
+int OpenAtRetrying(int nParent, const char* pszName, int nFlags) {
     int nFolder;
     do {
         nFolder = openat(nParent, pszName, nFlags);
@@ -17,15 +15,13 @@ int OpenAt(int nParent, const char* pszName, int nFlags) {
     return nFolder;
 }
 
-}  // namespace
-
 int OpenLongPath(std::string_view path, int nLastFlags) {
     if (path.empty()) {
         errno = ENOENT;
         return -1;
     }
     constexpr int kSearch = O_PATH | O_DIRECTORY | O_CLOEXEC;
-    int nFolder = OpenAt(AT_FDCWD, path.front() == '/' ? "/" : ".", kSearch);
+    int nFolder = OpenAtRetrying(AT_FDCWD, path.front() == '/' ? "/" : ".", kSearch);
     while (nFolder >= 0 && !path.empty()) {
         const std::size_t nStart = path.find_first_not_of('/');
         if (nStart == std::string_view::npos) {
@@ -36,8 +32,8 @@ int OpenLongPath(std::string_view path, int nLastFlags) {
         const std::string strComponent(path.substr(0, nEnd));
         path.remove_prefix(nEnd);
         const bool bLast = path.find_first_not_of('/') == std::string_view::npos;
-        const int nChild = OpenAt(nFolder, strComponent.c_str(),
-                                  bLast ? nLastFlags | O_DIRECTORY | O_CLOEXEC : kSearch);
+        const int nChild = OpenAtRetrying(nFolder, strComponent.c_str(),
+                                          bLast ? nLastFlags | O_DIRECTORY | O_CLOEXEC : kSearch);
         const int nError = errno;
         close(nFolder);
         errno = nError;

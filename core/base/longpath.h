@@ -8,3 +8,6 @@
 // nLastFlags (O_DIRECTORY and O_CLOEXEC added), the others to search only. Returns the
 // descriptor, or -1 with errno set (ENOENT for an empty path).
 int OpenLongPath(std::string_view path, int nLastFlags);
+
+// openat, asked again when a signal interrupts it.
+int OpenAtRetrying(int nParent, const char* pszName, int nFlags);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +28,17 @@ enum class EEntryKind : std::uint8_t {
     kLink,   // a symbolic link, never followed
     kOther,  // a device, a pipe or a socket
 };
+
+// The kind of an entry of st_mode / stx_mode nMode.
+inline EEntryKind EntryKindOfMode(unsigned nMode) {
+    if (S_ISREG(nMode)) {
+        return EEntryKind::kFile;
+    }
+    if (S_ISDIR(nMode)) {
+        return EEntryKind::kFolder;
+    }
+    return S_ISLNK(nMode) ? EEntryKind::kLink : EEntryKind::kOther;
+}
 
 // What the size of one listed entry is, as lstat sees it (links are never followed).
 struct CEntryStat {

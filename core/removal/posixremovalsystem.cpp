@@ -9,20 +9,6 @@
 
 #include <cerrno>
 
-namespace {
-
-EEntryKind KindOf(unsigned nMode) {
-    if (S_ISREG(nMode)) {
-        return EEntryKind::kFile;
-    }
-    if (S_ISDIR(nMode)) {
-        return EEntryKind::kFolder;
-    }
-    return S_ISLNK(nMode) ? EEntryKind::kLink : EEntryKind::kOther;
-}
-
-}  // namespace
-
 int CPosixRemovalSystem::OpenFolder(int nParent, const char* pszName) {
     int nFolder;
     do {
@@ -46,7 +32,7 @@ int CPosixRemovalSystem::StatEntry(int nFolder, const char* pszName, CRemovalSta
     if (::statx(nFolder, pszName, nFlags, kMask, &st) != 0) {
         return errno;
     }
-    stat.m_eKind = KindOf(st.stx_mode);
+    stat.m_eKind = EntryKindOfMode(st.stx_mode);
     stat.m_identity = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     stat.m_nAllocated = st.stx_blocks * 512;
     stat.m_nLinks = st.stx_nlink;

@@ -21,16 +21,6 @@
 
 namespace {
 
-EEntryKind KindOf(unsigned nMode) {
-    if (S_ISREG(nMode)) {
-        return EEntryKind::kFile;
-    }
-    if (S_ISDIR(nMode)) {
-        return EEntryKind::kFolder;
-    }
-    return S_ISLNK(nMode) ? EEntryKind::kLink : EEntryKind::kOther;
-}
-
 // The soft limit of open files, which no descriptor number reaches.
 int DescriptorLimit() {
     rlimit limit{};
@@ -38,14 +28,6 @@ int DescriptorLimit() {
         return INT_MAX;
     }
     return static_cast<int>(limit.rlim_cur);
-}
-
-int OpenAt(int nParent, const char* pszName, int nFlags) {
-    int nFolder;
-    do {
-        nFolder = openat(nParent, pszName, nFlags);
-    } while (nFolder < 0 && errno == EINTR);
-    return nFolder;
 }
 
 }  // namespace
@@ -68,7 +50,7 @@ bool CPosixFolderListing::HasRoom(int nHandles) const {
     std::vector<int> probes;
     bool bRoom = true;
     for (int i = 0; i < nHandles && bRoom; ++i) {
-        const int nProbe = OpenAt(AT_FDCWD, "/", O_PATH | O_CLOEXEC);
+        const int nProbe = OpenAtRetrying(AT_FDCWD, "/", O_PATH | O_CLOEXEC);
         if (nProbe >= 0) {
             probes.push_back(nProbe);
         }
@@ -83,9 +65,9 @@ bool CPosixFolderListing::HasRoom(int nHandles) const {
 int CPosixFolderListing::OpenFolder(int nParent, const char* pszName) {
     int nFolder;
     if (nParent != kNoFolder) {
-        nFolder = OpenAt(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        nFolder = OpenAtRetrying(nParent, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
     } else {
-        nFolder = OpenAt(AT_FDCWD, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        nFolder = OpenAtRetrying(AT_FDCWD, pszName, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (nFolder < 0 && errno == ENAMETOOLONG && *pszName != '\0') {
             nFolder = OpenLongPath(pszName, O_RDONLY);
         }
@@ -119,7 +101,7 @@ int CPosixFolderListing::StatEntry(int nFolder, const char* pszName, CEntryStat&
     stat.m_nLinks = st.stx_nlink;
     stat.m_identity = {makedev(st.stx_dev_major, st.stx_dev_minor), st.stx_ino};
     stat.m_nModified = st.stx_mtime.tv_sec;
-    stat.m_eKind = KindOf(st.stx_mode);
+    stat.m_eKind = EntryKindOfMode(st.stx_mode);
     stat.m_bExecutable = S_ISREG(st.stx_mode) && (st.stx_mode & 0111) != 0;
     return 0;
 }
@@ -132,7 +114,7 @@ long CPosixFolderListing::ReadFileStart(int nFolder, const char* pszName, char* 
                                         std::size_t nSize) {
     // Not blocking, so that a pipe of that name cannot hold the scan.
     const int nFile =
-        OpenAt(nFolder, pszName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        OpenAtRetrying(nFolder, pszName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (nFile < 0) {
         return -errno;
     }
@@ -164,7 +146,7 @@ bool CPosixFolderListing::StatOpenFolder(int nFolder, CEntryStat& stat) {
     stat.m_nLinks = st.st_nlink;
     stat.m_identity = {st.st_dev, st.st_ino};
     stat.m_nModified = st.st_mtim.tv_sec;
-    stat.m_eKind = KindOf(st.st_mode);
+    stat.m_eKind = EntryKindOfMode(st.st_mode);
     return true;
 }
 
